@@ -1,0 +1,24 @@
+// The result table: the view of the results store in the main window.
+#pragma once
+
+#include "core/worksheet.h"
+
+namespace morlan {
+
+// Rebuilds every result cell from Results, ResultRowEnd and AssessmentMode:
+// rows 1..ResultRowEnd-1 show method, model, the constants their method's
+// mask names ("#.###e+##"), R2 ("#.#####") or Se ("####0.###"), the verdict
+// and r ("##.##"). Also rewrites the column-6 heading. A row whose method is
+// neither "Decay" nor "SV" uses the mask of the row before it; a model
+// outside 0..13 has mask 0. The cursor mark is not drawn.
+void RedrawResult(Worksheet& ws);
+
+// Writes ">" into column 0 of row ResultCursor.
+void MarkResultCursor(Worksheet& ws);
+
+// Interaction radius in nm: (s^3 + 3 K / 7.567461992)^(1/3), 0 when the sum
+// is not positive. 7.567461992 is 4 pi N_A in units of 1e24 per mole, so r
+// is the radius of the sphere of radius s enlarged by the volume K / N_A.
+double CalcRadius(double K, double s);
+
+}  // namespace morlan

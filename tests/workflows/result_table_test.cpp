@@ -1,0 +1,94 @@
+#include "workflows/result_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace morlan {
+namespace {
+
+using Cells = std::vector<std::string>;
+
+class ResultTable : public ::testing::Test {
+ protected:
+  void SetUp() override { ws.LoadMainWindow(); }
+  ResultRecord Row(const char* method, int model) {
+    ResultRecord r;
+    r.Method = method;
+    r.Model = model;
+    r.KorF = 42.5;
+    r.Kq1 = 1.25e9;
+    r.Kq2 = 3e9;
+    r.Kq22 = 7e8;
+    r.R2 = 0.75;
+    r.Se = 1.5;
+    r.Error = "OK";
+    r.R = 2.5;
+    return r;
+  }
+  std::vector<std::string> RowTexts(int row) {
+    std::vector<std::string> out;
+    for (int c = 0; c < kResultCols; ++c) out.push_back(ws.ResultGrid.TextAt(row, c));
+    return out;
+  }
+  Worksheet ws;
+};
+
+TEST_F(ResultTable, ShowsOnlyTheQuantitiesOfTheRowsMask) {
+  ws.Results[1] = Row("SV", 5);
+  ws.Results[2] = Row("Decay", 9);
+  ws.Results[3] = Row("Decay", 6);
+  ws.Results[4] = Row("SV", 12);
+  ws.ResultRowEnd = 5;
+  RedrawResult(ws);
+  EXPECT_EQ(RowTexts(1), (Cells{"SV", " 5", "4.25e+1", "", "", "", "1.5", "OK", ""}));
+  EXPECT_EQ(RowTexts(2), (Cells{"Decay", " 9", "", "", "", "", "1.5", "OK", ""}));
+  EXPECT_EQ(RowTexts(3), (Cells{"Decay", " 6", "4.25e+1", "1.25e+9", "3.e+9", "", "1.5", "OK", "2.5"}));
+  EXPECT_EQ(RowTexts(4), (Cells{"SV", " 12", "4.25e+1", "", "3.e+9", "7.e+8", "1.5", "OK", ""}));
+  EXPECT_EQ(RowTexts(5), Cells(9, ""));
+}
+
+TEST_F(ResultTable, SwitchesColumnSixWithTheAssessmentMode) {
+  ws.Results[1] = Row("SV", 1);
+  ws.ResultRowEnd = 2;
+  RedrawResult(ws);
+  EXPECT_EQ(ws.ResultGrid.TextAt(0, 6), "Se");
+  EXPECT_EQ(ws.ResultGrid.TextAt(1, 6), "1.5");
+  ws.settings.AssessmentMode = 0;
+  RedrawResult(ws);
+  EXPECT_EQ(ws.ResultGrid.TextAt(0, 6), "R2");
+  EXPECT_EQ(ws.ResultGrid.TextAt(1, 6), ".75");
+}
+
+TEST_F(ResultTable, UnknownMethodsBorrowThePreviousMaskAndWildModelsShowNothing) {
+  ws.Results[1] = Row("SV", 1);
+  ws.Results[2] = Row("Other", 2);
+  ws.Results[3] = Row("Decay", 99);
+  ws.Results[4] = Row("Other", 2);
+  ws.ResultRowEnd = 5;
+  RedrawResult(ws);
+  EXPECT_EQ(ws.ResultGrid.TextAt(2, 4), "3.e+9") << "model 1's mask (kq2) carries over";
+  EXPECT_EQ(ws.ResultGrid.TextAt(2, 2), "");
+  EXPECT_EQ(RowTexts(3), (Cells{"Decay", " 99", "", "", "", "", "1.5", "OK", ""}));
+  EXPECT_EQ(ws.ResultGrid.TextAt(4, 2), "");
+}
+
+TEST_F(ResultTable, EmptyStoreLeavesOnlyTheHeader) {
+  ws.SetResultCellText(4, 3, "stale");
+  RedrawResult(ws);
+  EXPECT_EQ(ws.ResultGrid.TextAt(4, 3), "");
+  EXPECT_EQ(ws.ResultGrid.TextAt(0, 0), "Method");
+  MarkResultCursor(ws);
+  EXPECT_EQ(ws.ResultGrid.TextAt(1, 0), ">");
+}
+
+TEST(CalcRadius, EnlargesTheContactSphereByTheComplexVolume) {
+  EXPECT_NEAR(CalcRadius(0, 0.82), 0.82, 1e-15);
+  const double s = 0.82;
+  EXPECT_EQ(CalcRadius(-std::pow(s, 3.0) * 7.567461992 / 3, s), 0);
+  EXPECT_EQ(CalcRadius(-1e6, s), 0);
+  EXPECT_NEAR(CalcRadius(100, 1.0), std::cbrt(1.0 + 300 / 7.567461992), 1e-12);
+}
+
+}  // namespace
+}  // namespace morlan

@@ -1,0 +1,41 @@
+// WindowOps for a top-level QWidget: the logic's twips become the screen's
+// pixels through the widget's logical DPI (15 twips per pixel at 96 dpi).
+#pragma once
+
+#include <QWidget>
+
+#include "core/platform.h"
+
+namespace morlan {
+
+// Twips per pixel of the screen `widget` is on (of the primary screen when
+// it has none yet).
+double TwipsPerPixel(const QWidget* widget);
+int TwipsToPixels(double twips, const QWidget* widget);
+int PixelsToTwips(double pixels, const QWidget* widget);
+
+class WidgetWindowOps : public WindowOps {
+ public:
+  explicit WidgetWindowOps(QWidget* widget) : widget_(widget) {}
+
+  // The outer rectangle includes the frame; before the window was first
+  // shown the frame is unknown and counts as none.
+  void SetOuterRect(const WindowRect& rect) override;
+  void Move(int top, int left) override;
+  WindowRect OuterRect() const override;
+  int InnerWidth() const override;
+  int InnerHeight() const override;
+  void Show() override;
+  void Hide() override;
+  bool IsVisible() const override;
+  void Focus() override;
+  void SetCaption(const std::string& caption) override;
+  std::string Caption() const override;
+
+  QWidget* widget() const { return widget_; }
+
+ private:
+  QWidget* widget_;
+};
+
+}  // namespace morlan

@@ -123,7 +123,10 @@ std::string FormatFixed(double a, const Pattern& p, bool& zero) {
   intPart = nz == std::string::npos ? std::string() : intPart.substr(nz);
   while (static_cast<int>(intPart.size()) < p.intMin) intPart.insert(intPart.begin(), '0');
   std::string out = intPart;
-  if (p.point) out += "." + TrimDecimals(frac, p.decMin);
+  if (p.point) {
+    out.push_back('.');
+    out += TrimDecimals(frac, p.decMin);
+  }
   return out;
 }
 
@@ -148,7 +151,10 @@ std::string FormatExponent(double a, const Pattern& p, bool& zero) {
     if (p.intTotal > 0) out.push_back(kept[0]);
   }
   while (static_cast<int>(out.size()) < p.intMin) out.insert(out.begin(), '0');
-  if (p.point) out += "." + TrimDecimals(kept.substr(1), p.decMin);
+  if (p.point) {
+    out.push_back('.');
+    out += TrimDecimals(kept.substr(1), p.decMin);
+  }
   out.push_back(p.expLetter);
   if (exp10 < 0)
     out.push_back('-');
@@ -168,7 +174,8 @@ std::string FormatNumber(double value, std::string_view pattern) {
   bool zero = false;
   const std::string body =
       p.exponent ? FormatExponent(std::fabs(value), p, zero) : FormatFixed(std::fabs(value), p, zero);
-  return (value < 0 && !zero) ? "-" + body : body;
+  if (value < 0 && !zero) return std::string(1, '-') += body;
+  return body;
 }
 
 }  // namespace morlan

@@ -1,0 +1,103 @@
+#include "fitting/analyzer_base.h"
+
+#include <cmath>
+
+#include "fitting/fit_report.h"
+
+namespace morlan {
+namespace {
+
+// The constants of the report are written with this pattern.
+constexpr char kConstantPattern[] = "#.###e+##";
+
+}  // namespace
+
+AnalyzerBase::AnalyzerBase(AnalyzerView& view, EventPump& pump, MessageBox& messages, WindowOps& mainWindow)
+    : view_(view), pump_(pump), messages_(messages), mainWindow_(mainWindow) {}
+
+void AnalyzerBase::setLogMode(std::int16_t mode) { state_.LogMode = mode; }
+void AnalyzerBase::setModel(std::int32_t model) { model_ = model; }
+void AnalyzerBase::setConcentrationofProbe(double Cp) { ConcProbe_ = Cp; }
+void AnalyzerBase::setIteration(std::int32_t n) { state_.IterationLimit = n; }
+void AnalyzerBase::setStatus(std::int32_t status) { state_.Status = status; }
+void AnalyzerBase::setExenum(std::int32_t n) { state_.exenum = n; }
+void AnalyzerBase::setTolerance(double tolerance) { state_.Tolerance = tolerance; }
+
+void AnalyzerBase::setInitialParameter(std::int32_t count, double p1, double p2, double p3) {
+  state_.ParamCount = count;
+  const std::array<double, kMaxParams + 1> p{0, p1, p2, p3};
+  for (int k = 1; k <= kMaxParams; ++k) {
+    if (state_.LogMode == 0)
+      state_.Param[k] = p[k];
+    else if (state_.LogMode == 1 && p[k] > 0)
+      state_.Param[k] = std::log(p[k]);
+  }
+}
+
+void AnalyzerBase::setFixation(std::int32_t f1, std::int32_t f2, std::int32_t f3) {
+  state_.Fixed = {0, f1, f2, f3};
+}
+
+void AnalyzerBase::setAboveZero(std::int32_t z1, std::int32_t z2, std::int32_t z3) {
+  if (state_.LogMode == 0)
+    state_.AboveZero = {0, z1, z2, z3};
+  else if (state_.LogMode == 1)
+    state_.AboveZero = {0, 0, 0, 0};
+}
+
+std::string AnalyzerBase::getError() const { return VerdictText(state_.Status); }
+
+void AnalyzerBase::SetSize(std::int16_t top, std::int16_t left, std::int16_t width, std::int16_t height) {
+  WindowOps& window = view_.Window();
+  if (window.InnerWidth() <= 0 || window.InnerHeight() <= 0) return;
+  window.SetOuterRect({top, left, width, height});
+  window.Show();
+}
+
+void AnalyzerBase::cmdOK_Click() {
+  view_.Window().Hide();
+  mainWindow_.Focus();
+}
+
+ParamVector AnalyzerBase::EffectiveParameters() const {
+  if (state_.LogMode != 1) return state_.Param;
+  for (int k = 1; k <= kMaxParams; ++k) {
+    if (!expValid_ || !(expSlots_[k] == state_.Param[k])) {
+      expSlots_[k] = state_.Param[k];
+      expValues_[k] = std::exp(state_.Param[k]);
+    }
+  }
+  expValid_ = true;
+  return expValues_;
+}
+
+void AnalyzerBase::BeginReport(const ModelReportTable& table, const ParamVector& c) {
+  ReportText_ = ModelLine(model_);
+  if (model_ >= 0 && model_ < static_cast<std::int32_t>(table.size())) {
+    const ModelReport& report = table[static_cast<std::size_t>(model_)];
+    for (int k = 1; k <= report.count; ++k) {
+      const ReportedConstant& slot = report.constants[static_cast<std::size_t>(k - 1)];
+      ResultField(slot.constant) = c[k];
+      ReportText_ += ValueLine(slot.label, c[k], kConstantPattern);
+    }
+  }
+  ReportText_ += IterationLine(state_.exenum);
+}
+
+double& AnalyzerBase::ResultField(ResultConstant constant) {
+  switch (constant) {
+    case ResultConstant::K:
+      return K_;
+    case ResultConstant::F:
+      return F_;
+    case ResultConstant::kq1:
+      return kq1_;
+    case ResultConstant::kq2:
+      return kq2_;
+    case ResultConstant::kq22:
+      break;
+  }
+  return kq22_;
+}
+
+}  // namespace morlan

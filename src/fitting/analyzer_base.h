@@ -1,0 +1,120 @@
+// What the two analyzers share: the solver state with its setters, the
+// model number and probe concentration, the result constants with their
+// getters, the verdict, the window placement and the OK button, and the
+// parts of the report that read alike.
+//
+// The setters copy their arguments without validation. setLogMode must
+// come before setInitialParameter and setAboveZero, which depend on it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/platform.h"
+#include "fitting/analyzer_view.h"
+#include "fitting/gauss_newton.h"
+
+namespace morlan {
+
+// A result constant of the report, and the label it is shown with.
+enum class ResultConstant { K, F, kq1, kq2, kq22 };
+struct ReportedConstant {
+  ResultConstant constant;
+  const char* label;
+};
+// The constants a model reports, slot by slot (slots 1..count).
+struct ModelReport {
+  int count = 0;
+  std::array<ReportedConstant, kMaxParams> constants{};  // not "slots": a Qt macro
+};
+using ModelReportTable = std::array<ModelReport, 14>;  // by model number 0..13
+
+class AnalyzerBase {
+ public:
+  AnalyzerBase(AnalyzerView& view, EventPump& pump, MessageBox& messages, WindowOps& mainWindow);
+  AnalyzerBase(const AnalyzerBase&) = delete;
+  AnalyzerBase& operator=(const AnalyzerBase&) = delete;
+
+  void setLogMode(std::int16_t mode);
+  void setModel(std::int32_t model);
+  void setConcentrationofProbe(double Cp);
+  void setIteration(std::int32_t n);
+  void setStatus(std::int32_t status);
+  void setExenum(std::int32_t n);
+  void setTolerance(double tolerance);
+  // Log mode 0: the values themselves; log mode 1: ln of each positive
+  // value, a slot whose value is 0 or below keeps what it held; other
+  // modes store the count only.
+  void setInitialParameter(std::int32_t count, double p1, double p2, double p3);
+  void setFixation(std::int32_t f1, std::int32_t f2, std::int32_t f3);
+  // Log mode 0: the flags as given; log mode 1: all 0, since a logarithm
+  // may take any sign; other modes change nothing.
+  void setAboveZero(std::int32_t z1, std::int32_t z2, std::int32_t z3);
+
+  // Result constants as the last report stored them; a constant the
+  // model of that report does not name keeps its earlier value.
+  double getF() const { return F_; }
+  double getK() const { return K_; }
+  double getkq1() const { return kq1_; }
+  double getkq2() const { return kq2_; }
+  double getkq22() const { return kq22_; }
+  // "OK", "not satisfied", "*" for status 1, 2, 3; empty otherwise.
+  std::string getError() const;
+  std::int32_t getStatus() const { return state_.Status; }
+  double getExenum() const { return state_.exenum; }
+
+  // Places the window's outer rectangle (twips) and shows it, only while
+  // its client area has a positive size (not minimised).
+  void SetSize(std::int16_t top, std::int16_t left, std::int16_t width, std::int16_t height);
+  // OK: hides the window and gives the focus back to the main window.
+  void cmdOK_Click();
+
+  // Read access for the workflows and tests.
+  const GaussNewtonState& SolverState() const { return state_; }
+  std::int32_t Model() const { return model_; }
+  double ConcProbe() const { return ConcProbe_; }
+  const std::string& ReportText() const { return ReportText_; }
+
+ protected:
+  ~AnalyzerBase() = default;
+
+  // Param(1..3) as the models read them: e^x in log mode 1. The
+  // exponentials are kept per slot and taken again only for a slot whose
+  // value changed, since a difference step moves one slot at a time.
+  ParamVector EffectiveParameters() const;
+
+  // Runs the shared iteration with this analyzer's progress bar, pump and
+  // message box; `stopRequested` is null where the window has no STOP.
+  template <class ForEachPoint>
+  std::int32_t RunIterations(ForEachPoint&& forEachPoint, const std::int16_t* stopRequested) {
+    RunGaussNewton(state_, forEachPoint,
+                   GaussNewtonWindow{view_.Progress(), pump_, messages_, stopRequested});
+    return static_cast<std::int32_t>(state_.exenum);
+  }
+
+  // Starts ReportText with the model line, stores the model's constants
+  // from `c` into the result fields and appends one line each, then the
+  // iteration line.
+  void BeginReport(const ModelReportTable& table, const ParamVector& c);
+
+  GaussNewtonState state_;
+  std::int32_t model_ = 0;
+  double ConcProbe_ = 0;
+  double K_ = 0, F_ = 0, kq1_ = 0, kq2_ = 0, kq22_ = 0;
+  std::string ReportText_;
+
+  AnalyzerView& view_;
+  EventPump& pump_;
+  MessageBox& messages_;
+  WindowOps& mainWindow_;
+
+ private:
+  double& ResultField(ResultConstant constant);
+
+  mutable ParamVector expSlots_{};   // the slot values last taken e^x of
+  mutable ParamVector expValues_{};  // e^x of them
+  mutable bool expValid_ = false;
+};
+
+}  // namespace morlan

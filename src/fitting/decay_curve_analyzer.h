@@ -1,0 +1,83 @@
+// The decay-curve analyzer: the fitting object that fits a quenching
+// model's constants to the decay curves of all data columns at once,
+// comparing log10 intensities, and the small window that shows the fit's
+// progress and report (caption "DecayCurveAnalyzer", a report box, a
+// progress bar, OK and STOP).
+//
+// The model is built from the unquenched decay of column 1 of the
+// worksheet's DataColumns; every point 0..LastPoint of columns
+// 2..DataCount is a data point, its observed value the column's LogI.
+// The report's statistics run over columns 1..DataCount and write each
+// column's FitLogI, SSE and MeanLogI.
+//
+// Parameters by model (p1, p2, p3): 1 kq2; 2, 6, 10 K, kq1, kq2; 3, 7 K,
+// kq2; 4, 8, 11 K, kq1; 12 F, kq21, kq22; 13 F, kq2. Models 5 and 9 have
+// no decay-curve form and evaluate to 0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/model_functions.h"
+#include "core/worksheet.h"
+#include "fitting/analyzer_base.h"
+
+namespace morlan {
+
+class frmDecayCurveAnalyzer : public AnalyzerBase, public DecayModelFunction {
+ public:
+  frmDecayCurveAnalyzer(Worksheet& ws, AnalyzerView& view, EventPump& pump, MessageBox& messages,
+                        WindowOps& mainWindow);
+
+  // The fit. Disables OK and clears the report box for the run, lets the
+  // window process pending events once per iteration (STOP is seen at the
+  // end of the iteration in progress), then writes the report of
+  // getResults and enables OK. Returns the number of completed
+  // iterations.
+  std::int32_t GAUSSNEWTON();
+
+  // log10 of the model intensity at point i of `column` (time from
+  // column 1, concentration from `column`); Log10's 0 for I <= 0, NaN
+  // where the model cannot be evaluated. Model 10 lets the window process
+  // pending events once per evaluation.
+  double f(int i, const DataColumn& column) override;
+  // The same at any time t (s) and concentration Q (M).
+  double getfvalue(double t, double Q) override;
+
+  // Builds, stores and returns the report: model, constants (stored into
+  // the result fields), iteration count, R2, χ2 and the verdict lines;
+  // recomputes the per-column statistics on the way.
+  std::string getResults();
+  // model = `model`; recomputes FitLogI, SSE and MeanLogI of every column
+  // as getResults does, without a report.
+  void CalcFity(std::int32_t model);
+  // The report box receives getResults().
+  void ShowResult();
+
+  // R2 and χ2 (the residual sum of squares Se) of the last report.
+  double getR2() const { return R2_; }
+  double getXaisqr() const { return ChiSquare_; }
+
+  // STOP: the running fit ends after the iteration in progress.
+  void cmdSTOP_Click() { StopRequested_ = -1; }
+  bool StopRequested() const { return StopRequested_ != 0; }
+
+ private:
+  double Evaluate(double t, double Q);
+  double Residual(int i, const DataColumn& column);
+  // Columns 1..DataCount (within the records that exist).
+  std::int32_t ColumnCount() const;
+  // FitLogI, SSE and MeanLogI of columns 1..DataCount; returns the sum
+  // of their residual sums as computed, before a sum that is not finite
+  // is handed out as 0.
+  double ColumnStatistics();
+
+  Worksheet& ws_;
+  std::int16_t StopRequested_ = 0;
+  double Se_ = 0;         // residual sum of squares over all columns
+  double SStot_ = 0;      // total sum of squares about the grand mean
+  double R2_ = 0;         // 1 - Se / SStot
+  double ChiSquare_ = 0;  // reported as "χ2"; equal to Se
+};
+
+}  // namespace morlan

@@ -1,0 +1,199 @@
+// The Gauss-Newton least-squares iteration both analyzers run.
+//
+// The iteration sees the model only through the residuals (model value
+// minus observed value) of its data points, which the analyzer visits in
+// its own order. Each step is a forward-difference Jacobian with a step
+// that shrinks over the first iterations, the normal equations solved by
+// GaussianElimination, and the full step taken, guarded three ways: fixed
+// parameters stay, a parameter that must stay positive is halved instead
+// of stepped to zero or below, and one that runs off to an extreme value
+// is pulled back by a power of ten.
+//
+// The run ends when the relative change of the residual sum of squares
+// falls below the tolerance, when the iteration limit is exceeded, when
+// the user asks to stop, when the normal equations cannot be solved, or
+// when a value cannot be computed (a residual sum, a step or a parameter
+// that is not a finite number). An exact fit (a residual sum of 0, after
+// which the next relative change would divide by 0) counts as converged.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "core/platform.h"
+#include "fitting/gaussian_elimination.h"
+
+namespace morlan {
+
+inline constexpr int kMaxParams = 3;
+using ParamVector = std::array<double, kMaxParams + 1>;  // slots 1..3; 0 unused
+using ParamFlags = std::array<std::int32_t, kMaxParams + 1>;
+
+// Status after a run.
+inline constexpr std::int32_t kStatusNormal = 1;         // converged or stopped
+inline constexpr std::int32_t kStatusLimitExceeded = 2;  // iteration limit exceeded
+inline constexpr std::int32_t kStatusReducedSolve = 3;   // reduced solve, failed solve or fault
+
+// The solver state an analyzer owns; its setters fill it before a run.
+struct GaussNewtonState {
+  ParamVector Param{};          // natural logarithms in log mode 1
+  std::int32_t ParamCount = 0;  // parameters in use, 1..3
+  ParamFlags Fixed{};           // 1: not changed by the update
+  ParamFlags AboveZero{};       // 1: must stay positive
+  std::int32_t LogMode = 0;     // 0 values as they are, 1 natural logarithms
+  double IterationLimit = 100;
+  double Tolerance = 0.0001;
+  double exenum = 0;  // completed iterations, a whole number
+  std::int32_t Status = 0;
+
+  // ParamCount within 0..3, the slots that exist.
+  std::int32_t UsedParams() const { return std::clamp(ParamCount, 0, kMaxParams); }
+};
+
+// What the run needs of the analyzer window besides the report and OK.
+struct GaussNewtonWindow {
+  ProgressBar& progress;
+  EventPump& pump;
+  MessageBox& messages;
+  // The STOP button's flag (true = -1), read at the end of every
+  // iteration; null where the window has no STOP button.
+  const std::int16_t* stopRequested = nullptr;
+};
+
+// The message of a failed solve (joined by CR LF).
+extern const char kSolverFailureMessage[];
+// Messages of a value that cannot be computed; each asks for other
+// initial values.
+extern const char kResidualFaultMessage[];
+extern const char kStepFaultMessage[];
+extern const char kParameterFaultMessage[];
+
+// Difference step of a parameter in the iteration numbered `exenum`
+// (0 for the first): the value (1 when it is 0) divided by 8, 16, 32, 64
+// and from the fifth iteration on by 128.
+double DifferenceStep(double param, double exenum);
+
+// The convergence test between the residual sums of this and the previous
+// iteration: |1 - S / S_prev| strictly below the tolerance, or S = 0 (an
+// exact fit).
+bool HasConverged(double S, double S_prev, double tolerance);
+
+// Applies the step dx to slots 1..count: a fixed slot keeps its value, a
+// positive-only slot that the step would take to 0 or below is halved,
+// every other slot gets the full step; then every slot, fixed ones
+// included, goes through LimitRange.
+void UpdateParameters(GaussNewtonState& state, const NormalVector& dx);
+
+// Pulls an extreme value back by a power of ten. Log mode 0: beyond
+// +-1e25 into the decade 1e24..1e25, sign kept. Log mode 1: above 50 to
+// about 10; below -50 by 10^(floor(4 (log10 |p| - 1)) / 4). Other modes
+// leave the value alone.
+double LimitRange(double param, std::int32_t logMode);
+
+// Evaluates a residual with Param(k) moved by h. The slot is put back by
+// subtracting h again, so it ends as (p + h) - h, not necessarily p.
+template <class Residual>
+double ResidualWithStep(ParamVector& Param, std::int32_t k, double h, Residual&& residual) {
+  Param[k] = Param[k] + h;
+  const double r = residual();
+  Param[k] = Param[k] - h;
+  return r;
+}
+
+// Runs the iteration on `state`. `forEachPoint(visit)` must call
+// visit(residual) once for every data point, in a fixed order, where
+// residual() returns that point's residual at the current state.Param.
+//
+// Sets exenum, Status and Param; lets the window process pending events
+// once per iteration and advances the progress bar, whose range it sets
+// to 0..IterationLimit + 1. A failed solve or a value that cannot be
+// computed shows a message and sets Status 3; the parameters are then
+// the last ones at which the residual sum was a finite number.
+template <class ForEachPoint>
+void RunGaussNewton(GaussNewtonState& state, ForEachPoint&& forEachPoint, const GaussNewtonWindow& window) {
+  const std::int32_t n = state.UsedParams();
+  state.exenum = 0;
+  double S = 1.0;  // what the first convergence test compares with
+  window.progress.SetRange(0, state.IterationLimit + 1);
+  state.Status = kStatusNormal;
+
+  NormalMatrix N{};
+  NormalVector g{};
+  NormalVector J{};
+  NormalVector h{};
+  // The parameters at the start of this and of the previous iteration: a
+  // run that meets a value it cannot compute ends at the last of them
+  // whose residual sum was a finite number.
+  ParamVector start = state.Param;
+  ParamVector previousStart = state.Param;
+
+  const auto fault = [&](const ParamVector& keep, const char* message) {
+    state.Param = keep;
+    window.messages.Show(message);
+    state.Status = kStatusReducedSolve;
+  };
+
+  for (;;) {
+    const double S_prev = S;
+    S = 0;
+    ClearArray(N, n);
+    ClearArray(g, n);
+    previousStart = start;
+    start = state.Param;
+    for (std::int32_t k = 1; k <= n; ++k) h[k] = DifferenceStep(state.Param[k], state.exenum);
+
+    forEachPoint([&](auto&& residual) {
+      const double r0 = residual();
+      S = S + r0 * r0;
+      for (std::int32_t k = 1; k <= n; ++k)
+        J[k] = (ResidualWithStep(state.Param, k, h[k], residual) - r0) / h[k];
+      for (std::int32_t k = 1; k <= n; ++k)
+        for (std::int32_t l = 1; l <= n; ++l) N[k][l] = N[k][l] + J[k] * J[l];
+      for (std::int32_t k = 1; k <= n; ++k) g[k] = g[k] - r0 * J[k];
+    });
+
+    if (!std::isfinite(S)) {
+      fault(previousStart, kResidualFaultMessage);
+      return;
+    }
+    if (HasConverged(S, S_prev, state.Tolerance)) return;
+
+    std::int32_t ret = GaussianElimination(N, g, n);
+    if (ret > 1) {
+      state.Status = kStatusReducedSolve;
+      ret = GaussianElimination(N, g, ret - 1);
+      if (ret > 0) {
+        window.messages.Show(kSolverFailureMessage);
+        return;
+      }
+    }
+    // g now holds the step; entries the solve did not reach are used as
+    // the elimination left them.
+    for (std::int32_t k = 1; k <= n; ++k) {
+      if (state.Fixed[k] != 1 && !std::isfinite(g[k])) {
+        fault(start, kStepFaultMessage);
+        return;
+      }
+    }
+    UpdateParameters(state, g);
+    for (std::int32_t k = 1; k <= n; ++k) {
+      if (!std::isfinite(state.Param[k])) {
+        fault(start, kParameterFaultMessage);
+        return;
+      }
+    }
+
+    state.exenum = state.exenum + 1;
+    window.pump.ProcessPendingEvents();
+    if (state.exenum > state.IterationLimit) {
+      state.Status = kStatusLimitExceeded;
+      return;
+    }
+    window.progress.SetValue(state.exenum);
+    if (window.stopRequested != nullptr && *window.stopRequested != 0) return;
+  }
+}
+
+}  // namespace morlan

@@ -1,0 +1,141 @@
+#include "fitting/stern_volmer_analyzer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/number_text.h"
+#include "fitting/fit_report.h"
+#include "fitting/fit_statistics.h"
+#include "fitting/stern_volmer_models.h"
+
+namespace morlan {
+namespace {
+
+constexpr ReportedConstant kK{ResultConstant::K, "K :"};
+constexpr ReportedConstant kKq1{ResultConstant::kq1, "kq1 :"};
+constexpr ReportedConstant kKq2{ResultConstant::kq2, "kq2 :"};
+constexpr ReportedConstant kF{ResultConstant::F, "F :"};
+
+// The constants each model reports. The two-site models label their rate
+// constants kq1 and kq2 but hand them out as kq2 and kq22.
+const ModelReportTable kSternVolmerReport = {{
+    {},                                                                            // 0
+    {1, {{kKq2}}},                                                                 // 1
+    {3, {{kK, kKq1, kKq2}}},                                                       // 2
+    {2, {{kK, kKq2}}},                                                             // 3
+    {2, {{kK, kKq1}}},                                                             // 4
+    {1, {{kK}}},                                                                   // 5
+    {3, {{kK, kKq1, kKq2}}},                                                       // 6
+    {2, {{kK, kKq2}}},                                                             // 7
+    {2, {{kK, kKq1}}},                                                             // 8
+    {1, {{kK}}},                                                                   // 9
+    {3, {{kK, kKq1, kKq2}}},                                                       // 10
+    {2, {{kK, kKq1}}},                                                             // 11
+    {3, {{kF, {ResultConstant::kq2, "kq1 :"}, {ResultConstant::kq22, "kq2 :"}}}},  // 12
+    {2, {{kF, {ResultConstant::kq2, "kq1 :"}}}},                                   // 13
+}};
+
+bool IsPointIndex(std::int32_t i) { return i >= 0 && i < kSternVolmerPoints; }
+
+}  // namespace
+
+frmSternVolmerAnalyzer::frmSternVolmerAnalyzer(AnalyzerView& view, EventPump& pump, MessageBox& messages,
+                                               WindowOps& mainWindow)
+    : AnalyzerBase(view, pump, messages, mainWindow) {
+  view_.Window().SetCaption("Stern-Volmer Analyzer");
+  state_.IterationLimit = 100;
+  state_.Tolerance = 0.0001;
+  state_.LogMode = 0;
+  DataWritable_ = 0;
+}
+
+void frmSternVolmerAnalyzer::setDatanumber(std::int32_t n) {
+  Datanumber_ = n;
+  DataWritable_ = -1;
+}
+
+void frmSternVolmerAnalyzer::setDX(double value, std::int32_t i) {
+  if (DataWritable_ != 0 && IsPointIndex(i)) DX_[static_cast<std::size_t>(i)] = value;
+}
+
+void frmSternVolmerAnalyzer::setDY(double value, std::int32_t i) {
+  if (DataWritable_ != 0 && IsPointIndex(i)) DY_[static_cast<std::size_t>(i)] = value;
+}
+
+std::int32_t frmSternVolmerAnalyzer::GAUSSNEWTON() {
+  view_.SetModelLabel("Model" + SignBlankText(model_));
+  const std::int32_t result = RunIterations(
+      [this](auto&& visit) {
+        const int count = PointCount();
+        for (int i = 1; i <= count; ++i) visit([this, i] { return Residual(i); });
+      },
+      nullptr);
+  view_.SetReportText(getResults());
+  view_.SetOkEnabled(true);
+  return result;
+}
+
+int frmSternVolmerAnalyzer::PointCount() const {
+  return std::clamp(NearestInteger(Datanumber_), 0, kSternVolmerPoints - 1);
+}
+
+double frmSternVolmerAnalyzer::ModelValue(int i) {
+  return SternVolmerRelation(model_, EffectiveParameters(), TauZero_, ConcProbe_,
+                             DX_[static_cast<std::size_t>(i)]);
+}
+
+double frmSternVolmerAnalyzer::Residual(int i) { return ModelValue(i) - DY_[static_cast<std::size_t>(i)]; }
+
+double frmSternVolmerAnalyzer::getfvalue(double x) {
+  return SternVolmerRelation(model_, EffectiveParameters(), TauZero_, ConcProbe_, x);
+}
+
+std::array<double, kSternVolmerPoints> frmSternVolmerAnalyzer::getFity() {
+  const int count = PointCount();
+  for (int i = 1; i <= count; ++i) Fity_[static_cast<std::size_t>(i)] = ModelValue(i);
+  return Fity_;
+}
+
+double frmSternVolmerAnalyzer::getR2() {
+  const int count = PointCount();
+  double ssRes = 0, sum = 0;
+  for (int i = 1; i <= count; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    Fity_[at] = ModelValue(i);
+    d_[at] = DY_[at] - Fity_[at];
+    sum = sum + DY_[at];
+    ssRes = ssRes + d_[at] * d_[at];
+  }
+  const double mean = MeanOf(sum, count);
+  double ssTot = 0;
+  for (int i = 1; i <= count; ++i) ssTot = ssTot + std::pow(DY_[static_cast<std::size_t>(i)] - mean, 2.0);
+  SSres_ = ReportedSum(ssRes);
+  SStot_ = ssTot;
+  R2_ = CoefficientOfDetermination(ssRes, ssTot, count);
+  return R2_;
+}
+
+double frmSternVolmerAnalyzer::getXaisqr() {
+  const int count = PointCount();
+  double se = 0;
+  for (int i = 1; i <= count; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    Fity_[at] = ModelValue(i);
+    d_[at] = DY_[at] - Fity_[at];
+    se = se + d_[at] * d_[at];
+  }
+  Se_ = ReportedSum(se);
+  return Se_;
+}
+
+std::string frmSternVolmerAnalyzer::getResults() {
+  BeginReport(kSternVolmerReport, EffectiveParameters());
+  ReportText_ += ValueLine("R2", getR2(), "0.#####");
+  ReportText_ += ValueLine("Se", getXaisqr(), "####0.00#");
+  ReportText_ += VerdictLines(state_.Status);
+  return ReportText_;
+}
+
+void frmSternVolmerAnalyzer::ShowResult() { view_.SetReportText(getResults()); }
+
+}  // namespace morlan

@@ -1,0 +1,84 @@
+// The Stern-Volmer analyzer: the fitting object that fits a quenching
+// model's relation for I0/I against the total quencher concentration,
+// and its window (caption "Stern-Volmer Analyzer", a model label, a
+// report box, a progress bar and OK; no STOP).
+//
+// The data are the points (DX(i), DY(i)), i = 1..Datanumber, each with
+// unit weight. The slots hold the constants as SternVolmerRelation lays
+// them out by model (stern_volmer_models.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/model_functions.h"
+#include "fitting/analyzer_base.h"
+
+namespace morlan {
+
+inline constexpr int kSternVolmerPoints = 101;  // DX, DY, Fity: 0..100
+
+class frmSternVolmerAnalyzer : public AnalyzerBase, public SternVolmerModelFunction {
+ public:
+  // Loading the window sets the iteration limit 100, the tolerance
+  // 0.0001, log mode 0 and closes the data to setDX and setDY.
+  frmSternVolmerAnalyzer(AnalyzerView& view, EventPump& pump, MessageBox& messages, WindowOps& mainWindow);
+
+  // Datanumber = n and opens the data to setDX and setDY.
+  void setDatanumber(std::int32_t n);
+  // DX(i) or DY(i) = value, only once setDatanumber has been called and
+  // only for i in 0..100.
+  void setDX(double value, std::int32_t i);
+  void setDY(double value, std::int32_t i);
+  void setTauZero(double tau0) { TauZero_ = tau0; }
+
+  // The fit. Labels the window with the model, leaves OK and the report
+  // box alone during the run (there is no STOP), lets the window process
+  // pending events once per iteration, then writes the report of
+  // getResults and enables OK. Returns the number of completed
+  // iterations.
+  std::int32_t GAUSSNEWTON();
+
+  // The relation of the current model at x (a total quencher
+  // concentration, M).
+  double getfvalue(double x) override;
+  // Fity(i) = the model at DX(i) for i = 1..Datanumber; returns Fity.
+  std::array<double, kSternVolmerPoints> getFity();
+
+  // The statistics pass: returns R2 = 1 - SSres / SStot (defined values
+  // in fit_statistics.h).
+  double getR2();
+  // The residual pass: returns Se, the residual sum of squares.
+  double getXaisqr();
+
+  // Builds, stores and returns the report: model, constants (stored into
+  // the result fields), iteration count, R2, Se and the verdict lines.
+  std::string getResults();
+  // The report box receives getResults().
+  void ShowResult();
+
+  double TauZero() const { return TauZero_; }
+  double Datanumber() const { return Datanumber_; }
+  bool DataWritable() const { return DataWritable_ != 0; }
+
+ private:
+  double ModelValue(int i);
+  double Residual(int i);
+  // Points 1..Datanumber that the arrays hold.
+  int PointCount() const;
+
+  double TauZero_ = 0;
+  double Datanumber_ = 0;
+  std::int16_t DataWritable_ = 0;
+  std::array<double, kSternVolmerPoints> DX_{};
+  std::array<double, kSternVolmerPoints> DY_{};
+  std::array<double, kSternVolmerPoints> Fity_{};
+  std::array<double, kSternVolmerPoints> d_{};  // DY - Fity of the last pass
+  double SSres_ = 0;
+  double SStot_ = 0;
+  double R2_ = 0;
+  double Se_ = 0;
+};
+
+}  // namespace morlan

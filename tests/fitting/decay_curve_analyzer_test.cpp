@@ -1,0 +1,360 @@
+#include "fitting/decay_curve_analyzer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/recording_platform.h"
+#include "core/worksheet.h"
+#include "fitting/analyzer_view.h"
+#include "fitting/gauss_newton.h"
+#include "report_checks.h"
+
+namespace morlan {
+namespace {
+
+constexpr double kRecoveryRelTol = 1e-6;
+constexpr double kCp = 50e-6;
+
+class DecayCurveAnalyzer : public ::testing::Test {
+ protected:
+  // Column 1 unquenched (5 ns and 2 ns), columns 2..count at Q = 0.01,
+  // 0.02, ...; `points` samples 1 ns apart.
+  void BuildColumns(int count, int points = 50) {
+    ws.DataCount = count;
+    for (int c = 1; c <= count; ++c) {
+      DataColumn& col = ws.DataColumns[static_cast<std::size_t>(c)];
+      col.Qtotal = 0.01 * (c - 1);
+      col.Component = 2;
+      col.A = {0, 0.6, 0.4, 0};
+      col.Tau = {0, 5e-9, 2e-9, 0};
+      col.Rate = {0, 1 / 5e-9, 1 / 2e-9, 0};
+      col.LastPoint = points - 1;
+      for (int i = 0; i < points; ++i) col.Time[static_cast<std::size_t>(i)] = 1e-9 * i;
+    }
+  }
+
+  // LogI of every column as the model gives it with these constants.
+  void FillFromTruth(std::int32_t model, std::int32_t count, double p1, double p2, double p3) {
+    RecordingAnalyzerView truthView;
+    RecordingEventPump truthPump;
+    frmDecayCurveAnalyzer truth{ws, truthView, truthPump, messages, mainWindow};
+    truth.setLogMode(0);
+    truth.setModel(model);
+    truth.setConcentrationofProbe(kCp);
+    truth.setInitialParameter(count, p1, p2, p3);
+    for (int c = 1; c <= ws.DataCount; ++c) {
+      DataColumn& col = ws.DataColumns[static_cast<std::size_t>(c)];
+      for (int i = 0; i <= col.LastPoint; ++i) col.LogI[static_cast<std::size_t>(i)] = truth.f(i, col);
+    }
+  }
+
+  // Column 1's decay without components: every model is then 0 in log10,
+  // and the statistics depend on LogI alone.
+  void WithoutComponents() { ws.DataColumns[1].Component = 0; }
+
+  void Prepare(std::int32_t model, std::int32_t logMode, std::int32_t count, double p1, double p2,
+               double p3) {
+    decay.setLogMode(static_cast<std::int16_t>(logMode));
+    decay.setInitialParameter(count, p1, p2, p3);
+    decay.setFixation(0, 0, 0);
+    decay.setAboveZero(1, 1, 1);
+    decay.setModel(model);
+    decay.setIteration(100);
+    decay.setTolerance(0.0001);
+    decay.setConcentrationofProbe(kCp);
+  }
+
+  Worksheet ws;
+  RecordingAnalyzerView view;
+  RecordingEventPump pump;
+  RecordingMessageBox messages;
+  RecordingWindow mainWindow;
+  frmDecayCurveAnalyzer decay{ws, view, pump, messages, mainWindow};
+};
+
+TEST_F(DecayCurveAnalyzer, StartsWithItsDefaults) {
+  EXPECT_EQ(decay.SolverState().IterationLimit, 100);
+  EXPECT_EQ(decay.SolverState().Tolerance, 0.0001);
+  EXPECT_EQ(decay.SolverState().LogMode, 0);
+  EXPECT_EQ(decay.getStatus(), 0);
+  EXPECT_EQ(decay.getError(), "");
+  EXPECT_EQ(view.window.Caption(), "DecayCurveAnalyzer");
+}
+
+struct Recovery {
+  std::int32_t model;
+  std::int32_t count;
+  ParamVector truth;
+  ParamVector start;
+};
+
+TEST_F(DecayCurveAnalyzer, RecoversExactSyntheticDecays) {
+  const Recovery cases[] = {
+      {1, 1, {0, 2.5e9, 0, 0}, {0, 2e9, 0, 0}},          {3, 2, {0, 50, 3e9, 0}, {0, 40, 3.6e9, 0}},
+      {4, 2, {0, 50, 1e8, 0}, {0, 60, 1.2e8, 0}},        {7, 2, {0, 10, 3e9, 0}, {0, 12, 2.5e9, 0}},
+      {12, 3, {0, 0.5, 1e9, 5e9}, {0, 0.6, 1.2e9, 4e9}}, {13, 2, {0, 0.5, 3e9, 0}, {0, 0.6, 2.5e9, 0}},
+  };
+  for (const Recovery& c : cases) {
+    BuildColumns(5);
+    FillFromTruth(c.model, c.count, c.truth[1], c.truth[2], c.truth[3]);
+    Prepare(c.model, 1, c.count, c.start[1], c.start[2], c.start[3]);
+    decay.GAUSSNEWTON();
+
+    EXPECT_NE(decay.getStatus(), kStatusReducedSolve) << "model " << c.model;
+    const bool twoSite = c.model >= 12;
+    const double first = twoSite ? decay.getF() : c.model == 1 ? decay.getkq2() : decay.getK();
+    EXPECT_NEAR(first, c.truth[1], c.truth[1] * kRecoveryRelTol) << "model " << c.model;
+    if (c.count >= 2) {
+      const bool rate = c.model == 4;
+      const double second = twoSite ? decay.getkq2() : rate ? decay.getkq1() : decay.getkq2();
+      EXPECT_NEAR(second, c.truth[2], c.truth[2] * kRecoveryRelTol) << "model " << c.model;
+    }
+    if (c.count == 3) {
+      EXPECT_NEAR(decay.getkq22(), c.truth[3], c.truth[3] * kRecoveryRelTol);
+    }
+    EXPECT_NEAR(decay.getR2(), 1, 1e-9) << "model " << c.model;
+  }
+}
+
+TEST_F(DecayCurveAnalyzer, WritesTheExampleReport) {
+  // Column 1 holds one point, column 2 twenty-one: the model is 0 at every
+  // point, so Se = 1.5 and, about the mean of the column means (0.5),
+  // SStot = 6.
+  BuildColumns(2, 21);
+  WithoutComponents();
+  ws.DataColumns[1].LastPoint = 0;
+  ws.DataColumns[1].LogI[0] = 1;
+  for (int i = 0; i < 21; ++i)
+    ws.DataColumns[2].LogI[static_cast<std::size_t>(i)] = i < 4 ? 0.25 : i < 8 ? -0.25 : 0;
+  decay.setLogMode(0);
+  decay.setModel(2);
+  decay.setInitialParameter(3, 42.5, 1.25e9, 3e9);
+  decay.setExenum(7);
+  const std::string body =
+      "Model  2\r\n"
+      "K :\t4.25e+1\r\n"
+      "kq1 :\t1.25e+9\r\n"
+      "kq2 :\t3.e+9\r\n"
+      "Exe num. :  7\r\n"
+      "R2\t0.75\r\n"
+      "χ2\t1.50\r\n";
+  for (const auto& c : testing_support::kVerdictCases) {
+    decay.setStatus(c.status);
+    decay.ShowResult();
+    EXPECT_EQ(view.report, body + c.tail) << "status " << c.status;
+  }
+  EXPECT_EQ(decay.getR2(), 0.75);
+  EXPECT_EQ(decay.getXaisqr(), 1.5);
+}
+
+TEST_F(DecayCurveAnalyzer, ReportsOnlyTheConstantsOfTheModelAndKeepsTheOthers) {
+  BuildColumns(2, 5);
+  WithoutComponents();
+  decay.setLogMode(0);
+  decay.setModel(2);
+  decay.setInitialParameter(3, 50, 1e7, 2e9);
+  decay.getResults();
+  decay.setModel(1);
+  decay.setInitialParameter(1, 3e9, 0, 0);
+  std::string report = decay.getResults();
+  EXPECT_EQ(report.find("K :"), std::string::npos);
+  EXPECT_NE(report.find("kq2 :\t3.e+9\r\n"), std::string::npos);
+  EXPECT_EQ(decay.getK(), 50);
+  EXPECT_EQ(decay.getkq1(), 1e7);
+
+  decay.setModel(12);
+  decay.setInitialParameter(3, 0.5, 1e9, 5e9);
+  report = decay.getResults();
+  EXPECT_NE(report.find("F :\t5.e-1\r\nkq21 :\t1.e+9\r\nkq22 :\t5.e+9\r\n"), std::string::npos) << report;
+  EXPECT_EQ(decay.getF(), 0.5);
+  EXPECT_EQ(decay.getK(), 50);
+  EXPECT_EQ(decay.getkq2(), 1e9);
+  EXPECT_EQ(decay.getkq22(), 5e9);
+
+  decay.setModel(5);
+  report = decay.getResults();
+  EXPECT_EQ(report.rfind("Model  5\r\nExe num. : ", 0), 0u) << report;
+}
+
+TEST_F(DecayCurveAnalyzer, ReportsACalculationWithoutVerdict) {
+  BuildColumns(2, 5);
+  WithoutComponents();
+  decay.setModel(1);
+  decay.setStatus(1);
+  decay.setExenum(0);
+  decay.ShowResult();
+  EXPECT_NE(view.report.find("Exe num. :  0\r\nR2\t"), std::string::npos);
+  EXPECT_EQ(view.report.find("Tolerance"), std::string::npos);
+  EXPECT_EQ(view.report.find("doubltful"), std::string::npos);
+}
+
+TEST_F(DecayCurveAnalyzer, TakesOnlyPointsUpToTheLastPointIntoTheStatistics) {
+  BuildColumns(2);
+  WithoutComponents();
+  for (int c = 1; c <= 2; ++c) {
+    DataColumn& col = ws.DataColumns[static_cast<std::size_t>(c)];
+    col.LastPoint = c == 1 ? 49 : 30;
+    for (int i = 0; i < 50; ++i) col.LogI[static_cast<std::size_t>(i)] = i <= 30 ? 1 : 100;
+  }
+  ws.DataColumns[1].LogI.fill(2);
+  decay.setModel(1);
+  decay.getResults();
+  EXPECT_EQ(ws.DataColumns[2].SSE, 31);
+  EXPECT_EQ(ws.DataColumns[2].MeanLogI, 1);
+  EXPECT_EQ(ws.DataColumns[1].SSE, 200);
+  EXPECT_EQ(ws.DataColumns[1].MeanLogI, 2);
+  EXPECT_EQ(decay.getXaisqr(), 231);
+  // Grand mean 1.5; 81 points each 0.5 away.
+  EXPECT_EQ(decay.getR2(), 1 - 231 / (81 * 0.25));
+}
+
+TEST_F(DecayCurveAnalyzer, RecomputesTheColumnsWithoutAReport) {
+  BuildColumns(3);
+  FillFromTruth(1, 1, 2.5e9, 0, 0);
+  decay.setLogMode(0);
+  decay.setInitialParameter(1, 2e9, 0, 0);
+  decay.CalcFity(1);
+  EXPECT_EQ(decay.Model(), 1);
+  EXPECT_EQ(view.reportWrites, 0);
+  EXPECT_TRUE(decay.ReportText().empty());
+  const DataColumn& col = ws.DataColumns[3];
+  EXPECT_EQ(col.FitLogI[10], decay.f(10, col));
+  EXPECT_GT(col.SSE, 0);
+  EXPECT_EQ(ws.DataColumns[1].SSE, 0);  // no quencher, no difference
+}
+
+TEST_F(DecayCurveAnalyzer, StoresLogarithmsOfPositiveInitialValuesOnly) {
+  decay.setLogMode(1);
+  decay.setInitialParameter(3, 1, 1, 7);
+  decay.setInitialParameter(2, 50, 1e7, 0);
+  EXPECT_EQ(decay.SolverState().ParamCount, 2);
+  EXPECT_EQ(decay.SolverState().Param, (ParamVector{0, std::log(50.0), std::log(1e7), std::log(7.0)}));
+  decay.setAboveZero(1, 1, 1);
+  EXPECT_EQ(decay.SolverState().AboveZero, (ParamFlags{0, 0, 0, 0}));
+  decay.setLogMode(3);
+  decay.setInitialParameter(1, 5, 5, 5);
+  EXPECT_EQ(decay.SolverState().ParamCount, 1);
+  EXPECT_EQ(decay.SolverState().Param[1], std::log(50.0));
+}
+
+TEST_F(DecayCurveAnalyzer, DisablesOkAndClearsTheReportWhileFitting) {
+  BuildColumns(4);
+  FillFromTruth(1, 1, 2.5e9, 0, 0);
+  Prepare(1, 1, 1, 2e9, 0, 0);
+  view.report = "earlier report";
+  std::vector<bool> okDuringRun;
+  std::vector<std::string> reportDuringRun;
+  pump.onPump = [&] {
+    okDuringRun.push_back(view.okEnabled);
+    reportDuringRun.push_back(view.report);
+  };
+
+  const std::int32_t iterations = decay.GAUSSNEWTON();
+
+  ASSERT_GT(iterations, 0);
+  EXPECT_EQ(pump.calls, iterations);
+  EXPECT_EQ(okDuringRun, std::vector<bool>(static_cast<std::size_t>(iterations), false));
+  EXPECT_EQ(reportDuringRun, std::vector<std::string>(static_cast<std::size_t>(iterations), ""));
+  EXPECT_EQ(view.okHistory, (std::vector<bool>{false, true}));
+  EXPECT_EQ(view.report, decay.ReportText());
+  EXPECT_EQ(view.progress.maximum, 101);
+  EXPECT_EQ(view.progress.values.back(), iterations);
+  EXPECT_EQ(decay.getExenum(), iterations);
+}
+
+TEST_F(DecayCurveAnalyzer, StopEndsTheFitAfterTheIterationInProgress) {
+  BuildColumns(4);
+  FillFromTruth(3, 2, 50, 3e9, 0);
+  Prepare(3, 1, 2, 10, 1e9, 0);
+  pump.onPump = [&] {
+    if (pump.calls == 2) decay.cmdSTOP_Click();
+  };
+  EXPECT_EQ(decay.GAUSSNEWTON(), 2);
+  EXPECT_EQ(decay.getStatus(), kStatusNormal);
+  EXPECT_TRUE(decay.StopRequested());
+  EXPECT_NE(view.report.find("Exe num. :  2\r\n"), std::string::npos);
+  EXPECT_TRUE(view.okEnabled);
+
+  // The next run starts with the request cleared.
+  pump.onPump = nullptr;
+  EXPECT_GT(decay.GAUSSNEWTON(), 2);
+  EXPECT_FALSE(decay.StopRequested());
+}
+
+TEST_F(DecayCurveAnalyzer, ModelTenPumpsEventsOnceForEveryEvaluation) {
+  BuildColumns(3, 10);
+  FillFromTruth(10, 3, 30, 1e8, 2e9);
+  Prepare(10, 1, 3, 30, 1e8, 2e9);
+  decay.setIteration(0);
+  decay.GAUSSNEWTON();
+  // One iteration: 2 columns x 10 points x (1 + 3 stepped) evaluations and
+  // one pump of the iteration; then the report evaluates 3 x 10 points.
+  EXPECT_EQ(pump.calls, 80 + 1 + 30);
+}
+
+TEST_F(DecayCurveAnalyzer, StopPressedDuringAModelTenEvaluationWaitsForTheIterationsEnd) {
+  BuildColumns(3, 10);
+  FillFromTruth(10, 3, 30, 1e8, 2e9);
+  Prepare(10, 1, 3, 20, 1.5e8, 1e9);
+  pump.onPump = [&] {
+    if (pump.calls == 5) decay.cmdSTOP_Click();
+  };
+  EXPECT_EQ(decay.GAUSSNEWTON(), 1);
+  EXPECT_EQ(decay.getStatus(), kStatusNormal);
+}
+
+TEST_F(DecayCurveAnalyzer, EndsAFitThatCannotBeEvaluatedWithAMessage) {
+  // K = 0 in log mode 0: the free concentration of model 2 is 0/0.
+  BuildColumns(3);
+  FillFromTruth(1, 1, 2.5e9, 0, 0);
+  Prepare(2, 0, 3, 0, 1e8, 2e9);
+
+  EXPECT_EQ(decay.GAUSSNEWTON(), 0);
+
+  testing_support::ExpectEndedByFault(
+      decay, view, messages, kResidualFaultMessage,
+      "Model  2\r\nK :\t.e+0\r\nkq1 :\t1.e+8\r\nkq2 :\t2.e+9\r\nExe num. :  0\r\n"
+      "R2\t0.\r\nχ2\t0.00\r\n");
+  for (int c = 1; c <= 3; ++c) EXPECT_EQ(ws.DataColumns[static_cast<std::size_t>(c)].SSE, 0);
+}
+
+TEST_F(DecayCurveAnalyzer, DefinesTheStatisticsWithoutSpreadAndWithoutColumns) {
+  struct Case {
+    const char* name;
+    int columns;
+    double logI;
+    double r2, chi2;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"model meets constant data", 2, 0, 1, 0, "R2\t1.\r\nχ2\t0.00\r\n"},
+      {"model misses constant data", 2, 0.5, 0, 25, "R2\t0.\r\nχ2\t25.00\r\n"},
+      {"no columns", 0, 0, 0, 0, "R2\t0.\r\nχ2\t0.00\r\n"},
+  };
+  for (const Case& c : cases) {
+    BuildColumns(2);
+    WithoutComponents();
+    for (int col = 1; col <= 2; ++col) ws.DataColumns[static_cast<std::size_t>(col)].LogI.fill(c.logI);
+    ws.DataCount = c.columns;
+    decay.setModel(1);
+    const std::string report = decay.getResults();
+    EXPECT_EQ(decay.getR2(), c.r2) << c.name;
+    EXPECT_EQ(decay.getXaisqr(), c.chi2) << c.name;
+    EXPECT_NE(report.find(c.lines), std::string::npos) << c.name << "\n" << report;
+  }
+}
+
+TEST_F(DecayCurveAnalyzer, EndsAnExactFitAsConverged) {
+  BuildColumns(3);
+  WithoutComponents();
+  Prepare(1, 1, 1, 2e9, 0, 0);
+  EXPECT_EQ(decay.GAUSSNEWTON(), 0);
+  EXPECT_EQ(decay.getStatus(), kStatusNormal);
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+}  // namespace
+}  // namespace morlan

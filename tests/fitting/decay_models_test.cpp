@@ -1,0 +1,191 @@
+#include "fitting/decay_models.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/number_text.h"
+
+namespace morlan {
+namespace {
+
+constexpr double kRelTol = 1e-12;
+
+// Two components, 5 ns and 2 ns, amplitudes 0.6 and 0.4.
+DataColumn TwoComponents() {
+  DataColumn c;
+  c.Component = 2;
+  c.A = {0, 0.6, 0.4, 0};
+  c.Tau = {0, 5e-9, 2e-9, 0};
+  c.Rate = {0, 1 / 5e-9, 1 / 2e-9, 0};
+  return c;
+}
+
+DataColumn OneComponent() {
+  DataColumn c;
+  c.Component = 1;
+  c.A = {0, 1, 0, 0};
+  c.Tau = {0, 4e-9, 0, 0};
+  c.Rate = {0, 1 / 4e-9, 0, 0};
+  return c;
+}
+
+double Unquenched(const DataColumn& ref, double t) {
+  double I = 0;
+  for (int j = 1; j <= ref.Component; ++j) I += ref.A[j] * std::exp(-ref.Rate[j] * t);
+  return I;
+}
+
+const ParamVector kConstants = {0, 50, 1e8, 3e9};
+constexpr double kCp = 50e-6;
+constexpr double kT = 3e-9;
+
+TEST(Factorial, MultipliesUpToTheWholePart) {
+  const std::pair<double, double> cases[] = {{0.5, 1}, {0, 1},    {-3, 1},      {1, 1},
+                                             {4, 24},  {4.7, 24}, {10, 3628800}};
+  for (const auto& [n, expected] : cases) EXPECT_EQ(Factorial(n), expected) << n;
+}
+
+TEST(DecayIntensity, GivesTheUnquenchedDecayWithoutQuencher) {
+  const DataColumn ref = TwoComponents();
+  for (std::int32_t model : {1, 2, 3, 4, 6, 7, 8, 10, 11}) {
+    EXPECT_NEAR(DecayIntensity(model, kConstants, kCp, ref, kT, 0), Unquenched(ref, kT),
+                Unquenched(ref, kT) * kRelTol)
+        << "model " << model;
+  }
+  const DataColumn one = OneComponent();
+  const ParamVector twoSite = {0, 0.5, 1e9, 5e9};
+  for (std::int32_t model : {12, 13})
+    EXPECT_NEAR(DecayIntensity(model, twoSite, kCp, one, kT, 0), std::exp(-one.Rate[1] * kT), kRelTol)
+        << "model " << model;
+}
+
+TEST(DecayIntensity, UsesTheTotalConcentrationWhenThereIsNoProbe) {
+  // With Cp = 0 the free concentration is Q, so model 3 is model 1 with
+  // kq2 moved to slot 2.
+  const DataColumn ref = TwoComponents();
+  const double Q = 0.02;
+  const double model3 = DecayIntensity(3, {0, 50, 3e9, 0}, 0, ref, kT, Q);
+  const double model1 = DecayIntensity(1, {0, 3e9, 0, 0}, 0, ref, kT, Q);
+  EXPECT_NEAR(model3, model1, model1 * kRelTol);
+}
+
+TEST(DecayIntensity, FollowsEachModelsFormulaAtOnePoint) {
+  // One component, A = 1, so every formula can be written out here.
+  const DataColumn ref = OneComponent();
+  const double k = ref.Rate[1], Q = 0.01, t = kT;
+  const double K = 50, kq1 = 1e8, kq2 = 3e9;
+  const double u = 1 - K * Q + K * kCp;
+  const double Qf = (-u + std::sqrt(u * u + 4 * K * Q)) / (2 * K);
+  const double E = std::exp(-K * Q);
+  const double Qd = E * Q;
+  const double w1 = 1 / (0.5 + 1), w2 = 1 - w1;
+  struct Case {
+    std::int32_t model;
+    ParamVector p;
+    double expected;
+  };
+  const Case cases[] = {
+      {1, {0, kq2, 0, 0}, std::exp(-(k + kq2 * Q) * t)},
+      {2,
+       {0, K, kq1, kq2},
+       1 / (1 + K * Qf) * (std::exp(-(k + kq2 * Qf) * t) + K * Qf * std::exp(-(k + kq1) * t))},
+      {3, {0, K, kq2, 0}, std::exp(-(k + kq2 * Qf) * t)},
+      {4, {0, K, kq1, 0}, 1 / (1 + K * Qf) * (std::exp(-k * t) + K * Qf * std::exp(-(k + kq1) * t))},
+      {6, {0, K, kq1, kq2}, E * std::exp(-(k + kq2 * Qd) * t) + (1 - E) * std::exp(-(k + kq1) * t)},
+      {7, {0, K, kq2, 0}, std::exp(-(k + kq2 * Qd) * t)},
+      {8, {0, K, kq1, 0}, E * std::exp(-k * t) + (1 - E) * std::exp(-(k + kq1) * t)},
+      {12, {0, 0.5, 1e9, 5e9}, w1 * std::exp(-(k + 1e9 * Q) * t) + w2 * std::exp(-(k + 5e9 * Q) * t)},
+      {13, {0, 0.5, 1e9, 0}, w1 * std::exp(-(k + 1e9 * Q) * t) + w2 * std::exp(-k * t)},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(DecayIntensity(c.model, c.p, kCp, ref, t, Q), c.expected, c.expected * kRelTol)
+        << "model " << c.model;
+}
+
+TEST(DecayIntensity, TwoSiteModelsTakeTheSecondSiteFromTheSecondComponent) {
+  const DataColumn ref = TwoComponents();
+  const double Q = 0.01;
+  const double w1 = 1 / 1.5, w2 = 1 - w1;
+  const double expected =
+      w1 * std::exp(-(ref.Rate[1] + 1e9 * Q) * kT) + w2 * std::exp(-(ref.Rate[2] + 5e9 * Q) * kT);
+  EXPECT_NEAR(DecayIntensity(12, {0, 0.5, 1e9, 5e9}, 0, ref, kT, Q), expected, expected * kRelTol);
+  // Model 13 is model 12 with kq22 = 0, to the bit.
+  EXPECT_EQ(DecayIntensity(13, {0, 0.5, 1e9, 0}, 0, ref, kT, Q),
+            DecayIntensity(12, {0, 0.5, 1e9, 0}, 0, ref, kT, Q));
+}
+
+// The Poisson series of models 10 and 11 written out with N terms after
+// the n = 0 term, one component of amplitude 1.
+double PoissonSum(double n0Rate, double k, double lambda, double kq1, double t, int N) {
+  const double E = std::exp(-lambda);
+  double sum = E * std::exp(-n0Rate * t);
+  for (int n = 1; n <= N; ++n) sum += std::pow(lambda, n) * E / Factorial(n) * std::exp(-(k + n * kq1) * t);
+  return sum;
+}
+
+TEST(DecayIntensity, EndsThePoissonSeriesAtTheModelsCoverage) {
+  // lambda = K·Q = 1: the probabilities add up to 0.920 after n = 2,
+  // 0.981 after n = 3 and 0.996 after n = 4, so model 11 (0.95) stops
+  // after n = 3 and model 10 (0.99) after n = 4.
+  const DataColumn ref = OneComponent();
+  const double k = ref.Rate[1], K = 50, Q = 0.02, kq1 = 2e8, kq2 = 3e9;
+  const double m11 = DecayIntensity(11, {0, K, kq1, 0}, 0, ref, kT, Q);
+  EXPECT_NEAR(m11, PoissonSum(k, k, 1, kq1, kT, 3), m11 * kRelTol);
+  const double Qd = std::exp(-K * Q) * Q;
+  const double m10 = DecayIntensity(10, {0, K, kq1, kq2}, 0, ref, kT, Q);
+  EXPECT_NEAR(m10, PoissonSum(k + kq2 * Qd, k, 1, kq1, kT, 4), m10 * kRelTol);
+}
+
+TEST(DecayIntensity, KeepsTwoPoissonTermsWhenTheMeanIsZero) {
+  // lambda = 0: P0 = 1 covers everything after the n = 1 term, which is 0.
+  const DataColumn ref = OneComponent();
+  const double Q = 0.02;
+  EXPECT_NEAR(DecayIntensity(10, {0, 0, 2e8, 3e9}, 0, ref, kT, Q), std::exp(-(ref.Rate[1] + 3e9 * Q) * kT),
+              kRelTol);
+}
+
+TEST(DecayIntensity, EndsTheSeriesWhenTheProbabilitiesHaveUnderflowed) {
+  // lambda = 1e4: e^-lambda is 0, the series runs until lambda^n passes
+  // 1e200 and the intensity is 0, which the model function reads as 0.
+  const DataColumn ref = OneComponent();
+  for (std::int32_t model : {10, 11}) {
+    const double I = DecayIntensity(model, {0, 1e6, 2e8, 3e9}, 0, ref, kT, 0.01);
+    EXPECT_EQ(I, 0) << "model " << model;
+    EXPECT_EQ(DecayLogValue(I), 0);
+  }
+}
+
+TEST(DecayIntensity, IsZeroWhereTheModelHasNoDecayCurveForm) {
+  const DataColumn ref = TwoComponents();
+  for (std::int32_t model : {0, 5, 9, 14, -1})
+    EXPECT_EQ(DecayIntensity(model, kConstants, kCp, ref, kT, 0.01), 0) << "model " << model;
+  DataColumn three = TwoComponents();
+  three.Component = 3;
+  three.A[3] = 0.1;
+  three.Rate[3] = 1e8;
+  for (std::int32_t model : {12, 13})
+    EXPECT_EQ(DecayIntensity(model, kConstants, kCp, three, kT, 0.01), 0) << "model " << model;
+}
+
+TEST(DecayIntensity, IgnoresComponentsBeyondThree) {
+  DataColumn ref = TwoComponents();
+  ref.Component = 7;
+  DataColumn three = TwoComponents();
+  three.Component = 3;
+  EXPECT_EQ(DecayIntensity(1, kConstants, kCp, ref, kT, 0.01),
+            DecayIntensity(1, kConstants, kCp, three, kT, 0.01));
+}
+
+TEST(DecayLogValue, TakesLog10AndKeepsNaNVisible) {
+  EXPECT_EQ(DecayLogValue(100), Log10(100));
+  EXPECT_EQ(DecayLogValue(0), 0);
+  EXPECT_EQ(DecayLogValue(-1), 0);
+  EXPECT_TRUE(std::isnan(DecayLogValue(std::numeric_limits<double>::quiet_NaN())));
+  // K = 0 in models 2 to 4 is such a NaN (0/0 in the free concentration).
+  EXPECT_TRUE(std::isnan(DecayIntensity(2, {0, 0, 1e8, 3e9}, kCp, TwoComponents(), kT, 0.01)));
+}
+
+}  // namespace
+}  // namespace morlan

@@ -1,0 +1,49 @@
+// What the analyzers' report tests share: the report's closing lines by
+// status, and the ending of a fit that met a value it cannot compute.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/recording_platform.h"
+#include "fitting/analyzer_view.h"
+#include "fitting/gauss_newton.h"
+
+namespace morlan::testing_support {
+
+inline const std::string kLimitLines =
+    "Tolerance has not been satisfied.\r\nPlease increase the iteration.\r\n";
+inline const std::string kReducedSolveLines =
+    "This fitting result may be doubltful.\r\nPlease try another initial parameters.\r\n";
+
+struct VerdictCase {
+  std::int32_t status;
+  std::string tail;
+};
+inline const std::array<VerdictCase, 3> kVerdictCases = {{
+    {1, ""},
+    {2, kLimitLines},
+    {3, kReducedSolveLines},
+}};
+
+// One message that names the fault, status 3 with its verdict, OK enabled,
+// a fresh report (`reportHead` followed by the warning lines) and
+// statistics of 0 instead of NaN.
+template <class Analyzer>
+void ExpectEndedByFault(Analyzer& analyzer, const RecordingAnalyzerView& view,
+                        const RecordingMessageBox& messages, const char* message,
+                        const std::string& reportHead) {
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0], message);
+  EXPECT_EQ(analyzer.getStatus(), kStatusReducedSolve);
+  EXPECT_EQ(analyzer.getError(), "*");
+  EXPECT_TRUE(view.okEnabled);
+  EXPECT_EQ(view.report, reportHead + kReducedSolveLines);
+  EXPECT_EQ(analyzer.getR2(), 0);
+  EXPECT_EQ(analyzer.getXaisqr(), 0);
+}
+
+}  // namespace morlan::testing_support

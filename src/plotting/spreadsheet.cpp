@@ -1,0 +1,164 @@
+#include "plotting/spreadsheet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "plotting/window_geometry.h"
+
+namespace morlan {
+namespace {
+
+const std::string kEmpty;
+
+bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
+  if (text.size() < suffix.size()) return false;
+  return std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
+}  // namespace
+
+SpreadSheet::SpreadSheet(WindowOps& window, Clipboard& clipboard)
+    : window_(window),
+      clipboard_(clipboard),
+      store_(static_cast<std::size_t>(kStoreRows) * static_cast<std::size_t>(kStoreCols)) {
+  ClearSheet();
+  WindowRect r = window_.OuterRect();
+  r.width = 4000;
+  r.height = 2000;
+  window_.SetOuterRect(r);
+  window_.SetCaption("SpreadSheet1");
+}
+
+bool SpreadSheet::InStore(int row, int column) {
+  return row >= 0 && row < kStoreRows && column >= 0 && column < kStoreCols;
+}
+
+const std::string& SpreadSheet::StoredText(int row, int column) const {
+  if (!InStore(row, column)) return kEmpty;
+  return store_[static_cast<std::size_t>(row) * kStoreCols + static_cast<std::size_t>(column)];
+}
+
+void SpreadSheet::ClearSheet() {
+  // The whole store, not only the grid's extent: a larger earlier table must
+  // leave nothing behind for the copy command to pick up.
+  std::fill(store_.begin(), store_.end(), std::string());
+  const bool redraw = grid_.Redraw();
+  grid_.SetRedraw(false);
+  for (int r = 0; r < grid_.Rows(); ++r)
+    for (int c = 0; c < grid_.Cols(); ++c) grid_.SetTextAt(r, c, "");
+  if (grid_.Rows() > 0 && grid_.Cols() > 0) Locate(grid_.Cols() - 1, grid_.Rows() - 1);
+  grid_.SetRedraw(redraw);
+}
+
+void SpreadSheet::SetPosition(std::int16_t top, std::int16_t left) { window_.Move(top, left); }
+
+void SpreadSheet::SetSize(std::int16_t top, std::int16_t left, std::int16_t width, std::int16_t height) {
+  PlaceWithStrip(window_, top, left, width, height, kStripHeight);
+}
+
+void SpreadSheet::SetTitle(const std::string& text) { window_.SetCaption(text); }
+
+void SpreadSheet::Locate(std::int32_t column, std::int32_t row) {
+  Row(row);
+  col(column);
+}
+
+void SpreadSheet::Value(const std::string& text) {
+  if (!InStore(row_, column_) || !grid_.Contains(row_, column_)) return;
+  store_[static_cast<std::size_t>(row_) * kStoreCols + static_cast<std::size_t>(column_)] = text;
+  grid_.SetTextAt(row_, column_, text);
+}
+
+void SpreadSheet::Rows(std::int32_t n) { grid_.SetRows(std::clamp(n, 0, kStoreRows)); }
+
+void SpreadSheet::Cols(std::int32_t n) { grid_.SetCols(std::clamp(n, 0, kStoreCols)); }
+
+void SpreadSheet::Row(std::int32_t r) {
+  row_ = r;
+  grid_.SetRow(r);
+}
+
+void SpreadSheet::col(std::int32_t c) {
+  column_ = c;
+  grid_.SetCol(c);
+}
+
+void SpreadSheet::getPosition(std::int16_t& top, std::int16_t& left) const {
+  OuterPosition(window_, top, left);
+}
+
+void SpreadSheet::getSize(std::int16_t& width, std::int16_t& height) const {
+  SizeWithoutStrip(window_, kStripHeight, width, height);
+}
+
+namespace {
+
+// The copy rule over the store, every row ended by `rowEnd`.
+std::string JoinTable(const SpreadSheet& sheet, char rowEnd) {
+  const auto cell = [&sheet](int r, int c) -> const std::string& { return sheet.StoredText(r, c); };
+  std::string t;
+  int r = 0;
+  do {
+    int c = 0;
+    do {
+      t += cell(r, c);
+      t += '\t';
+      ++c;
+    } while (!cell(r, c).empty());
+    t.back() = rowEnd;
+    ++r;
+  } while (!cell(r, 0).empty());
+  return t;
+}
+
+}  // namespace
+
+std::string SpreadSheet::CopyText() const { return JoinTable(*this, '\r'); }
+
+void SpreadSheet::Copy_Acc_Click() {
+  clipboard_.Clear();
+  clipboard_.SetText(CopyText());
+}
+
+bool SpreadSheet::WriteTsv(const std::string& path) const {
+  const std::string text = JoinTable(*this, '\n');
+  const std::filesystem::path target(path);
+  std::filesystem::path part = target;
+  part += ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(part, ignored);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(part, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(part, ignored);
+    return false;
+  }
+  return true;
+}
+
+bool SpreadSheet::SaveCSV(FileDialog& dialog, MessageBox& messages) {
+  std::optional<std::string> chosen = dialog.AskSave(kSaveFilter);
+  if (!chosen) return false;
+  std::string path = *chosen;
+  if (!EndsWithNoCase(path, ".txt") && !EndsWithNoCase(path, ".tsv")) path += ".txt";
+  if (WriteTsv(path)) return true;
+  messages.Show("Could not write the table to " + path + ".");
+  return false;
+}
+
+}  // namespace morlan

@@ -1,0 +1,68 @@
+// The options of morlan-batch and their texts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/worksheet.h"
+
+namespace morlan::batch {
+
+// Exit status of morlan-batch.
+enum class ExitCode : int {
+  Ok = 0,       // every command ran
+  Refused = 1,  // a command was refused or failed, or a file could not be read or written
+  Usage = 2,    // the command line is wrong
+};
+
+// The analysis commands, in the menu's words.
+enum class Command { Normalize, Decay, CalcDecay, SternVolmer, CalcSternVolmer };
+std::string_view CommandText(Command c);
+std::optional<Command> CommandFromText(std::string_view text);
+
+// --time-scale sec|ns, --intensity-scale normal|log10, --fit-region all|threshold:
+// the option index of the corresponding dialog or panel choice.
+std::optional<int> TimeScaleFromText(std::string_view text);
+std::string_view TimeScaleText(int index);
+std::optional<int> IntensityScaleFromText(std::string_view text);
+std::string_view IntensityScaleText(int index);
+std::optional<int> FitRegionFromText(std::string_view text);
+std::string_view FitRegionText(int index);
+
+// --set KEY=TEXT: the parameter field of that document key.
+std::optional<PanelField> FieldFromKey(std::string_view key);
+
+struct Options {
+  std::string document;
+  std::optional<int> model;
+  std::vector<std::pair<PanelField, std::string>> sets;
+  std::optional<int> logMode;
+  std::optional<int> assessment;
+  std::optional<int> timeScale;
+  std::optional<int> intensityScale;
+  std::optional<int> fitRegion;
+  bool fixKq2 = false;
+  bool fixF = false;
+  std::vector<Command> runs;
+  std::string savePath;
+  std::string plotsDir;
+  std::string tablesDir;
+  bool json = false;
+};
+
+struct ParseResult {
+  std::optional<Options> options;  // empty on a usage error or --help
+  std::string error;               // the usage error; empty for --help
+  bool help = false;
+};
+
+// Parses the arguments after the program name.
+ParseResult ParseArguments(const std::vector<std::string>& args);
+
+// The text of --help.
+std::string HelpText();
+
+}  // namespace morlan::batch

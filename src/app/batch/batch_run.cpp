@@ -1,0 +1,226 @@
+#include "app/batch/batch_run.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/batch/json_text.h"
+#include "core/number_text.h"
+#include "ui/surface/qimage_surface.h"
+#include "workflows/document_commands.h"
+#include "workflows/headless_views.h"
+#include "workflows/session.h"
+
+namespace morlan::batch {
+namespace {
+
+// Records every message with the command that was running when it came.
+class BatchMessageBox : public MessageBox {
+ public:
+  struct Entry {
+    std::string command;  // empty while opening or saving
+    std::string text;
+  };
+  void Show(const std::string& text) override { entries.push_back({current, text}); }
+  std::string current;
+  std::vector<Entry> entries;
+};
+
+struct RunRecord {
+  Command command;
+  CommandStatus status;
+  RunSummary summary;
+};
+
+CommandStatus Run(Session& s, Command c) {
+  switch (c) {
+    case Command::Normalize: return s.mnuNormalization_Click();
+    case Command::Decay: return s.mnuDecayCurveAnalysis_Click();
+    case Command::CalcDecay: return s.mnuCalcDecayCurve_Click();
+    case Command::SternVolmer: return s.mnuSternVolmerAnalysis_Click();
+    case Command::CalcSternVolmer: return s.mnuCalcSternVolmer_Click();
+  }
+  return CommandStatus::Refused;
+}
+
+bool ReachesAnalyzer(Command c) { return c != Command::Normalize; }
+
+void ApplyOptions(Session& s, const Options& o) {
+  if (o.model) s.opnModel_Click(*o.model);
+  for (const auto& [field, text] : o.sets) s.ws.panel.SetText(field, text);
+  if (o.logMode) s.opnMethod_Click(*o.logMode);
+  if (o.assessment) s.opnAssessment_Click(*o.assessment);
+  if (o.timeScale) s.opnTime_Click(*o.timeScale);
+  if (o.intensityScale) s.opnIscale_Click(*o.intensityScale);
+  if (o.fitRegion) s.opnFitRegion_Click(*o.fitRegion);
+  if (o.fixKq2) s.Check1_Click(1);
+  if (o.fixF) s.Check2_Click(1);
+}
+
+// The result table as the main window shows it: the header and every row
+// that holds something, cells joined by tabs.
+std::string ResultTableText(const Worksheet& ws) {
+  std::string out;
+  const TextGrid& g = ws.ResultGrid;
+  for (int r = 0; r < g.Rows(); ++r) {
+    bool any = r == 0;
+    for (int c = 0; c < g.Cols() && !any; ++c) any = !g.TextAt(r, c).empty();
+    if (!any) continue;
+    for (int c = 0; c < g.Cols(); ++c) out += (c ? "\t" : "") + g.TextAt(r, c);
+    out += "\n";
+  }
+  return out;
+}
+
+std::string Indent(const std::string& report) {
+  std::string out;
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out += "  " + line + "\n";
+  }
+  return out;
+}
+
+void PrintText(std::ostream& out, const BatchMessageBox& box, const std::vector<RunRecord>& runs,
+               const Worksheet& ws) {
+  auto messagesOf = [&](const std::string& command) {
+    for (const auto& e : box.entries)
+      if (e.command == command) out << "message: " << e.text << "\n";
+  };
+  messagesOf("");
+  for (const auto& r : runs) {
+    const std::string name(CommandText(r.command));
+    out << "== " << name << "\n";
+    messagesOf(name);
+    if (ReachesAnalyzer(r.command) && !r.summary.report.empty()) out << Indent(r.summary.report);
+  }
+  out << "== results\n" << ResultTableText(ws);
+}
+
+void PrintJson(std::ostream& out, const BatchMessageBox& box, const std::vector<RunRecord>& runs,
+               const Worksheet& ws) {
+  out << "{\"messages\": [";
+  for (std::size_t i = 0; i < box.entries.size(); ++i)
+    out << (i ? ", " : "") << JsonString(box.entries[i].text);
+  out << "],\n \"runs\": [";
+  bool first = true;
+  for (const auto& r : runs) {
+    if (!ReachesAnalyzer(r.command) || r.summary.report.empty()) continue;
+    out << (first ? "" : ",") << "\n  {\"command\": " << JsonString(CommandText(r.command))
+        << ", \"report\": " << JsonString(r.summary.report)
+        << ", \"iterations\": " << (r.summary.fitted ? r.summary.iterations : 0)
+        << ", \"status\": " << r.summary.analyzerStatus << "}";
+    first = false;
+  }
+  out << "],\n \"results\": [";
+  for (int i = 1; i < ws.ResultRowEnd && i <= kMaxResults; ++i) {
+    const ResultRecord& rec = ws.Results[static_cast<std::size_t>(i)];
+    out << (i > 1 ? "," : "") << "\n  {\"row\": " << i << ", \"Method\": " << JsonString(rec.Method)
+        << ", \"Model\": " << rec.Model << ", \"KorF\": " << JsonNumber(rec.KorF)
+        << ", \"Kq1\": " << JsonNumber(rec.Kq1) << ", \"Kq2\": " << JsonNumber(rec.Kq2)
+        << ", \"Kq22\": " << JsonNumber(rec.Kq22) << ", \"R2\": " << JsonNumber(rec.R2)
+        << ", \"Se\": " << JsonNumber(rec.Se) << ", \"Error\": " << JsonString(rec.Error)
+        << ", \"R\": " << JsonNumber(rec.R) << "}";
+  }
+  out << "]}\n";
+}
+
+bool EnsureDir(const std::string& dir, std::ostream& err) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) {
+    err << "morlan-batch: cannot create the folder " << dir << "\n";
+    return false;
+  }
+  return true;
+}
+
+bool WritePlots(Session& s, QImageSurface& s1, QImageSurface& s2, const std::string& dir,
+                std::ostream& err) {
+  if (!EnsureDir(dir, err)) return false;
+  bool ok = true;
+  const std::pair<const char*, std::pair<WindowOps*, QImageSurface*>> plots[] = {
+      {"Graph1", {&s.views.graph1Window, &s1}}, {"Graph2", {&s.views.graph2Window, &s2}}};
+  for (const auto& [name, target] : plots) {
+    if (!target.first->IsVisible()) continue;
+    const std::string base = (std::filesystem::path(dir) / name).string();
+    if (!target.second->SavePng(base + ".png") ||
+        !target.second->SaveSvg(base + ".svg", target.first->Caption())) {
+      err << "morlan-batch: cannot write " << base << ".png or .svg\n";
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool WriteTables(Session& s, const std::string& dir, std::ostream& err) {
+  if (!EnsureDir(dir, err)) return false;
+  bool ok = true;
+  const std::pair<const char*, std::pair<WindowOps*, SpreadSheet*>> tables[] = {
+      {"SpreadSheet1", {&s.views.table1Window, &s.SpreadSheet1}},
+      {"SpreadSheet2", {&s.views.table2Window, &s.SpreadSheet2}}};
+  for (const auto& [name, target] : tables) {
+    if (!target.first->IsVisible()) continue;
+    const std::string path = (std::filesystem::path(dir) / (std::string(name) + ".tsv")).string();
+    if (!target.second->WriteTsv(path)) {
+      err << "morlan-batch: cannot write " << path << "\n";
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
+  BatchMessageBox box;
+  QImageSurface surface1, surface2;
+  HeadlessViews::Options vo;
+  vo.graph1Surface = &surface1;
+  vo.graph2Surface = &surface2;
+  vo.messages = &box;
+  HeadlessViews views(vo);
+  Session session(views.Views());
+
+  ExitCode code = ExitCode::Ok;
+  std::vector<RunRecord> runs;
+  if (!OpenDocument(session.ws, o.document, box)) {
+    code = ExitCode::Refused;
+  } else {
+    ApplyOptions(session, o);
+    for (const Command c : o.runs) {
+      box.current = std::string(CommandText(c));
+      const CommandStatus status = Run(session, c);
+      runs.push_back({c, status, session.LastRun()});
+      if (status != CommandStatus::Done) {
+        code = ExitCode::Refused;
+        break;
+      }
+    }
+    box.current.clear();
+    if (!o.savePath.empty() && !SaveDocument(session.ws, o.savePath, box)) code = ExitCode::Refused;
+    if (!o.plotsDir.empty() && !WritePlots(session, surface1, surface2, o.plotsDir, err))
+      code = ExitCode::Refused;
+    if (!o.tablesDir.empty() && !WriteTables(session, o.tablesDir, err)) code = ExitCode::Refused;
+  }
+  if (o.json)
+    PrintJson(out, box, runs, session.ws);
+  else
+    PrintText(out, box, runs, session.ws);
+  return code;
+}
+
+ExitCode BatchMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const ParseResult parsed = ParseArguments(args);
+  if (parsed.help) {
+    out << HelpText();
+    return ExitCode::Ok;
+  }
+  if (!parsed.options) {
+    err << "morlan-batch: " << parsed.error << "\nTry 'morlan-batch --help'.\n";
+    return ExitCode::Usage;
+  }
+  return RunBatch(*parsed.options, out, err);
+}
+
+}  // namespace morlan::batch

@@ -1,0 +1,89 @@
+#include "workflows/document_commands.h"
+
+#include <filesystem>
+#include <string_view>
+
+#include "document/document.h"
+#include "document/document_file.h"
+#include "workflows/model_selection.h"
+#include "workflows/result_table.h"
+
+namespace morlan {
+namespace {
+
+// Number of characters (code points) of UTF-8 text.
+std::size_t CharacterCount(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s)
+    if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++n;
+  return n;
+}
+
+// The last `count` characters of UTF-8 text.
+std::string LastCharacters(std::string_view s, std::size_t count) {
+  std::size_t pos = s.size();
+  std::size_t seen = 0;
+  while (pos > 0 && seen < count) {
+    --pos;
+    if ((static_cast<unsigned char>(s[pos]) & 0xC0u) != 0x80u) ++seen;
+  }
+  return std::string(s.substr(pos));
+}
+
+}  // namespace
+
+std::string CaptionWithPath(const std::string& caption, const std::string& path) {
+  if (CharacterCount(path) >= 33) return caption + "---..." + LastCharacters(path, 31);
+  return caption + "---" + path;
+}
+
+std::string WithDocumentExtension(const std::string& path) {
+  if (std::filesystem::path(path).extension().empty()) return path + kDocumentExtension;
+  return path;
+}
+
+bool OpenDocument(Worksheet& ws, const std::string& path, MessageBox& messages) {
+  const std::string caption = ws.panel.WindowCaption();
+  const ReadResult read = ReadDocumentFile(path, ws.Sheet.Rows(), ws.Sheet.Cols());
+  if (!read.document) {
+    if (read.error.foreignSignature)
+      messages.Show("This file type is not recognized.");
+    else
+      messages.Show("The document \"" + path + "\" was not opened: " + read.error.what + ".");
+    return false;
+  }
+  const Document& doc = *read.document;
+  ApplyDocument(ws, doc);
+  if (doc.Model) SelectModelAndOption(ws, *doc.Model);
+  ws.panel.SetWindowCaption(CaptionWithPath(caption, path));
+  RedrawResult(ws);
+  ws.Normalized = false;
+  return true;
+}
+
+bool SaveDocument(Worksheet& ws, const std::string& path, MessageBox& messages) {
+  const std::string target = WithDocumentExtension(path);
+  if (const auto failure = ReplaceFileContents(target, WriteDocument(ws))) {
+    messages.Show("The document \"" + target + "\" was not saved: " + *failure + ".");
+    return false;
+  }
+  return true;
+}
+
+void mnuOpen_Click(Worksheet& ws, FileDialog& dialog, MessageBox& messages) {
+  if (const auto path = dialog.AskOpen(kDocumentFilter)) OpenDocument(ws, *path, messages);
+}
+
+void mnuSaveAs_Click(Worksheet& ws, FileDialog& dialog, MessageBox& messages) {
+  if (const auto path = dialog.AskSave(kDocumentFilter)) SaveDocument(ws, *path, messages);
+}
+
+void mnuNew_Click(Worksheet& ws) {
+  TextGrid& sheet = ws.Sheet;
+  sheet.SetRedraw(false);
+  for (int r = 1; r < sheet.Rows(); ++r)
+    for (int c = 1; c < sheet.Cols(); ++c) sheet.SetTextAt(r, c, "");
+  sheet.SetRedraw(true);
+}
+
+}  // namespace morlan

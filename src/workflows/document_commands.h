@@ -1,0 +1,45 @@
+// The File menu's document commands: New, Open and Save as.
+#pragma once
+
+#include <string>
+
+#include "core/platform.h"
+#include "core/worksheet.h"
+
+namespace morlan {
+
+// Reads the document at `path` and, only when all of it could be read,
+// applies it at once: results cleared and refilled, parameter texts, the
+// model (selected as by its option), the sheet's size and cells, LogMode
+// and AssessmentMode; then the caption rule, the result table redrawn and
+// Normalized false. On failure nothing changes and a message says why:
+// "This file type is not recognized." for a foreign file, otherwise one
+// that names the file and what is wrong. Returns whether it was opened.
+//
+// Caption rule: the caption as it stood, "---" and the path; a path of 33
+// characters or more is shortened to "..." and its last 31 characters.
+bool OpenDocument(Worksheet& ws, const std::string& path, MessageBox& messages);
+
+// Writes the worksheet's document to `path`, ".mrl" appended when the file
+// name has no extension. The old file is replaced only by a complete new
+// one; on failure it stays as it was and a message names the file and the
+// reason. Returns whether it was saved.
+bool SaveDocument(Worksheet& ws, const std::string& path, MessageBox& messages);
+
+// "Open" and "Save as": ask for the file with the filter
+// "Morlan Files (*.mrl) |*.mrl"; a cancellation does nothing.
+void mnuOpen_Click(Worksheet& ws, FileDialog& dialog, MessageBox& messages);
+void mnuSaveAs_Click(Worksheet& ws, FileDialog& dialog, MessageBox& messages);
+
+// "New": empties every cell of rows 1.. and columns 1.. of the data sheet.
+// Row labels, parameter texts, results, Normalized and the sheet's size
+// stay.
+void mnuNew_Click(Worksheet& ws);
+
+// The path with ".mrl" appended when its file name has no extension.
+std::string WithDocumentExtension(const std::string& path);
+
+// The window caption after opening `path` under `caption`.
+std::string CaptionWithPath(const std::string& caption, const std::string& path);
+
+}  // namespace morlan

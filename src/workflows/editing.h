@@ -1,0 +1,76 @@
+// Editing the data sheet: the edit box above it, the Delete key and the
+// Edit menu's Cut, Copy and Paste.
+//
+// The sheet is edited through the edit box (panel field Edit), not in
+// place. The selection is the sheet's current cell (the anchor) and its
+// selection end (the far corner); block operations walk the rows from the
+// anchor row to the end row and the columns from the anchor column to the
+// end column, both ascending, so a far corner above or left of the anchor
+// gives an empty block. They leave anchor and far corner as they were.
+//
+// The view keeps panel field Edit equal to what the edit box shows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/platform.h"
+#include "core/worksheet.h"
+
+namespace morlan {
+
+// Keys on the sheet that the logic reacts to; the grid has already moved
+// its current cell for an arrow key.
+enum class SheetKey { Left, Up, Right, Down, Delete, Other };
+
+// Keys in the edit box.
+enum class EditKey { Enter, Escape, Other };
+
+// What should have the keyboard focus after a key in the edit box.
+enum class EditFocus { EditBox, Sheet };
+
+// Click on a sheet cell (already current): the edit box shows its text.
+void MSHFlexGrid1_Click(Worksheet& ws);
+
+// Arrow keys: the edit box shows the new current cell's text. Delete:
+// every cell of the selected block becomes empty (redrawing off meanwhile);
+// Normalized and the edit box stay.
+void MSHFlexGrid1_KeyDown(Worksheet& ws, SheetKey key);
+
+// A key typed on the sheet, as the UTF-8 text it produces. When its first
+// character is above the blank and not a control character, and the
+// current cell is not in row 0 or column 0, the edit box's text becomes
+// that text and true is returned: the view then focuses the edit box with
+// the caret at the end. Otherwise nothing happens.
+bool MSHFlexGrid1_KeyPress(Worksheet& ws, std::string_view typed);
+
+// A key in the edit box; every key sets Normalized false.
+// Enter: the current cell (unless in row 0 or column 0) takes the edit
+// box's text, the current row moves down one unless it is the last row,
+// and the sheet gets the focus; the edit box keeps its text.
+// Escape: the edit box goes back to the current cell's text (unless in row
+// 0 or column 0) and the sheet gets the focus.
+EditFocus txtEdit_KeyDown(Worksheet& ws, EditKey key);
+
+// The text of a block of cells as spreadsheet programs exchange it: cells
+// of a row joined by tabs, every row (the last included) ended by CR LF.
+// Empty when the block is empty.
+std::string BlockText(const TextGrid& grid, int row1, int col1, int row2, int col2);
+
+// "Copy": the clipboard is emptied and gets the selected block's text.
+// "Cut": the same, then every cell of the block is emptied. A block that
+// is empty because its far corner lies above or left of its anchor puts
+// empty text on the clipboard and cuts nothing.
+void mnuCopy_Click(Worksheet& ws, Clipboard& clipboard);
+void mnuCut_Click(Worksheet& ws, Clipboard& clipboard);
+
+// "Paste": the clipboard's text goes into the sheet from the current cell
+// (r0, c0): line by line into rows r0, r0 + 1, ... and, within a line, the
+// tab-separated fields into columns c0, c0 + 1, ...; fields beyond the last
+// column and lines beyond the last row are dropped. Lines end at CR LF, LF
+// or CR; the last line may have none. An empty line writes nothing but
+// takes its row. Then (r0, c0) is current again and Normalized is false. An
+// empty clipboard changes nothing.
+void mnuPaste_Click(Worksheet& ws, Clipboard& clipboard);
+
+}  // namespace morlan

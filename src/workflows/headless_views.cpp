@@ -1,0 +1,31 @@
+#include "workflows/headless_views.h"
+
+namespace morlan {
+
+HeadlessViews::HeadlessViews() : HeadlessViews(Options{}) {}
+
+HeadlessViews::HeadlessViews(Options options) : options_(options) {}
+
+SessionViews HeadlessViews::Views() {
+  return SessionViews{
+      .mainWindow = mainWindow,
+      .messages = options_.messages != nullptr ? *options_.messages : messages,
+      .pump = pump,
+      .clipboard = clipboard,
+      .files = files,
+      .help = help,
+      .config = config,
+      .launcher = launcher,
+      .decayAnalyzer = decayAnalyzer,
+      .sternVolmerAnalyzer = sternVolmerAnalyzer,
+      .graph1Window = graph1Window,
+      .graph1Surface = options_.graph1Surface != nullptr ? *options_.graph1Surface : graph1Surface,
+      .graph2Window = graph2Window,
+      .graph2Surface = options_.graph2Surface != nullptr ? *options_.graph2Surface : graph2Surface,
+      .table1Window = table1Window,
+      .table2Window = table2Window,
+      .settingsWindow = settingsWindow,
+  };
+}
+
+}  // namespace morlan

@@ -1,0 +1,96 @@
+#include "workflows/normalization.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "core/number_pattern.h"
+#include "plotting/decay_curves.h"
+#include "plotting/plot_builders.h"
+#include "plotting/table_builders.h"
+#include "workflows/sheet_readers.h"
+#include "workflows/workflow_messages.h"
+#include "workflows/workflow_support.h"
+
+namespace morlan {
+namespace {
+
+inline constexpr int kExperimentalTableCols = 10;
+inline constexpr int kExperimentalTableRows = 51;
+
+double AmplitudeSum(const DataColumn& col) {
+  double S = 0;
+  for (int k = 1; k <= col.Component; ++k) S = S + col.A[static_cast<std::size_t>(k)];
+  return S;
+}
+
+// The checks that keep the scaling from dividing by zero or overflowing;
+// the reader has already limited Component to 1..3.
+CommandStatus CheckAmplitudes(Session& s) {
+  for (int j = 1; j <= s.ws.DataCount; ++j) {
+    const DataColumn& col = s.ws.DataColumns[static_cast<std::size_t>(j)];
+    const double S = AmplitudeSum(col);
+    if (S == 0) {
+      s.views.messages.Show(ZeroAmplitudeSumMessage(j));
+      return CommandStatus::Refused;
+    }
+    bool finite = std::isfinite(S);
+    for (int k = 1; finite && k <= col.Component; ++k)
+      finite = std::isfinite(col.A[static_cast<std::size_t>(k)] / S);
+    if (!finite) {
+      s.views.messages.Show(kArithmeticMessage);
+      return CommandStatus::Failed;
+    }
+  }
+  return CommandStatus::Done;
+}
+
+}  // namespace
+
+CommandStatus RunNormalization(Session& s) {
+  if (RefuseWhileBusy(s)) return CommandStatus::Refused;
+  BusyMark busy(s);
+  Worksheet& ws = s.ws;
+
+  // The reader rewrites the records that the decay curves were built
+  // from, so a Normalization that fails leaves the data not normalized.
+  const auto stop = [&](CommandStatus status) {
+    ws.Normalized = false;
+    return status;
+  };
+  if (!ReadDecayData(ws, s.views.messages)) {
+    s.views.messages.Show(kBlankCellsMessage);
+    return stop(CommandStatus::Refused);
+  }
+  // The decay plot spans log intensity 0 down to Log10(FitRegion).
+  if (!(ws.FitRegion > 0 && ws.FitRegion < 1)) {
+    s.views.messages.Show(kFitRegionMessage);
+    return stop(CommandStatus::Refused);
+  }
+  if (const CommandStatus checked = CheckAmplitudes(s); checked != CommandStatus::Done) return stop(checked);
+
+  ws.Normalized = true;
+  for (int j = 1; j <= ws.DataCount; ++j) {
+    DataColumn& col = ws.DataColumns[static_cast<std::size_t>(j)];
+    const double S = AmplitudeSum(col);
+    for (int k = 1; k <= col.Component; ++k) {
+      double& a = col.A[static_cast<std::size_t>(k)];
+      a = a / S;
+      ws.SetCellText(2 * k + 1, j, FormatNumber(a, "#.###"));
+    }
+  }
+
+  SampleDecayCurves(ws);
+
+  ShowWhereItIs(s.SpreadSheet1);
+  s.SpreadSheet1.Cols(kExperimentalTableCols);
+  s.SpreadSheet1.Rows(kExperimentalTableRows);
+  s.SpreadSheet1.SetTitle("Experimental values");
+  const PlotTargets targets = Targets(s);
+  FillExperimentalTable(targets);
+
+  ShowSized5000(s.Graph1);
+  PlotDecayCurves(targets);
+  return CommandStatus::Done;
+}
+
+}  // namespace morlan

@@ -1,0 +1,128 @@
+#include "workflows/session.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "workflows/decay_workflow.h"
+#include "workflows/document_commands.h"
+#include "workflows/editing.h"
+#include "workflows/model_selection.h"
+#include "workflows/normalization.h"
+#include "workflows/result_commands.h"
+#include "workflows/result_table.h"
+#include "workflows/stern_volmer_workflow.h"
+#include "workflows/system_info.h"
+
+namespace morlan {
+namespace {
+
+inline constexpr char kHelpFileName[] = "MORLANHELP.HLP";
+
+// The folder the running program was started from; empty when it cannot
+// be found.
+std::string ProgramFolder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return {};
+  return exe.parent_path().string();
+}
+
+}  // namespace
+
+Session::Session(SessionViews v)
+    : views(v),
+      DecayAnalyzer(ws, views.decayAnalyzer, views.pump, views.messages, views.mainWindow),
+      SternVolmerAnalyzer(views.sternVolmerAnalyzer, views.pump, views.messages, views.mainWindow),
+      Graph1(views.graph1Window, views.graph1Surface),
+      Graph2(views.graph2Window, views.graph2Surface),
+      SpreadSheet1(views.table1Window, views.clipboard),
+      SpreadSheet2(views.table2Window, views.clipboard) {
+  // The main window's load step runs before its first use, its SetSize.
+  ws.LoadMainWindow();
+  const std::string folder = ProgramFolder();
+  if (!folder.empty()) HelpFile = HelpFilePath(folder);
+  SetSize(0, 6500, 8160, 9750);
+  Graph1.SetPosition(0, 1000);
+  Graph2.SetPosition(5000, 1000);
+}
+
+std::string Session::HelpFilePath(const std::string& folder) {
+  if (!folder.empty() && folder.back() == '/') return folder + kHelpFileName;
+  return folder + "/" + kHelpFileName;
+}
+
+void Session::SetSize(std::int16_t top, std::int16_t left, std::int16_t width, std::int16_t height) {
+  WindowOps& w = views.mainWindow;
+  if (w.InnerWidth() <= 0 || w.InnerHeight() <= 0) return;
+  w.SetOuterRect({top, left, width, height});
+  w.Show();
+}
+
+CommandStatus Session::mnuNormalization_Click() { return RunNormalization(*this); }
+CommandStatus Session::mnuDecayCurveAnalysis_Click() { return RunDecayCurveAnalysis(*this); }
+CommandStatus Session::mnuCalcDecayCurve_Click() { return RunCalcDecayCurve(*this); }
+CommandStatus Session::mnuSternVolmerAnalysis_Click() { return RunSternVolmerAnalysis(*this); }
+CommandStatus Session::mnuCalcSternVolmer_Click() { return RunCalcSternVolmer(*this); }
+
+void Session::mnuNew_Click() { morlan::mnuNew_Click(ws); }
+void Session::mnuOpen_Click() { morlan::mnuOpen_Click(ws, views.files, views.messages); }
+void Session::mnuSaveAs_Click() { morlan::mnuSaveAs_Click(ws, views.files, views.messages); }
+bool Session::OpenDocument(const std::string& path) { return morlan::OpenDocument(ws, path, views.messages); }
+bool Session::SaveDocument(const std::string& path) { return morlan::SaveDocument(ws, path, views.messages); }
+
+void Session::mnuCut_Click() { morlan::mnuCut_Click(ws, views.clipboard); }
+void Session::mnuCopy_Click() { morlan::mnuCopy_Click(ws, views.clipboard); }
+void Session::mnuPaste_Click() { morlan::mnuPaste_Click(ws, views.clipboard); }
+void Session::MSHFlexGrid1_Click() { morlan::MSHFlexGrid1_Click(ws); }
+void Session::MSHFlexGrid1_KeyDown(SheetKey key) { morlan::MSHFlexGrid1_KeyDown(ws, key); }
+bool Session::MSHFlexGrid1_KeyPress(std::string_view typed) {
+  return morlan::MSHFlexGrid1_KeyPress(ws, typed);
+}
+EditFocus Session::txtEdit_KeyDown(EditKey key) { return morlan::txtEdit_KeyDown(ws, key); }
+
+void Session::cmdRestore_Click() { morlan::cmdRestore_Click(ws); }
+void Session::cmdCopy_Click() { morlan::cmdCopy_Click(ws, views.clipboard); }
+void Session::cmdClearAll_Click() { morlan::cmdClearAll_Click(ws); }
+void Session::cmdDelRow_Click() { morlan::cmdDelRow_Click(ws); }
+void Session::cmdSetCursor_Click() { morlan::cmdSetCursor_Click(ws); }
+
+void Session::cmdSysInfo_Click() { StartSysInfo(views.config, views.launcher, views.messages); }
+
+void Session::LoadSettingsWindow() {
+  settingsLoaded_ = true;
+  opnAssessment_Click(ws.settings.AssessmentMode);
+  opnMethod_Click(ws.settings.LogMode);
+}
+
+void Session::mnuSetParameters_Click() {
+  if (!settingsLoaded_) LoadSettingsWindow();
+  WindowOps& w = views.settingsWindow;
+  if (w.InnerWidth() > 0 && w.InnerHeight() > 0) {
+    w.SetOuterRect({1000, 5000, 3645, 3645});
+    w.Show();
+  }
+  w.Focus();
+}
+
+void Session::mnuHelp_Click() {
+  // The built-in guide needs no file; a help engine that does ignores the failure.
+  views.help.ShowContents(HelpFile);
+}
+
+void Session::opnModel_Click(int m) { SelectModelAndOption(ws, m); }
+void Session::Check1_Click(int value) { morlan::Check1_Click(ws, value); }
+void Session::Check2_Click(int value) { morlan::Check2_Click(ws, value); }
+void Session::opnFitRegion_Click(int index) { morlan::opnFitRegion_Click(ws, index); }
+
+void Session::opnTime_Click(int index) { ws.settings.TimeScale = index; }
+void Session::opnIscale_Click(int index) { ws.settings.IntensityScale = index; }
+void Session::opnMethod_Click(int index) { ws.settings.LogMode = static_cast<std::int16_t>(index); }
+
+void Session::opnAssessment_Click(int index) {
+  if (index == 0 || index == 1) ws.settings.AssessmentMode = static_cast<std::int16_t>(index);
+  RedrawResult(ws);
+}
+
+void Session::SettingsOK_Click() { views.settingsWindow.Hide(); }
+
+}  // namespace morlan

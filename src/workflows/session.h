@@ -1,0 +1,147 @@
+// Session: the program's logic for one run. It owns the worksheet, the two
+// analyzers, the plot windows and the table windows, and offers every menu
+// command, button and option of the main window and the settings dialog as
+// a method named after its handler. The desktop program builds one on its
+// Qt windows; the tests and morlan-batch build one on HeadlessViews.
+//
+// The analysis commands return how they ended; LastRun() tells what the
+// last analysis or calculation left behind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/worksheet.h"
+#include "fitting/decay_curve_analyzer.h"
+#include "fitting/stern_volmer_analyzer.h"
+#include "plotting/graph.h"
+#include "plotting/spreadsheet.h"
+#include "workflows/editing.h"
+#include "workflows/session_views.h"
+
+namespace morlan {
+
+// How a command ended.
+enum class CommandStatus {
+  Done,     // ran to its end
+  Refused,  // a check stopped it; its message was shown
+  Failed,   // an arithmetic failure ended it; its message was shown, no result row was written
+};
+
+// What the last analysis or calculation that reached its analyzer run
+// (GAUSSNEWTON or ShowResult) left behind; a command refused before that
+// leaves it alone.
+struct RunSummary {
+  CommandStatus status = CommandStatus::Done;
+  bool fitted = false;              // true: GAUSSNEWTON ran; false: a calculation or nothing
+  std::int32_t iterations = 0;      // GAUSSNEWTON's count; the analyzer's exenum for a calculation
+  std::int32_t analyzerStatus = 0;  // 1 normal end, 2 iteration limit exceeded, 3 reduced solve
+  std::string verdict;              // the analyzer's getError: "OK", "not satisfied", "*"
+  std::string report;               // the analyzer's report box after the command
+  int resultRow = 0;                // result-table row that received the result; 0 for none
+};
+
+class Session {
+ public:
+  // The start procedure's logic: the worksheet's start-up values, the
+  // analyzers, plot and table windows, then the main window's SetSize
+  // (0, 6500, 8160, 9750) with its load step (which also sets HelpFile),
+  // then Graph1 at (0, 1000) and Graph2 at (5000, 1000) with SetPosition.
+  explicit Session(SessionViews views);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  SessionViews views;
+  Worksheet ws;
+  frmDecayCurveAnalyzer DecayAnalyzer;
+  frmSternVolmerAnalyzer SternVolmerAnalyzer;
+  Graph Graph1;
+  Graph Graph2;
+  SpreadSheet SpreadSheet1;
+  SpreadSheet SpreadSheet2;
+
+  // The help file of the load step: the program's folder followed by
+  // "MORLANHELP.HLP"; empty when the folder could not be found.
+  std::string HelpFile;
+  // The help file in `folder`, a separator added unless it ends in one.
+  // The case of the path is kept (file systems here are case-sensitive).
+  static std::string HelpFilePath(const std::string& folder);
+
+  // The main window's SetSize: when its inner area is not empty, places the
+  // outer rectangle and shows the window; otherwise nothing.
+  void SetSize(std::int16_t top, std::int16_t left, std::int16_t width, std::int16_t height);
+
+  // "Calc" menu.
+  CommandStatus mnuNormalization_Click();
+  CommandStatus mnuDecayCurveAnalysis_Click();
+  CommandStatus mnuCalcDecayCurve_Click();
+  CommandStatus mnuSternVolmerAnalysis_Click();
+  CommandStatus mnuCalcSternVolmer_Click();
+
+  // "File" menu. Open and Save as ask for the file; OpenDocument and
+  // SaveDocument take it and return whether the document was read or
+  // written (a failure has shown its message).
+  void mnuNew_Click();
+  void mnuOpen_Click();
+  void mnuSaveAs_Click();
+  bool OpenDocument(const std::string& path);
+  bool SaveDocument(const std::string& path);
+
+  // "Edit" menu, and the data sheet with the edit box above it.
+  void mnuCut_Click();
+  void mnuCopy_Click();
+  void mnuPaste_Click();
+  void MSHFlexGrid1_Click();
+  void MSHFlexGrid1_KeyDown(SheetKey key);
+  bool MSHFlexGrid1_KeyPress(std::string_view typed);
+  EditFocus txtEdit_KeyDown(EditKey key);
+
+  // The buttons under the result table.
+  void cmdRestore_Click();
+  void cmdCopy_Click();
+  void cmdClearAll_Click();
+  void cmdDelRow_Click();
+  void cmdSetCursor_Click();
+
+  // "Settings" and "Help" menus, and the about window's system
+  // information button.
+  void mnuSetParameters_Click();
+  void mnuHelp_Click();
+  void cmdSysInfo_Click();
+
+  // Parameter panel.
+  void opnModel_Click(int m);
+  void Check1_Click(int value);
+  void Check2_Click(int value);
+  void opnFitRegion_Click(int index);
+
+  // The settings dialog "Output Settings".
+  void opnTime_Click(int index);
+  void opnIscale_Click(int index);
+  void opnMethod_Click(int index);
+  void opnAssessment_Click(int index);
+  void SettingsOK_Click();
+
+  // True while one of the five "Calc" commands runs. A fit (and model 10
+  // in every evaluation) lets pending events be processed, so commands can
+  // arrive meanwhile; the "Calc" commands then refuse with "An analysis is
+  // running. Please wait until it ends.", so that no analyzer serves two
+  // runs at once and no data change under a running fit.
+  bool FitRunning() const { return fitRunning_; }
+  const RunSummary& LastRun() const { return lastRun_; }
+
+  // For the workflow functions: mark a command as running or ended, and
+  // record what it left.
+  void SetFitRunning(bool running) { fitRunning_ = running; }
+  RunSummary& MutableLastRun() { return lastRun_; }
+
+ private:
+  void LoadSettingsWindow();
+
+  bool fitRunning_ = false;
+  bool settingsLoaded_ = false;
+  RunSummary lastRun_;
+};
+
+}  // namespace morlan

@@ -1,0 +1,208 @@
+#include "workflows/stern_volmer_workflow.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "core/number_text.h"
+#include "plotting/plot_builders.h"
+#include "plotting/table_builders.h"
+#include "workflows/initial_parameters.h"
+#include "workflows/result_table.h"
+#include "workflows/sheet_readers.h"
+#include "workflows/workflow_messages.h"
+#include "workflows/workflow_support.h"
+
+namespace morlan {
+namespace {
+
+inline constexpr int kSternVolmerTableCols = 10;
+inline constexpr int kSternVolmerTableRows = 100;
+inline constexpr std::int16_t kCalcPlotTop = 5000, kCalcPlotLeft = 1000, kPlotSide = 5000;
+// The concentration scale of the plot and table when no column has a
+// concentration above 0 (only the 0 mol dm-3 column), mol dm-3.
+inline constexpr double kFallbackQtotalScale = 1;
+
+DataColumn& Record(Worksheet& ws, int c) { return ws.DataColumns[static_cast<std::size_t>(c)]; }
+
+// The sheet reader, every failure followed by "You must input intensity
+// data.".
+bool ReadIntensities(Session& s) {
+  if (ReadSternVolmerData(s.ws, s.views.messages)) return true;
+  s.views.messages.Show(kIntensityDataMessage);
+  return false;
+}
+
+// Steps shared by both commands after the panel was read: the ratios and
+// their scales, model, limit, tolerance, τ0, Cp and the data points.
+CommandStatus HandOverData(Session& s) {
+  Worksheet& ws = s.ws;
+  frmSternVolmerAnalyzer& analyzer = s.SternVolmerAnalyzer;
+  DataColumn& first = Record(ws, 1);
+
+  double amplitudeSum = 0;
+  for (int k = 1; k <= first.Component; ++k) amplitudeSum += first.A[static_cast<std::size_t>(k)];
+  if (amplitudeSum == 0) {
+    s.views.messages.Show(ZeroAmplitudeSumMessage(1));
+    return CommandStatus::Refused;
+  }
+  const double tau0 = AmplitudeWeightedLifetime(first);
+
+  ws.QtotalMax = 0;
+  ws.PhiRatioMax = 1;
+  bool finite = std::isfinite(tau0);
+  for (int c = 1; c <= ws.DataCount; ++c) {
+    DataColumn& col = Record(ws, c);
+    if (col.Qtotal > ws.QtotalMax) ws.QtotalMax = col.Qtotal;
+    col.PhiRatio = first.Phi / col.Phi;
+    if (col.PhiRatio > ws.PhiRatioMax) ws.PhiRatioMax = col.PhiRatio;
+    finite = finite && std::isfinite(col.Qtotal) && std::isfinite(col.PhiRatio);
+  }
+  if (!finite) {
+    s.views.messages.Show(kArithmeticMessage);
+    return CommandStatus::Failed;
+  }
+  // Only the 0 mol dm-3 column: the plot and the table still need a width.
+  if (ws.QtotalMax <= 0) ws.QtotalMax = kFallbackQtotalScale;
+
+  analyzer.setModel(ws.Model);
+  analyzer.setIteration(ws.input.InputIteration);
+  analyzer.setTolerance(ws.input.InputTolerance);
+  analyzer.setTauZero(tau0);
+  analyzer.setConcentrationofProbe(ws.input.InputCp);
+  analyzer.setDatanumber(ws.DataCount);
+  for (int i = 1; i <= ws.DataCount; ++i) {
+    analyzer.setDX(Record(ws, i).Qtotal, i);
+    analyzer.setDY(Record(ws, i).PhiRatio, i);
+  }
+  return CommandStatus::Done;
+}
+
+ResultRecord SternVolmerResult(const Worksheet& ws, int model, frmSternVolmerAnalyzer& a) {
+  ResultRecord rec;
+  rec.Method = "SV";
+  rec.Model = model;
+  const bool hasRelation = ws.SternVolmerMask(model) != 0;
+  if (hasRelation) rec.KorF = model == 12 || model == 13 ? a.getF() : a.getK();
+  if (hasRelation) rec.Kq1 = a.getkq1();
+  if (hasRelation) rec.Kq2 = a.getkq2();
+  if (hasRelation) rec.Kq22 = a.getkq22();
+  rec.R2 = a.getR2();
+  rec.Se = a.getXaisqr();
+  rec.Error = a.getError();
+  if (hasRelation) rec.R = CalcRadius(a.getK(), ws.input.InputS);
+  return rec;
+}
+
+bool RelationEvaluates(Worksheet& ws, frmSternVolmerAnalyzer& a) {
+  for (int c = 1; c <= ws.DataCount; ++c)
+    if (!std::isfinite(a.getfvalue(Record(ws, c).Qtotal))) return false;
+  return true;
+}
+
+}  // namespace
+
+double AmplitudeWeightedLifetime(const DataColumn& column) {
+  double weighted = 0, sum = 0;
+  for (int k = 1; k <= column.Component; ++k) {
+    const auto j = static_cast<std::size_t>(k);
+    weighted += column.A[j] * column.Tau[j];
+    sum += column.A[j];
+  }
+  return weighted / sum;
+}
+
+bool GetParameterforSternVolmer(Worksheet& ws, AnalyzerBase& analyzer, MessageBox& messages) {
+  InputValues& in = ws.input;
+  const Panel& panel = ws.panel;
+  in.InputKq1 = LeadingNumber(panel.Text(PanelField::kq1));
+  in.InputKq2 = LeadingNumber(panel.Text(PanelField::kq2));
+  in.InputK = LeadingNumber(panel.Text(PanelField::K));
+  in.InputS = LeadingNumber(panel.Text(PanelField::S));
+  in.InputCp = LeadingNumber(panel.Text(PanelField::ConcProbe));
+  if (in.InputCp <= 0) {
+    messages.Show(kProbeConcentrationMessage);
+    return false;
+  }
+  in.InputF = LeadingNumber(panel.Text(PanelField::F));
+  in.InputIteration = LeadingInteger(panel.Text(PanelField::Iteration));
+  in.InputTolerance = LeadingNumber(panel.Text(PanelField::Tolerance));
+  if (const auto p = SternVolmerInitialParameters(ws)) HandOver(analyzer, *p);
+  return true;
+}
+
+CommandStatus RunSternVolmerAnalysis(Session& s) {
+  if (RefuseWhileBusy(s)) return CommandStatus::Refused;
+  BusyMark busy(s);
+  Worksheet& ws = s.ws;
+  frmSternVolmerAnalyzer& analyzer = s.SternVolmerAnalyzer;
+  AnalyzerView& view = s.views.sternVolmerAnalyzer;
+
+  PlaceAnalyzer(analyzer, view);
+  analyzer.setLogMode(ws.settings.LogMode);
+  if (!ReadIntensities(s)) return CommandStatus::Refused;
+  if (!GetParameterforSternVolmer(ws, analyzer, s.views.messages)) return CommandStatus::Refused;
+  // The row records the model that was fitted, whatever the panel shows
+  // when the fit ends.
+  const int model = ws.Model;
+  if (const CommandStatus handed = HandOverData(s); handed != CommandStatus::Done) return handed;
+
+  const std::int32_t iterations = analyzer.GAUSSNEWTON();
+
+  const ResultRecord rec = SternVolmerResult(ws, model, analyzer);
+  if (!IsFinite(rec)) {
+    s.views.messages.Show(kArithmeticMessage);
+    s.MutableLastRun() = Summarize(CommandStatus::Failed, true, iterations, analyzer, view, 0);
+    return CommandStatus::Failed;
+  }
+
+  ShowSized5000(s.Graph2);
+  s.Graph2.SetTitle("Stern-Volmer Plot");
+  PlotSternVolmer(Targets(s));
+  DrawSternVolmerCurve(Targets(s), analyzer);
+
+  ShowWhereItIs(s.SpreadSheet2);
+  s.SpreadSheet2.Cols(kSternVolmerTableCols);
+  s.SpreadSheet2.Rows(kSternVolmerTableRows);
+  FillSternVolmerTable(Targets(s), analyzer);
+
+  const int row = StoreResult(ws, rec);
+  ShowAndFocus(view);
+  s.MutableLastRun() = Summarize(CommandStatus::Done, true, iterations, analyzer, view, row);
+  return CommandStatus::Done;
+}
+
+CommandStatus RunCalcSternVolmer(Session& s) {
+  if (RefuseWhileBusy(s)) return CommandStatus::Refused;
+  BusyMark busy(s);
+  Worksheet& ws = s.ws;
+  frmSternVolmerAnalyzer& analyzer = s.SternVolmerAnalyzer;
+  AnalyzerView& view = s.views.sternVolmerAnalyzer;
+
+  PlaceAnalyzer(analyzer, view);
+  if (!ReadIntensities(s)) return CommandStatus::Refused;
+  analyzer.setStatus(1);
+  analyzer.setExenum(0);
+  if (!GetParameterforSternVolmer(ws, analyzer, s.views.messages)) return CommandStatus::Refused;
+  if (const CommandStatus handed = HandOverData(s); handed != CommandStatus::Done) return handed;
+
+  s.Graph2.SetSize(kCalcPlotTop, kCalcPlotLeft, kPlotSide, kPlotSide);
+  s.Graph2.SetTitle("Stern-Volmer Plot");
+  PlotSternVolmer(Targets(s));
+  DrawSternVolmerCurve(Targets(s), analyzer);
+
+  analyzer.ShowResult();
+
+  s.SpreadSheet2.Cols(kSternVolmerTableCols);
+  s.SpreadSheet2.Rows(kSternVolmerTableRows);
+  ShowWhereItIs(s.SpreadSheet2);
+  FillSternVolmerTable(Targets(s), analyzer);
+
+  const bool evaluates = RelationEvaluates(ws, analyzer);
+  const CommandStatus status = evaluates ? CommandStatus::Done : CommandStatus::Failed;
+  if (!evaluates) s.views.messages.Show(kArithmeticMessage);
+  s.MutableLastRun() =
+      Summarize(status, false, static_cast<std::int32_t>(analyzer.getExenum()), analyzer, view, 0);
+  return status;
+}
+
+}  // namespace morlan

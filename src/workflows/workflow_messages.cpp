@@ -1,0 +1,13 @@
+#include "workflows/workflow_messages.h"
+
+namespace morlan {
+
+std::string ComponentRangeMessage(int column) {
+  return "Please input 1, 2 or 3 as Component in column " + std::to_string(column) + ".";
+}
+
+std::string ZeroAmplitudeSumMessage(int column) {
+  return "The amplitudes in column " + std::to_string(column) + " add up to zero.";
+}
+
+}  // namespace morlan

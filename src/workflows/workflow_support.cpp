@@ -1,0 +1,76 @@
+#include "workflows/workflow_support.h"
+
+#include <cmath>
+
+#include "workflows/result_table.h"
+#include "workflows/workflow_messages.h"
+
+namespace morlan {
+namespace {
+inline constexpr std::int16_t kPlotSide = 5000;  // twips
+inline constexpr std::int16_t kAnalyzerTop = 5000, kAnalyzerLeft = 7000;
+inline constexpr std::int16_t kAnalyzerWidth = 4250, kAnalyzerHeight = 3200;
+}  // namespace
+
+void PlaceAnalyzer(AnalyzerBase& analyzer, AnalyzerView& view) {
+  analyzer.SetSize(kAnalyzerTop, kAnalyzerLeft, kAnalyzerWidth, kAnalyzerHeight);
+  view.Window().Focus();
+}
+
+void ShowAndFocus(AnalyzerView& view) {
+  view.Window().Show();
+  view.Window().Focus();
+}
+
+bool RefuseWhileBusy(Session& s) {
+  if (!s.FitRunning()) return false;
+  s.views.messages.Show(kFitRunningMessage);
+  return true;
+}
+
+PlotTargets Targets(Session& s) {
+  return PlotTargets{s.ws, s.Graph1, s.Graph2, s.SpreadSheet1, s.SpreadSheet2};
+}
+
+void ShowWhereItIs(SpreadSheet& table) {
+  std::int16_t top = 0, left = 0, width = 0, height = 0;
+  table.getPosition(top, left);
+  table.getSize(width, height);
+  table.SetSize(top, left, width, height);
+}
+
+void ShowSized5000(Graph& graph) {
+  std::int16_t top = 0, left = 0;
+  graph.getPosition(top, left);
+  graph.SetSize(top, left, kPlotSide, kPlotSide);
+}
+
+bool IsFinite(const ResultRecord& rec) {
+  for (double v : {rec.KorF, rec.Kq1, rec.Kq2, rec.Kq22, rec.R2, rec.R, rec.Se})
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+int StoreResult(Worksheet& ws, const ResultRecord& rec) {
+  const int row = ws.ResultCursor;
+  ws.Results[static_cast<std::size_t>(row)] = rec;
+  ws.AdvanceResultCursor();
+  RedrawResult(ws);
+  MarkResultCursor(ws);
+  return row;
+}
+
+RunSummary Summarize(CommandStatus status, bool fitted, std::int32_t iterations, const AnalyzerBase& analyzer,
+                     const AnalyzerView& view, int resultRow) {
+  RunSummary run;
+  run.status = status;
+  run.fitted = fitted;
+  run.iterations = iterations;
+  run.analyzerStatus = analyzer.getStatus();
+  run.verdict = analyzer.getError();
+  run.report = view.ReportText();
+  run.resultRow = resultRow;
+  return run;
+}
+
+}  // namespace morlan

@@ -1,0 +1,53 @@
+// Pieces the analysis commands share: the busy mark that keeps a second
+// run out while one lets events in, window placement that keeps a window
+// where it is, and the result row with its cursor.
+#pragma once
+
+#include "core/worksheet.h"
+#include "plotting/graph.h"
+#include "plotting/plot_targets.h"
+#include "plotting/spreadsheet.h"
+#include "workflows/session.h"
+
+namespace morlan {
+
+// Marks the session busy for the guard's lifetime.
+class BusyMark {
+ public:
+  explicit BusyMark(Session& s) : s_(s) { s_.SetFitRunning(true); }
+  ~BusyMark() { s_.SetFitRunning(false); }
+  BusyMark(const BusyMark&) = delete;
+  BusyMark& operator=(const BusyMark&) = delete;
+
+ private:
+  Session& s_;
+};
+
+// Refuses a command while another one runs: shows the message and returns
+// true.
+bool RefuseWhileBusy(Session& s);
+
+PlotTargets Targets(Session& s);
+
+// The analyzer window at (5000, 7000), 4250 x 3200 twips, with the focus.
+void PlaceAnalyzer(AnalyzerBase& analyzer, AnalyzerView& view);
+// Shows the analyzer window (never modal) and gives it the focus.
+void ShowAndFocus(AnalyzerView& view);
+
+// SetSize with the window's own position and size: shows it unchanged.
+void ShowWhereItIs(SpreadSheet& table);
+// SetSize with the window's own position, 5000 by 5000 twips.
+void ShowSized5000(Graph& graph);
+
+// True when every number of the record is finite.
+bool IsFinite(const ResultRecord& rec);
+
+// Results(ResultCursor) = rec, the cursor advanced, the result table
+// redrawn and the next row marked ">". Returns the row written.
+int StoreResult(Worksheet& ws, const ResultRecord& rec);
+
+// The summary of a command that ran an analyzer.
+RunSummary Summarize(CommandStatus status, bool fitted, std::int32_t iterations, const AnalyzerBase& analyzer,
+                     const AnalyzerView& view, int resultRow);
+
+}  // namespace morlan

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/batch/batch_options.h"
+#include "app/batch/batch_run.h"
+#include "app/batch/json_text.h"
+#include "workflows/document_commands.h"
+#include "workflows/headless_views.h"
+#include "workflows/session.h"
+
+namespace morlan::batch {
+namespace {
+
+// Plots draw text, which needs a QGuiApplication (offscreen in CTest).
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QGuiApplication>(argc, argv);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  std::unique_ptr<QGuiApplication> app_;
+};
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+std::string Example(const char* name) { return std::string(MORLAN_EXAMPLES_DIR) + "/" + name; }
+
+struct Outcome {
+  ExitCode code;
+  std::string out, err;
+};
+
+Outcome Batch(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const ExitCode code = BatchMain(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+QJsonObject Json(const Outcome& o) {
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(o.out), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << o.out;
+  return doc.object();
+}
+
+TEST(BatchOptions, EveryTextChoiceReadsBackToItself) {
+  for (const Command c : {Command::Normalize, Command::Decay, Command::CalcDecay, Command::SternVolmer,
+                          Command::CalcSternVolmer})
+    EXPECT_EQ(CommandFromText(CommandText(c)), c);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(TimeScaleFromText(TimeScaleText(i)), i);
+    EXPECT_EQ(IntensityScaleFromText(IntensityScaleText(i)), i);
+    EXPECT_EQ(FitRegionFromText(FitRegionText(i)), i);
+  }
+  EXPECT_EQ(TimeScaleText(1), "ns");
+  EXPECT_EQ(FitRegionText(1), "threshold");
+  EXPECT_FALSE(CommandFromText("Decay"));
+  EXPECT_EQ(FieldFromKey("residual"), PanelField::Tolerance);
+  EXPECT_EQ(FieldFromKey("Cp"), PanelField::ConcProbe);
+  EXPECT_FALSE(FieldFromKey("Model"));
+}
+
+TEST(BatchOptions, ParsesTheFullCommandLine) {
+  const ParseResult r = ParseArguments({"--model", "3", "--set", "K=4 0", "--set=kq2=1e9", "--logmode=0",
+                                        "--assessment", "0", "--time-scale", "sec", "--intensity-scale",
+                                        "log10", "--fit-region", "all", "--fix-kq2", "--fix-f", "--run",
+                                        "normalize", "--run", "calc-sv", "--save", "out.mrl", "--json",
+                                        "doc.mrl"});
+  ASSERT_TRUE(r.options) << r.error;
+  const Options& o = *r.options;
+  EXPECT_EQ(o.document, "doc.mrl");
+  EXPECT_EQ(o.model, 3);
+  ASSERT_EQ(o.sets.size(), 2u);
+  EXPECT_EQ(o.sets[0], (std::pair<PanelField, std::string>{PanelField::K, "4 0"}));
+  EXPECT_EQ(o.sets[1].second, "1e9");
+  EXPECT_EQ(o.logMode, 0);
+  EXPECT_EQ(o.assessment, 0);
+  EXPECT_EQ(o.timeScale, 0);
+  EXPECT_EQ(o.intensityScale, 1);
+  EXPECT_EQ(o.fitRegion, 0);
+  EXPECT_TRUE(o.fixKq2 && o.fixF && o.json);
+  EXPECT_EQ(o.runs, (std::vector<Command>{Command::Normalize, Command::CalcSternVolmer}));
+  EXPECT_EQ(o.savePath, "out.mrl");
+}
+
+TEST(BatchOptions, RefusesWrongCommandLinesWithStatusTwo) {
+  const std::vector<std::vector<std::string>> wrong = {
+      {},
+      {"--model", "14", "doc.mrl"},
+      {"--model", "2.5", "doc.mrl"},
+      {"--set", "Model=3", "doc.mrl"},
+      {"--set", "K", "doc.mrl"},
+      {"--logmode", "2", "doc.mrl"},
+      {"--run", "fit", "doc.mrl"},
+      {"--time-scale", "ms", "doc.mrl"},
+      {"--bogus", "doc.mrl"},
+      {"a.mrl", "b.mrl"},
+      {"doc.mrl", "--save"},
+  };
+  for (const auto& args : wrong) {
+    const Outcome o = Batch(args);
+    EXPECT_EQ(o.code, ExitCode::Usage) << (args.empty() ? "(none)" : args[0]);
+    EXPECT_NE(o.err.find("morlan-batch: "), std::string::npos);
+  }
+  EXPECT_EQ(Batch({"--help"}).code, ExitCode::Ok);
+  EXPECT_NE(Batch({"--help"}).out.find("--intensity-scale"), std::string::npos);
+}
+
+TEST(JsonText, EscapesStringsAndWritesRoundTripNumbers) {
+  EXPECT_EQ(JsonString("a\"b\\c\r\n\t\x01χ2"), "\"a\\\"b\\\\c\\r\\n\\t\\u0001χ2\"");
+  for (const double v : {0.1, 1.0 / 3, 5e9, -2.5e-300, 123456789.123456789})
+    EXPECT_EQ(std::stod(JsonNumber(v)), v) << JsonNumber(v);
+  EXPECT_EQ(JsonNumber(std::numeric_limits<double>::quiet_NaN()), "null");
+}
+
+struct ExampleCase {
+  const char* file;
+  std::vector<std::string> runs;  // --run values
+  int model;
+  std::vector<std::string> methods;  // of the result rows, in order
+};
+
+TEST(BatchExamples, EveryExampleRunsToResultRows) {
+  const ExampleCase cases[] = {
+      {"dynamic-5ns.mrl", {"normalize", "decay", "sv"}, 1, {"Decay", "SV"}},
+      {"static-dynamic-complex.mrl", {"normalize", "decay", "sv"}, 3, {"Decay", "SV"}},
+      {"multistep-poisson.mrl", {"normalize", "decay"}, 11, {"Decay"}},
+      {"two-site.mrl", {"normalize", "decay", "sv"}, 12, {"Decay", "SV"}},
+      {"three-component-reference.mrl", {"normalize", "decay", "sv"}, 1, {"Decay", "SV"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--json"};
+    for (const auto& r : c.runs) args.insert(args.end(), {"--run", r});
+    args.push_back(Example(c.file));
+    const Outcome o = Batch(args);
+    EXPECT_EQ(o.code, ExitCode::Ok) << c.file << "\n" << o.out << o.err;
+    const QJsonObject json = Json(o);
+    const QJsonArray results = json["results"].toArray();
+    ASSERT_EQ(results.size(), static_cast<qsizetype>(c.methods.size())) << c.file << "\n" << o.out;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+      const QJsonObject row = results[i].toObject();
+      EXPECT_EQ(row["Method"].toString().toStdString(), c.methods[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(row["Model"].toInt(), c.model) << c.file;
+      EXPECT_EQ(row["Error"].toString().toStdString(), "OK") << c.file << " row " << i + 1;
+    }
+    EXPECT_EQ(json["runs"].toArray().size(), static_cast<qsizetype>(c.runs.size() - 1)) << c.file;
+    EXPECT_TRUE(json["messages"].toArray().isEmpty()) << c.file << "\n" << o.out;
+  }
+}
+
+TEST(BatchExamples, RecoverTheConstantsTheyWereMadeFrom) {
+  const Outcome o = Batch({"--json", "--run", "normalize", "--run", "decay", "--run", "sv",
+                           Example("dynamic-5ns.mrl")});
+  const QJsonArray results = Json(o)["results"].toArray();
+  ASSERT_EQ(results.size(), 2);
+  // The sheet holds lifetimes to four digits, so the fit sees 5e9 to about 1e-3.
+  EXPECT_NEAR(results[0].toObject()["Kq2"].toDouble() / 5e9, 1, 2e-3);
+  EXPECT_NEAR(results[1].toObject()["Kq2"].toDouble() / 5e9, 1, 2e-3);
+
+  const QJsonArray complex = Json(Batch({"--json", "--run", "normalize", "--run", "decay", "--run", "sv",
+                                         Example("static-dynamic-complex.mrl")}))["results"].toArray();
+  ASSERT_EQ(complex.size(), 2);
+  for (const auto& row : complex) {
+    EXPECT_NEAR(row.toObject()["KorF"].toDouble() / 100, 1, 2e-3);
+    EXPECT_NEAR(row.toObject()["Kq2"].toDouble() / 4e9, 1, 2e-3);
+  }
+}
+
+TEST(BatchExamples, JsonCarriesTheSameDoublesAsTheWorkflowItself) {
+  const Outcome o = Batch({"--json", "--model", "3", "--set", "K=30", "--run", "sv",
+                           Example("static-dynamic-complex.mrl")});
+  ASSERT_EQ(o.code, ExitCode::Ok) << o.out;
+  const QJsonObject json = Json(o);
+
+  HeadlessViews views;
+  Session direct(views.Views());
+  ASSERT_TRUE(OpenDocument(direct.ws, Example("static-dynamic-complex.mrl"), views.messages));
+  direct.opnModel_Click(3);
+  direct.ws.panel.SetText(PanelField::K, "30");
+  ASSERT_EQ(direct.mnuSternVolmerAnalysis_Click(), CommandStatus::Done);
+
+  const QJsonObject row = json["results"].toArray()[0].toObject();
+  const ResultRecord& rec = direct.ws.Results[1];
+  EXPECT_EQ(row["KorF"].toDouble(), rec.KorF);
+  EXPECT_EQ(row["Kq2"].toDouble(), rec.Kq2);
+  EXPECT_EQ(row["Se"].toDouble(), rec.Se);
+  EXPECT_EQ(row["R2"].toDouble(), rec.R2);
+  EXPECT_EQ(row["R"].toDouble(), rec.R);
+  const QJsonObject run = json["runs"].toArray()[0].toObject();
+  EXPECT_EQ(run["command"].toString(), "sv");
+  EXPECT_EQ(run["report"].toString().toStdString(), direct.LastRun().report);
+  EXPECT_EQ(run["iterations"].toInt(), direct.LastRun().iterations);
+  EXPECT_EQ(run["status"].toInt(), 1);
+}
+
+TEST(BatchRefusals, ARefusedCommandEndsTheRunWithStatusOne) {
+  const Outcome o = Batch({"--run", "decay", "--run", "sv", Example("dynamic-5ns.mrl")});
+  EXPECT_EQ(o.code, ExitCode::Refused);
+  EXPECT_NE(o.out.find("message: Please Normalize the data."), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("== sv"), std::string::npos) << "the run ends at the refused command";
+}
+
+TEST(BatchRefusals, ForeignAndMissingFilesGiveStatusOne) {
+  const auto dir = std::filesystem::temp_directory_path() / "morlan_batch_test";
+  std::filesystem::create_directories(dir);
+  const auto foreign = (dir / "foreign.mrl").string();
+  std::ofstream(foreign) << "Not Morlan\r\n";
+  Outcome o = Batch({"--json", "--run", "sv", foreign});
+  EXPECT_EQ(o.code, ExitCode::Refused);
+  const QJsonArray messages = Json(o)["messages"].toArray();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0].toString(), "This file type is not recognized.");
+
+  o = Batch({"--run", "sv", (dir / "missing.mrl").string()});
+  EXPECT_EQ(o.code, ExitCode::Refused);
+  EXPECT_NE(o.out.find("missing.mrl"), std::string::npos) << "the message names the file: " << o.out;
+}
+
+TEST(BatchOutput, SavesPlotsTablesAndTheDocument) {
+  const auto dir = std::filesystem::temp_directory_path() / "morlan_batch_outputs";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);  // --save writes into an existing folder only
+  const Outcome o = Batch({"--run", "normalize", "--run", "decay", "--save", (dir / "saved").string(),
+                           "--plots", (dir / "plots").string(), "--tables", (dir / "tables").string(),
+                           Example("dynamic-5ns.mrl")});
+  ASSERT_EQ(o.code, ExitCode::Ok) << o.out << o.err;
+  for (const char* f : {"saved.mrl", "plots/Graph1.png", "plots/Graph1.svg", "plots/Graph2.png",
+                        "plots/Graph2.svg", "tables/SpreadSheet1.tsv", "tables/SpreadSheet2.tsv"})
+    EXPECT_GT(std::filesystem::file_size(dir / f), 0u) << f;
+  // The saved document carries the new result row.
+  HeadlessViews views;
+  Session reread(views.Views());
+  ASSERT_TRUE(OpenDocument(reread.ws, (dir / "saved.mrl").string(), views.messages));
+  EXPECT_EQ(reread.ws.ResultRowEnd, 2);
+  EXPECT_EQ(reread.ws.Results[1].Method, "Decay");
+  EXPECT_NE(o.out.find("== results\nMethod\tModel"), std::string::npos) << o.out;
+}
+
+}  // namespace
+}  // namespace morlan::batch

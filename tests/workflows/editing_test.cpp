@@ -1,0 +1,237 @@
+#include "workflows/editing.h"
+
+#include <gtest/gtest.h>
+
+#include "core/recording_platform.h"
+
+namespace morlan {
+namespace {
+
+class Editing : public ::testing::Test {
+ protected:
+  void SetUp() override { ws.LoadMainWindow(); }
+
+  // Cells (r, c) = "r.c" for rows 1..10 and columns 1..20.
+  void FillSheet() {
+    for (int r = 1; r <= 10; ++r)
+      for (int c = 1; c <= 20; ++c) ws.Sheet.SetTextAt(r, c, std::to_string(r) + "." + std::to_string(c));
+  }
+  void Select(int row, int col, int rowSel, int colSel) {
+    ws.SelectCell(row, col);
+    ws.Sheet.SetSelectionEnd(rowSel, colSel);
+  }
+  void ExpectSelection(int row, int col, int rowSel, int colSel) {
+    EXPECT_EQ(ws.Sheet.Row(), row);
+    EXPECT_EQ(ws.Sheet.Col(), col);
+    EXPECT_EQ(ws.Sheet.RowSel(), rowSel);
+    EXPECT_EQ(ws.Sheet.ColSel(), colSel);
+  }
+  const std::string& Edit() const { return ws.panel.Text(PanelField::Edit); }
+  const std::string& Cell(int r, int c) const { return ws.Sheet.TextAt(r, c); }
+
+  Worksheet ws;
+  MemoryClipboard clipboard;
+};
+
+TEST_F(Editing, ClickAndArrowKeysShowTheCurrentCellInTheEditBox) {
+  FillSheet();
+  ws.SelectCell(3, 4);
+  MSHFlexGrid1_Click(ws);
+  EXPECT_EQ(Edit(), "3.4");
+  ws.SelectCell(4, 4);
+  MSHFlexGrid1_KeyDown(ws, SheetKey::Down);
+  EXPECT_EQ(Edit(), "4.4");
+  ws.SelectCell(4, 5);
+  MSHFlexGrid1_KeyDown(ws, SheetKey::Other);
+  EXPECT_EQ(Edit(), "4.4") << "other keys leave the edit box alone";
+}
+
+TEST_F(Editing, OnlyAPrintableCharacterOnAnEditableCellStartsAnEdit) {
+  struct Case {
+    const char* typed;
+    int row, col;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"5", 2, 3, true},     {"a", 1, 1, true},         {"!", 10, 20, true}, {"τ", 4, 2, true},
+      {"あ", 4, 2, true},    {" ", 2, 3, false},        {"\t", 2, 3, false}, {"\r", 2, 3, false},
+      {"\x7f", 2, 3, false}, {"\xC2\x85", 2, 3, false}, {"", 2, 3, false},   {"5", 0, 3, false},
+      {"5", 2, 0, false},
+  };
+  for (const Case& c : cases) {
+    ws.panel.SetText(PanelField::Edit, "before");
+    ws.SelectCell(c.row, c.col);
+    EXPECT_EQ(MSHFlexGrid1_KeyPress(ws, c.typed), c.starts) << c.typed << " at " << c.row << "," << c.col;
+    EXPECT_EQ(Edit(), c.starts ? std::string(c.typed) : "before");
+  }
+}
+
+TEST_F(Editing, EnterWritesTheCellAndMovesDownExceptOnTheLastRow) {
+  ws.Normalized = true;
+  ws.SelectCell(4, 2);
+  ws.panel.SetText(PanelField::Edit, "1.5");
+  EXPECT_EQ(txtEdit_KeyDown(ws, EditKey::Enter), EditFocus::Sheet);
+  EXPECT_EQ(Cell(4, 2), "1.5");
+  ExpectSelection(5, 2, 5, 2);
+  EXPECT_EQ(Edit(), "1.5") << "the edit box keeps its text";
+  EXPECT_FALSE(ws.Normalized);
+
+  ws.SelectCell(10, 7);
+  ws.panel.SetText(PanelField::Edit, "last");
+  txtEdit_KeyDown(ws, EditKey::Enter);
+  EXPECT_EQ(Cell(10, 7), "last");
+  ExpectSelection(10, 7, 10, 7);
+}
+
+TEST_F(Editing, EnterAndEscapeLeaveTheFixedRowAndColumnAlone) {
+  ws.SelectCell(3, 0);
+  ws.panel.SetText(PanelField::Edit, "typed");
+  txtEdit_KeyDown(ws, EditKey::Enter);
+  EXPECT_EQ(Cell(3, 0), "A1");
+  EXPECT_EQ(ws.Sheet.Row(), 4);
+  txtEdit_KeyDown(ws, EditKey::Escape);
+  EXPECT_EQ(Edit(), "typed");
+}
+
+TEST_F(Editing, EscapeGoesBackToTheCellsTextAndEveryKeyClearsNormalized) {
+  ws.SetCellText(2, 2, "orig");
+  ws.panel.SetText(PanelField::Edit, "changed");
+  ws.Normalized = true;
+  EXPECT_EQ(txtEdit_KeyDown(ws, EditKey::Escape), EditFocus::Sheet);
+  EXPECT_EQ(Edit(), "orig");
+  EXPECT_EQ(Cell(2, 2), "orig");
+  EXPECT_FALSE(ws.Normalized);
+  ws.Normalized = true;
+  EXPECT_EQ(txtEdit_KeyDown(ws, EditKey::Other), EditFocus::EditBox);
+  EXPECT_FALSE(ws.Normalized);
+}
+
+TEST_F(Editing, DeleteEmptiesTheBlockAndKeepsSelectionEditBoxAndNormalized) {
+  FillSheet();
+  ws.Normalized = true;
+  ws.panel.SetText(PanelField::Edit, "shown");
+  Select(2, 3, 4, 5);
+  MSHFlexGrid1_KeyDown(ws, SheetKey::Delete);
+  for (int r = 1; r <= 5; ++r)
+    for (int c = 2; c <= 6; ++c) {
+      const bool inside = r >= 2 && r <= 4 && c >= 3 && c <= 5;
+      EXPECT_EQ(Cell(r, c).empty(), inside) << r << "," << c;
+    }
+  ExpectSelection(2, 3, 4, 5);
+  EXPECT_EQ(Edit(), "shown");
+  EXPECT_TRUE(ws.Normalized);
+}
+
+TEST_F(Editing, CopyGivesTabbedRowsEachEndedByCrLfAndPasteRestoresTheBlock) {
+  FillSheet();
+  Select(2, 3, 3, 5);
+  mnuCopy_Click(ws, clipboard);
+  EXPECT_EQ(clipboard.text, "2.3\t2.4\t2.5\r\n3.3\t3.4\t3.5\r\n");
+  EXPECT_EQ(clipboard.clears, 1);
+  ExpectSelection(2, 3, 3, 5);
+  EXPECT_EQ(Cell(2, 3), "2.3");
+
+  ws.SelectCell(7, 10);
+  mnuPaste_Click(ws, clipboard);
+  EXPECT_EQ(Cell(7, 10), "2.3");
+  EXPECT_EQ(Cell(8, 12), "3.5");
+  EXPECT_EQ(Cell(9, 10), "9.10") << "the line end adds no row";
+}
+
+TEST_F(Editing, CutCopiesThenEmptiesTheBlock) {
+  FillSheet();
+  ws.SetCellText(5, 5, "with\ttab");
+  Select(5, 5, 6, 5);
+  mnuCut_Click(ws, clipboard);
+  EXPECT_EQ(clipboard.text, "with\ttab\r\n6.5\r\n") << "a tab inside a cell is copied unchanged";
+  EXPECT_EQ(Cell(5, 5), "");
+  EXPECT_EQ(Cell(6, 5), "");
+  EXPECT_EQ(Cell(5, 6), "5.6");
+  ExpectSelection(5, 5, 6, 5);
+}
+
+TEST_F(Editing, AFarCornerAboveOrLeftOfTheAnchorGivesAnEmptyBlock) {
+  struct Case {
+    const char* name;
+    int row, col, rowSel, colSel;
+  };
+  const Case cases[] = {
+      {"end row above", 5, 5, 3, 7},
+      {"end column left", 5, 5, 7, 3},
+      {"both", 5, 5, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillSheet();
+    clipboard.text = "old";
+    Select(c.row, c.col, c.rowSel, c.colSel);
+    mnuCopy_Click(ws, clipboard);
+    EXPECT_EQ(clipboard.text, "");
+    clipboard.text = "old";
+    mnuCut_Click(ws, clipboard);
+    EXPECT_EQ(clipboard.text, "");
+    MSHFlexGrid1_KeyDown(ws, SheetKey::Delete);
+    for (int r = 3; r <= 7; ++r)
+      for (int col = 3; col <= 7; ++col) EXPECT_FALSE(Cell(r, col).empty()) << r << "," << col;
+    ExpectSelection(c.row, c.col, c.rowSel, c.colSel);
+  }
+}
+
+TEST_F(Editing, PastesSpreadsheetTextInEveryLineEndFormDroppingWhatDoesNotFit) {
+  // Nine lines of 21 fields pasted at (3, 2): rows 3..10 and columns 2..20.
+  const auto text = [](const std::string& end) {
+    std::string out;
+    for (int l = 1; l <= 9; ++l) {
+      for (int f = 1; f <= 21; ++f) out += (f > 1 ? "\t" : "") + std::to_string(l) + "-" + std::to_string(f);
+      out += end;
+    }
+    return out;
+  };
+  for (const std::string end : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(end == "\r\n" ? "CR LF" : end == "\n" ? "LF" : "CR");
+    Worksheet fresh;
+    fresh.LoadMainWindow();
+    fresh.SelectCell(3, 2);
+    fresh.Normalized = true;
+    clipboard.text = text(end);
+    mnuPaste_Click(fresh, clipboard);
+    EXPECT_EQ(fresh.Sheet.TextAt(3, 2), "1-1");
+    EXPECT_EQ(fresh.Sheet.TextAt(3, 20), "1-19");
+    EXPECT_EQ(fresh.Sheet.TextAt(10, 2), "8-1");
+    EXPECT_EQ(fresh.Sheet.TextAt(10, 20), "8-19");
+    EXPECT_EQ(fresh.Sheet.TextAt(2, 2), "");
+    EXPECT_EQ(fresh.Sheet.TextAt(3, 1), "");
+    EXPECT_EQ(fresh.Sheet.Row(), 3);
+    EXPECT_EQ(fresh.Sheet.Col(), 2);
+    EXPECT_FALSE(fresh.Normalized);
+  }
+}
+
+TEST_F(Editing, PastesTextWithoutALineEndAndLinesThatAreEmpty) {
+  FillSheet();
+  ws.SelectCell(4, 4);
+  clipboard.text = "12";
+  mnuPaste_Click(ws, clipboard);
+  EXPECT_EQ(Cell(4, 4), "12");
+  EXPECT_EQ(Cell(4, 5), "4.5");
+
+  clipboard.text = "a\r\n\r\n\tb\n";
+  mnuPaste_Click(ws, clipboard);
+  EXPECT_EQ(Cell(4, 4), "a");
+  EXPECT_EQ(Cell(5, 4), "5.4") << "an empty line writes nothing";
+  EXPECT_EQ(Cell(6, 4), "") << "an empty field empties its cell";
+  EXPECT_EQ(Cell(6, 5), "b");
+  EXPECT_EQ(Cell(7, 4), "7.4");
+}
+
+TEST_F(Editing, PasteOfAnEmptyClipboardChangesNothing) {
+  FillSheet();
+  ws.SelectCell(2, 2);
+  ws.Normalized = true;
+  mnuPaste_Click(ws, clipboard);
+  EXPECT_EQ(Cell(2, 2), "2.2");
+  EXPECT_TRUE(ws.Normalized);
+}
+
+}  // namespace
+}  // namespace morlan

@@ -1,0 +1,148 @@
+#include "workflows/session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "quenching_sheets.h"
+#include "session_fixture.h"
+#include "workflows/workflow_messages.h"
+
+namespace morlan {
+namespace {
+
+using testing::SessionFixture;
+
+TEST(Session, StartsWithTheMainWindowPlacedAndThePlotWindowsPositioned) {
+  SessionFixture f;
+  const RecordingWindow& main = f.views.mainWindow;
+  EXPECT_TRUE(main.visible);
+  EXPECT_EQ(main.rect.top, 0);
+  EXPECT_EQ(main.rect.left, 6500);
+  EXPECT_EQ(main.rect.width, 8160);
+  EXPECT_EQ(main.rect.height, 9750);
+
+  EXPECT_FALSE(f.views.graph1Window.visible);
+  EXPECT_EQ(f.views.graph1Window.rect.top, 0);
+  EXPECT_EQ(f.views.graph1Window.rect.left, 1000);
+  EXPECT_FALSE(f.views.graph2Window.visible);
+  EXPECT_EQ(f.views.graph2Window.rect.top, 5000);
+  EXPECT_EQ(f.views.graph2Window.rect.left, 1000);
+
+  // The load step has run.
+  EXPECT_EQ(f.ws.Sheet.Row(), 1);
+  EXPECT_EQ(f.ws.Sheet.Col(), 1);
+  EXPECT_EQ(f.ws.Sheet.TextAt(9, 0), "Φ");
+  EXPECT_EQ(f.Result(0, 6), "Se");
+  EXPECT_FALSE(f.session.FitRunning());
+}
+
+TEST(Session, LeavesAMinimisedMainWindowWhereItIs) {
+  HeadlessViews views;
+  views.mainWindow.minimised = true;
+  Session session(views.Views());
+  EXPECT_FALSE(views.mainWindow.visible);
+  EXPECT_EQ(views.mainWindow.rect.left, 0);
+}
+
+TEST(Session, FindsTheHelpFileInTheProgramsFolderKeepingItsCase) {
+  SessionFixture f;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+  EXPECT_EQ(f.session.HelpFile, exe.parent_path().string() + "/MORLANHELP.HLP");
+  EXPECT_EQ(Session::HelpFilePath("/"), "/MORLANHELP.HLP");
+  EXPECT_EQ(Session::HelpFilePath("/opt/Morlan"), "/opt/Morlan/MORLANHELP.HLP");
+
+  f.session.mnuHelp_Click();  // the engine has no help to show; nothing follows
+  EXPECT_EQ(f.views.help.requested, std::vector<std::string>{f.session.HelpFile});
+  EXPECT_TRUE(f.Messages().empty());
+}
+
+TEST(Session, SetParametersShowsTheSettingsDialogAndLoadsItOnce) {
+  SessionFixture f;
+  f.ws.settings.AssessmentMode = 0;
+  f.session.mnuSetParameters_Click();
+  const RecordingWindow& dialog = f.views.settingsWindow;
+  EXPECT_TRUE(dialog.visible);
+  EXPECT_EQ(dialog.rect.top, 1000);
+  EXPECT_EQ(dialog.rect.left, 5000);
+  EXPECT_EQ(dialog.rect.width, 3645);
+  EXPECT_EQ(dialog.rect.height, 3645);
+  EXPECT_EQ(dialog.focuses, 1);
+  EXPECT_EQ(f.Result(0, 6), "R2");  // the first showing redrew the result table
+
+  f.session.SettingsOK_Click();
+  EXPECT_FALSE(dialog.visible);
+  f.ws.SetResultCellText(0, 6, "kept");
+  f.session.mnuSetParameters_Click();
+  EXPECT_TRUE(dialog.visible);
+  EXPECT_EQ(f.Result(0, 6), "kept");
+}
+
+TEST(Session, OutputSettingsTakeEffectAtOnce) {
+  SessionFixture f;
+  f.session.opnTime_Click(0);
+  f.session.opnIscale_Click(1);
+  f.session.opnMethod_Click(0);
+  EXPECT_EQ(f.ws.settings.TimeScale, 0);
+  EXPECT_EQ(f.ws.settings.IntensityScale, 1);
+  EXPECT_EQ(f.ws.settings.LogMode, 0);
+
+  f.ws.Results[1] = ResultRecord{"SV", 1, 0, 0, 5e9, 0, 0.75, "OK", 0, 1.5};
+  f.ws.ResultRowEnd = 2;
+  f.session.opnAssessment_Click(0);
+  EXPECT_EQ(f.Result(0, 6), "R2");
+  EXPECT_EQ(f.Result(1, 6), ".75");
+  f.session.opnAssessment_Click(7);  // no such option: the mode stays, the table is redrawn
+  EXPECT_EQ(f.ws.settings.AssessmentMode, 0);
+  f.session.opnAssessment_Click(1);
+  EXPECT_EQ(f.Result(1, 6), "1.5");
+}
+
+TEST(Session, PanelChoicesReachTheWorksheet) {
+  SessionFixture f;
+  f.session.opnModel_Click(12);
+  EXPECT_EQ(f.ws.Model, 12);
+  EXPECT_EQ(f.ws.panel.ModelOption(), 12);
+  EXPECT_EQ(f.ws.panel.Kq1Caption(), "kq1/M-1s-1");
+  f.session.Check1_Click(1);
+  f.session.Check2_Click(1);
+  f.session.opnFitRegion_Click(0);
+  EXPECT_EQ(f.ws.FixKq2, 1);
+  EXPECT_EQ(f.ws.FixF, 1);
+  EXPECT_EQ(f.ws.FitRegionMode, 1);
+}
+
+TEST(Session, DocumentEditAndResultCommandsWorkOnItsWorksheet) {
+  SessionFixture f;
+  testing::TypeIntensities(f, {{1, testing::kTau0Ns}}, [](double Q) { return 1 + 0.025 * Q; });
+  ASSERT_EQ(f.session.mnuSternVolmerAnalysis_Click(), CommandStatus::Done);
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "session_test_document.mrl";
+  ASSERT_TRUE(f.session.SaveDocument(path.string()));
+
+  SessionFixture g;
+  ASSERT_TRUE(g.session.OpenDocument(path.string()));
+  std::filesystem::remove(path);
+  EXPECT_EQ(g.ws.GetCellText(1, 3), "0.02");
+  EXPECT_EQ(g.ws.ResultRowEnd, 2);
+  EXPECT_EQ(g.Result(1, 0), "SV");
+  EXPECT_FALSE(g.session.OpenDocument("/nonexistent/folder/none.mrl"));
+  EXPECT_EQ(g.Messages().size(), 1u);
+
+  g.session.cmdClearAll_Click();
+  EXPECT_EQ(g.ws.ResultRowEnd, 1);
+  g.ws.SelectCell(1, 2);
+  g.session.mnuCopy_Click();
+  EXPECT_EQ(g.views.clipboard.text, "0.01\r\n");
+  g.ws.Normalized = true;
+  g.ws.SelectCell(1, 5);
+  g.session.mnuPaste_Click();
+  EXPECT_EQ(g.ws.GetCellText(1, 5), "0.01");
+  EXPECT_FALSE(g.ws.Normalized);
+  g.session.mnuNew_Click();
+  EXPECT_EQ(g.ws.GetCellText(1, 1), "");
+}
+
+}  // namespace
+}  // namespace morlan

@@ -1,0 +1,81 @@
+// The analyzer window: the face of one of the two fitting objects. It shows
+// the report box txtResults, the progress bar ProgressBar1 and the button
+// cmdOK; the decay-curve window ("DecayCurveAnalyzer") adds cmdSTOP, the
+// Stern-Volmer window ("Stern-Volmer Analyzer") the model label lblModel
+// above the report.
+//
+// The window keeps no state of the fit. Its buttons run the handlers the
+// analyzer object hands in once it exists (the windows are created first);
+// a button without a handler does nothing. Closing the window from its
+// title bar acts as OK while OK is enabled and is refused during a fit.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "fitting/analyzer_view.h"
+#include "ui/qt_platform.h"
+#include "ui/widget_window_ops.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace morlan {
+
+class AnalyzerWindow : public QWidget, public AnalyzerView {
+  Q_OBJECT
+
+ public:
+  enum class Kind { DecayCurve, SternVolmer };
+
+  // Created hidden, 4250 x 3200 twips.
+  explicit AnalyzerWindow(Kind kind, QWidget* parent = nullptr);
+  ~AnalyzerWindow() override;
+
+  Kind kind() const { return kind_; }
+
+  // cmdOK_Click and (decay-curve window only) cmdSTOP_Click of the analyzer.
+  void SetOkHandler(std::function<void()> handler) { onOk_ = std::move(handler); }
+  void SetStopHandler(std::function<void()> handler) { onStop_ = std::move(handler); }
+
+  // AnalyzerView
+  WindowOps& Window() override { return ops_; }
+  ProgressBar& Progress() override { return bar_; }
+  // The text is kept as given (CR LF line ends) and shown line by line.
+  void SetReportText(const std::string& text) override;
+  std::string ReportText() const override { return report_; }
+  void SetModelLabel(const std::string& text) override;
+  void SetOkEnabled(bool enabled) override;
+  bool OkEnabled() const override;
+
+  // The controls, for the desktop program's tests.
+  QPlainTextEdit* txtResults() const { return txtResults_; }
+  QProgressBar* progressBar() const { return progress_; }
+  QPushButton* cmdOK() const { return cmdOK_; }
+  QPushButton* cmdSTOP() const { return cmdSTOP_; }  // null in the Stern-Volmer window
+  QLabel* lblModel() const { return lblModel_; }     // null in the decay-curve window
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void LayOut();
+
+  Kind kind_;
+  WidgetWindowOps ops_;
+  std::string report_;
+  std::function<void()> onOk_;
+  std::function<void()> onStop_;
+  QLabel* lblModel_ = nullptr;
+  QPlainTextEdit* txtResults_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QPushButton* cmdOK_ = nullptr;
+  QPushButton* cmdSTOP_ = nullptr;
+  QtProgressBar bar_{nullptr};
+};
+
+}  // namespace morlan

@@ -1,0 +1,118 @@
+#include "ui/app_windows.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QThread>
+
+#include "ui/about_window.h"
+#include "ui/analyzer_window.h"
+#include "ui/graph_window.h"
+#include "ui/help_window.h"
+#include "ui/main_window.h"
+#include "ui/qt_platform.h"
+#include "ui/settings_dialog.h"
+#include "ui/table_window.h"
+#include "workflows/document_commands.h"
+#include "workflows/session.h"
+
+namespace morlan {
+namespace {
+
+template <typename T, typename Default, typename... Args>
+T& Choose(T* given, std::unique_ptr<T>& own, Args&&... args) {
+  if (given) return *given;
+  own = std::make_unique<Default>(std::forward<Args>(args)...);
+  return *own;
+}
+
+// The windows are laid out in twips for a small sans-serif face; the
+// platform's default may be larger. The font carries τ and Φ; the system
+// supplies glyphs it lacks.
+void UseProgramFont() {
+  QFont font(QStringLiteral("DejaVu Sans Condensed"));
+  font.setPointSize(8);
+  QApplication::setFont(font);
+}
+
+}  // namespace
+
+AppWindows::AppWindows() : AppWindows(Services{}) {}
+
+AppWindows::AppWindows(Services services)
+    : pump_(std::make_unique<QtEventPump>()),
+      config_(std::make_unique<SystemConfigStore>()),
+      launcher_(std::make_unique<QtProgramLauncher>()) {
+  UseProgramFont();
+  // The windows, in the start procedure's order, all hidden.
+  main_ = std::make_unique<MainWindow>();
+  decay_ = std::make_unique<AnalyzerWindow>(AnalyzerWindow::Kind::DecayCurve);
+  sternVolmer_ = std::make_unique<AnalyzerWindow>(AnalyzerWindow::Kind::SternVolmer);
+  settings_ = std::make_unique<SettingsDialog>();
+  graph1_ = std::make_unique<GraphWindow>();
+  graph2_ = std::make_unique<GraphWindow>();
+  table1_ = std::make_unique<TableWindow>();
+  table2_ = std::make_unique<TableWindow>();
+  help_ = std::make_unique<HelpWindow>();
+
+  MessageBox& messages = Choose<MessageBox, QtMessageBox>(services.messages, ownMessages_, main_.get());
+  Clipboard& clipboard = Choose<Clipboard, QtClipboard>(services.clipboard, ownClipboard_);
+  FileDialog& files = Choose<FileDialog, QtFileDialog>(services.files, ownFiles_, main_.get());
+  services_ = {&messages, &clipboard, &files};
+  // The session places and shows the main window and runs its load step.
+  session_ = std::make_unique<Session>(
+      SessionViews{main_->Window(), messages, *pump_, clipboard, files, *help_, *config_, *launcher_, *decay_,
+                   *sternVolmer_, graph1_->Window(), graph1_->Surface(), graph2_->Window(),
+                   graph2_->Surface(), table1_->Window(), table2_->Window(), settings_->Window()});
+  Connect();
+}
+
+AppWindows::~AppWindows() {
+  // The windows show parts of the session: let go of them first.
+  main_->Detach();
+  settings_->SetSession(nullptr);
+  graph1_->SetGraph(nullptr);
+  graph2_->SetGraph(nullptr);
+  table1_->SetSpreadSheet(nullptr, nullptr, nullptr);
+  table2_->SetSpreadSheet(nullptr, nullptr, nullptr);
+  decay_->SetOkHandler({});
+  decay_->SetStopHandler({});
+  sternVolmer_->SetOkHandler({});
+  session_.reset();
+}
+
+void AppWindows::Connect() {
+  Session& s = *session_;
+  main_->Attach(s);
+  decay_->SetOkHandler([&s] { s.DecayAnalyzer.cmdOK_Click(); });
+  decay_->SetStopHandler([&s] { s.DecayAnalyzer.cmdSTOP_Click(); });
+  sternVolmer_->SetOkHandler([&s] { s.SternVolmerAnalyzer.cmdOK_Click(); });
+  settings_->SetSession(&s);
+  graph1_->SetGraph(&s.Graph1);
+  graph2_->SetGraph(&s.Graph2);
+  table1_->SetSpreadSheet(&s.SpreadSheet1, services_.files, services_.messages);
+  table2_->SetSpreadSheet(&s.SpreadSheet2, services_.files, services_.messages);
+  connect(main_.get(), &MainWindow::quitRequested, this, &AppWindows::Quit);
+  connect(main_.get(), &MainWindow::aboutRequested, this,
+          [this] { AboutWindow::ShowAbout(*config_, *launcher_, *services_.messages, main_.get()); });
+}
+
+void AppWindows::OpenDocument(const std::string& path) {
+  morlan::OpenDocument(session_->ws, path, *services_.messages);
+}
+
+void AppWindows::Quit() {
+  quitting_ = true;
+  for (QWidget* w : std::initializer_list<QWidget*>{graph1_.get(), graph2_.get(), table1_.get(),
+                                                    table2_.get(), sternVolmer_.get(), decay_.get(),
+                                                    settings_.get(), help_.get(), main_.get()})
+    w->hide();
+  for (AboutWindow* about : main_->findChildren<AboutWindow*>()) about->close();
+  // A fit in progress lets events run; it ends after its iteration.
+  if (session_->FitRunning()) session_->DecayAnalyzer.cmdSTOP_Click();
+  // Only a running event loop can end; without one (before it starts) the
+  // caller ends the program itself when it sees quitting().
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+  emit ended();
+}
+
+}  // namespace morlan

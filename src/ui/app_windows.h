@@ -1,0 +1,93 @@
+// The desktop program's windows and its Session, made in the start
+// procedure's order: the main window, the decay-curve analyzer, the
+// Stern-Volmer analyzer, the settings dialog, the two plot windows and the
+// two table windows; then the Session on them (which places and shows the
+// main window and runs its load step); then every window is connected to
+// the Session's handlers.
+//
+// Tests hand in their own message box, clipboard and file dialog, so that
+// no modal dialog waits for a user.
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <string>
+
+#include "core/platform.h"
+
+namespace morlan {
+
+class AnalyzerWindow;
+class GraphWindow;
+class HelpWindow;
+class MainWindow;
+class Session;
+class SettingsDialog;
+class TableWindow;
+
+class AppWindows : public QObject {
+  Q_OBJECT
+
+ public:
+  // Replacements for the Qt services; null takes the Qt one.
+  struct Services {
+    MessageBox* messages = nullptr;
+    Clipboard* clipboard = nullptr;
+    FileDialog* files = nullptr;
+  };
+
+  AppWindows();
+  explicit AppWindows(Services services);
+  ~AppWindows() override;
+
+  Session& session() { return *session_; }
+  MainWindow& mainWindow() { return *main_; }
+  AnalyzerWindow& decayAnalyzer() { return *decay_; }
+  AnalyzerWindow& sternVolmerAnalyzer() { return *sternVolmer_; }
+  SettingsDialog& settingsDialog() { return *settings_; }
+  GraphWindow& graph1() { return *graph1_; }
+  GraphWindow& graph2() { return *graph2_; }
+  TableWindow& table1() { return *table1_; }
+  TableWindow& table2() { return *table2_; }
+  HelpWindow& helpWindow() { return *help_; }
+
+  // Reads the document at `path` into the main window as "Open" does with
+  // the file the user picks.
+  void OpenDocument(const std::string& path);
+
+  // Quit: hides Graph1, Graph2, SpreadSheet1, SpreadSheet2, the two
+  // analyzers, the settings dialog, the help window and the main window in
+  // that order, closes an about window, asks a running decay-curve fit to
+  // stop, and ends the event loop. Nothing is saved and nothing is asked.
+  void Quit();
+  bool quitting() const { return quitting_; }
+
+ signals:
+  // Quit ran.
+  void ended();
+
+ private:
+  void Connect();
+
+  std::unique_ptr<MainWindow> main_;
+  std::unique_ptr<AnalyzerWindow> decay_;
+  std::unique_ptr<AnalyzerWindow> sternVolmer_;
+  std::unique_ptr<SettingsDialog> settings_;
+  std::unique_ptr<GraphWindow> graph1_;
+  std::unique_ptr<GraphWindow> graph2_;
+  std::unique_ptr<TableWindow> table1_;
+  std::unique_ptr<TableWindow> table2_;
+  std::unique_ptr<HelpWindow> help_;
+  std::unique_ptr<MessageBox> ownMessages_;
+  std::unique_ptr<Clipboard> ownClipboard_;
+  std::unique_ptr<FileDialog> ownFiles_;
+  std::unique_ptr<EventPump> pump_;
+  std::unique_ptr<ConfigStore> config_;
+  std::unique_ptr<ProgramLauncher> launcher_;
+  Services services_;
+  bool quitting_ = false;
+  // Last: made after every window, gone before them.
+  std::unique_ptr<Session> session_;
+};
+
+}  // namespace morlan

@@ -1,0 +1,516 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+
+#include "workflows/document_commands.h"
+#include "workflows/editing.h"
+#include "workflows/result_commands.h"
+#include "workflows/session.h"
+
+namespace morlan {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+struct FieldPlace {
+  PanelField field;
+  const char* label;  // nullptr: lblkq1, whose caption the panel holds
+  int labelLeft, fieldLeft, top;
+};
+
+// The initial-parameter fields and their labels (twips).
+constexpr std::array<FieldPlace, 8> kFieldPlaces = {{
+    {PanelField::kq1, nullptr, 3720, 4680, 4320},
+    {PanelField::kq2, "kq2/M-1s-1", 3720, 4680, 4680},
+    {PanelField::K, "K", 3720, 4680, 5040},
+    {PanelField::F, "F", 3720, 4680, 5400},
+    {PanelField::ConcProbe, "Probe /M", 6120, 6960, 4320},
+    {PanelField::S, "s /nm", 6120, 6960, 4680},
+    {PanelField::Iteration, "Iteration", 6120, 6960, 5040},
+    {PanelField::Tolerance, "Tolerance", 6120, 6960, 5400},
+}};
+constexpr int kFieldWidth = 855;
+constexpr int kFieldHeight = 270;
+constexpr int kCheckHeight = 240;  // the two fix boxes lie 240 apart
+
+struct ModelGroup {
+  const char* caption;
+  int first, last;
+};
+constexpr std::array<ModelGroup, 4> kModelGroups = {{
+    {"Dynamic Quenching", 1, 1},
+    {"1-step Quenching", 2, 5},
+    {"Multi-step Quenching", 6, 11},
+    {"Dynamic Quenching(2 site)", 12, 13},
+}};
+// Inside the "Model" frame: one line per group caption, the group's
+// options two to a line below it.
+constexpr int kModelTop = 290;
+constexpr int kModelPitch = 240;
+constexpr int kCaptionLeft = 120;
+constexpr std::array<int, 2> kOptionLeft = {300, 1800};
+
+struct ButtonPlace {
+  const char* caption;
+  int left;
+  void (MainWindow::*slot)();
+};
+constexpr int kButtonTop = 8640;
+constexpr int kButtonWidth = 1095;
+constexpr int kButtonHeight = 375;
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ops_(this) {
+  setWindowTitle(QString::fromUtf8(kCaption));
+  BuildMenus();
+  inner_ = new QWidget(this);
+  setCentralWidget(inner_);
+  inner_->installEventFilter(this);
+  BuildControls(inner_);
+  inner_->setMinimumSize(TwipsToPixels(kInnerWidth, this), TwipsToPixels(kInnerHeight, this));
+  LayOut();
+}
+
+MainWindow::~MainWindow() { Detach(); }
+
+QAction* MainWindow::AddItem(QMenu* menu, const QString& text, void (MainWindow::*slot)(),
+                             const QKeySequence& shortcut) {
+  QAction* action = menu->addAction(text);
+  action->setShortcut(shortcut);
+  connect(action, &QAction::triggered, this, slot);
+  return action;
+}
+
+void MainWindow::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+  AddItem(file, QStringLiteral("New"), &MainWindow::mnuNew_Click, QKeySequence(Qt::CTRL | Qt::Key_N));
+  AddItem(file, QStringLiteral("Open"), &MainWindow::mnuOpen_Click, QKeySequence(Qt::CTRL | Qt::Key_O));
+  AddItem(file, QStringLiteral("Save as"), &MainWindow::mnuSaveAs_Click, QKeySequence(Qt::CTRL | Qt::Key_S));
+  AddItem(file, QStringLiteral("Quit"), &MainWindow::RequestQuit);
+
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
+  AddItem(edit, QStringLiteral("Cut"), &MainWindow::mnuCut_Click, QKeySequence(Qt::CTRL | Qt::Key_X));
+  AddItem(edit, QStringLiteral("Copy"), &MainWindow::mnuCopy_Click, QKeySequence(Qt::CTRL | Qt::Key_C));
+  AddItem(edit, QStringLiteral("Paste"), &MainWindow::mnuPaste_Click, QKeySequence(Qt::CTRL | Qt::Key_V));
+
+  QMenu* calc = menuBar()->addMenu(QStringLiteral("Calc"));
+  AddItem(calc, QStringLiteral("Normalization"), &MainWindow::mnuNormalization_Click);
+  mnuDecayCurveAnalysis_ =
+      AddItem(calc, QStringLiteral("Decay Curve Analysis"), &MainWindow::mnuDecayCurveAnalysis_Click);
+  AddItem(calc, QStringLiteral("Calc Decay Curve with input param."), &MainWindow::mnuCalcDecayCurve_Click,
+          QKeySequence(Qt::CTRL | Qt::Key_D));
+  AddItem(calc, QStringLiteral("Stern-Volmer Analysis"), &MainWindow::mnuSternVolmerAnalysis_Click);
+  AddItem(calc, QStringLiteral("Calc Stern-Volmer with Input param."), &MainWindow::mnuCalcSternVolmer_Click,
+          QKeySequence(Qt::CTRL | Qt::Key_T));
+
+  QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings"));
+  AddItem(settings, QStringLiteral("Set Parameters"), &MainWindow::mnuSetParameters_Click);
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+  AddItem(help, QStringLiteral("Help"), &MainWindow::mnuHelp_Click);
+  AddItem(help, QStringLiteral("About Morlan"), &MainWindow::mnuAbout_Click);
+}
+
+void MainWindow::Put(QWidget* widget, int left, int top, int width, int height, Grow grow) {
+  places_.push_back({widget, left, top, width, height, grow});
+}
+
+void MainWindow::BuildControls(QWidget* inner) {
+  txtEdit_ = new QLineEdit(inner);
+  txtEdit_->setObjectName(QStringLiteral("txtEdit"));
+  txtEdit_->installEventFilter(this);
+  fields_[static_cast<std::size_t>(PanelField::Edit)] = txtEdit_;
+  Put(txtEdit_, 120, 0, 7815, kFieldHeight, Grow::Width);
+
+  Put(BuildModelFrame(inner), 120, 3360, 3495, 3015, Grow::BelowSheet);
+  Put(BuildFitRegionFrame(inner), 3720, 3360, 2535, 615, Grow::BelowSheet);
+  Put(new QLabel(QStringLiteral("Initial Parameters"), inner), 3720, 4080, 0, 0, Grow::BelowSheet);
+
+  for (const FieldPlace& place : kFieldPlaces) {
+    QLabel* label =
+        new QLabel(place.label ? QString::fromUtf8(place.label) : QStringLiteral("kq1/s-1"), inner);
+    if (!place.label) lblkq1_ = label;
+    auto* field = new QLineEdit(inner);
+    fields_[static_cast<std::size_t>(place.field)] = field;
+    label->setBuddy(field);
+    Put(label, place.labelLeft, place.top, place.fieldLeft - place.labelLeft - 60, kFieldHeight,
+        Grow::BelowSheet);
+    Put(field, place.fieldLeft, place.top, kFieldWidth, kFieldHeight, Grow::BelowSheet);
+  }
+
+  check1_ = new QCheckBox(QStringLiteral("Fix kq2 value (Stern-Volmer Only)"), inner);
+  check2_ = new QCheckBox(QStringLiteral("Fix F value"), inner);
+  Put(check1_, 3720, 5760, 3255, kCheckHeight, Grow::BelowSheet);
+  Put(check2_, 3720, 6000, 1335, kCheckHeight, Grow::BelowSheet);
+
+  Put(new QLabel(QStringLiteral("Results"), inner), 120, 6480, 0, 0, Grow::BelowSheet);
+
+  static constexpr std::array<ButtonPlace, 5> kButtons = {{
+      {"Restore", 1680, &MainWindow::cmdRestore_Click},
+      {"Copy", 2880, &MainWindow::cmdCopy_Click},
+      {"Clear All", 4080, &MainWindow::cmdClearAll_Click},
+      {"Del Row", 5400, &MainWindow::cmdDelRow_Click},
+      {"Set Cursor", 6720, &MainWindow::cmdSetCursor_Click},
+  }};
+  for (const ButtonPlace& place : kButtons) {
+    auto* button = new QPushButton(QString::fromUtf8(place.caption), inner);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, place.slot);
+    buttons_.push_back(button);
+    Put(button, place.left, kButtonTop, kButtonWidth, kButtonHeight, Grow::Bottom);
+  }
+}
+
+QWidget* MainWindow::BuildModelFrame(QWidget* inner) {
+  auto* frame = new QGroupBox(QStringLiteral("Model"), inner);
+  models_ = new QButtonGroup(frame);
+  int line = 0;
+  auto top = [](int l) { return TwipsToPixels(kModelTop + l * kModelPitch, nullptr); };
+  for (const ModelGroup& group : kModelGroups) {
+    auto* caption = new QLabel(QString::fromUtf8(group.caption), frame);
+    caption->move(TwipsToPixels(kCaptionLeft, frame), top(line));
+    caption->setFixedHeight(TwipsToPixels(kModelPitch, frame));
+    ++line;
+    for (int m = group.first; m <= group.last; ++m) {
+      const int slot = (m - group.first) % 2;
+      auto* option = new QRadioButton(QStringLiteral("Model %1").arg(m), frame);
+      option->setObjectName(QStringLiteral("opnModel%1").arg(m));
+      option->move(TwipsToPixels(kOptionLeft[static_cast<std::size_t>(slot)], frame), top(line));
+      option->setFixedHeight(TwipsToPixels(kModelPitch, frame));
+      models_->addButton(option, m);
+      if (slot == 1 || m == group.last) ++line;
+    }
+  }
+  models_->button(1)->setChecked(true);
+  connect(models_, &QButtonGroup::idClicked, this, [this](int m) {
+    if (session_) session_->opnModel_Click(m);
+  });
+  return frame;
+}
+
+QWidget* MainWindow::BuildFitRegionFrame(QWidget* inner) {
+  auto* frame = new QGroupBox(QStringLiteral("Fitting Region"), inner);
+  fitRegion_ = new QButtonGroup(frame);
+  auto* all = new QRadioButton(QStringLiteral("All"), frame);
+  auto* above = new QRadioButton(QString::fromUtf8("≧"), frame);
+  fitRegion_->addButton(all, 0);
+  fitRegion_->addButton(above, 1);
+  above->setChecked(true);
+  auto* threshold = new QLineEdit(frame);
+  fields_[static_cast<std::size_t>(PanelField::FitRegion)] = threshold;
+  // The row sits in the frame below its title, centred in what is left.
+  const int height = std::max(TwipsToPixels(kFieldHeight, frame), threshold->sizeHint().height());
+  const int inside = TwipsToPixels(615, frame) - frame->contentsMargins().top();
+  const int row = frame->contentsMargins().top() + std::max(0, (inside - height) / 2);
+  all->setGeometry(TwipsToPixels(120, frame), row, all->sizeHint().width(), height);
+  above->setGeometry(TwipsToPixels(960, frame), row, above->sizeHint().width(), height);
+  threshold->setGeometry(TwipsToPixels(1440, frame), row, TwipsToPixels(735, frame), height);
+  connect(fitRegion_, &QButtonGroup::idClicked, this, [this](int index) {
+    if (session_) session_->opnFitRegion_Click(index);
+  });
+  return frame;
+}
+
+void MainWindow::LayOut() {
+  const int extraWidth = std::max(0, inner_->width() - TwipsToPixels(kInnerWidth, this));
+  const int extraHeight = std::max(0, inner_->height() - TwipsToPixels(kInnerHeight, this));
+  const int half = extraHeight / 2;
+  for (const Place& place : places_) {
+    QWidget* w = place.widget;
+    const QSize hint = w->sizeHint();
+    int x = TwipsToPixels(place.left, this), y = TwipsToPixels(place.top, this);
+    // Boxes, frames and buttons keep their width; labels and check boxes may
+    // need more than the layout gives them in the window's font.
+    const bool fixedWidth =
+        qobject_cast<QLineEdit*>(w) || qobject_cast<QGroupBox*>(w) || qobject_cast<QPushButton*>(w);
+    int width = place.width <= 0 ? hint.width()
+                : fixedWidth     ? TwipsToPixels(place.width, this)
+                                 : std::max(TwipsToPixels(place.width, this), hint.width());
+    const bool fixedHeight = qobject_cast<QGroupBox*>(w) || qobject_cast<QCheckBox*>(w);
+    int height = place.height <= 0 ? hint.height()
+                 : fixedHeight     ? TwipsToPixels(place.height, this)
+                                   : std::max(TwipsToPixels(place.height, this), hint.height());
+    switch (place.grow) {
+      case Grow::None:
+        break;
+      case Grow::Width:
+        width += extraWidth;
+        break;
+      case Grow::Sheet:
+        width = TwipsToPixels(place.width, this) + extraWidth;
+        height = TwipsToPixels(place.height, this) + half;
+        break;
+      case Grow::Results:
+        width = TwipsToPixels(place.width, this) + extraWidth;
+        height = TwipsToPixels(place.height, this) + extraHeight - half;
+        y += half;
+        break;
+      case Grow::BelowSheet:
+        y += half;
+        break;
+      case Grow::Bottom:
+        y += extraHeight;
+        break;
+    }
+    w->setGeometry(x, y, width, height);
+  }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == inner_ && event->type() == QEvent::Resize) LayOut();
+  if (watched == txtEdit_ && event->type() == QEvent::KeyPress && session_)
+    return OnEditKey(static_cast<QKeyEvent*>(event));
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  RequestQuit();
+}
+
+void MainWindow::RequestQuit() {
+  quitting_ = true;
+  emit quitRequested();
+}
+
+QRadioButton* MainWindow::opnModel(int m) const { return qobject_cast<QRadioButton*>(models_->button(m)); }
+
+QRadioButton* MainWindow::opnFitRegion(int index) const {
+  return qobject_cast<QRadioButton*>(fitRegion_->button(index));
+}
+
+QPushButton* MainWindow::button(const QString& caption) const {
+  for (QPushButton* b : buttons_)
+    if (b->text() == caption) return b;
+  return nullptr;
+}
+
+QAction* MainWindow::menuItem(const QString& text) const {
+  for (QAction* menu : menuBar()->actions())
+    for (QAction* item : menu->menu()->actions())
+      if (item->text() == text) return item;
+  return nullptr;
+}
+
+void MainWindow::Attach(Session& session) {
+  Detach();
+  session_ = &session;
+  Worksheet& ws = session.ws;
+  sheetModel_ = std::make_unique<GridModel>(ws.Sheet);
+  resultModel_ = std::make_unique<GridModel>(ws.ResultGrid);
+  sheet_ = new GridView(sheetModel_.get(), inner_);
+  sheet_->setObjectName(QStringLiteral("MSHFlexGrid1"));
+  results_ = new GridView(resultModel_.get(), inner_);
+  results_->setObjectName(QStringLiteral("MSHFlexGrid2"));
+  results_->setSelectionMode(QAbstractItemView::SingleSelection);
+  Put(sheet_, 120, 360, 7815, 2895, Grow::Sheet);
+  Put(results_, 120, 6720, 7815, 1815, Grow::Results);
+  connect(sheet_, &GridView::cellClicked, this, &MainWindow::OnSheetClick);
+  connect(sheet_, &GridView::keyDown, this, &MainWindow::OnSheetKeyDown);
+  connect(sheet_, &GridView::keyPressed, this, &MainWindow::OnSheetKeyPress);
+  sheet_->show();
+  results_->show();
+  // The tab order follows the window's reading order.
+  setTabOrder(txtEdit_, sheet_);
+
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    QLineEdit* field = fields_[i];
+    const auto which = static_cast<PanelField>(i);
+    connect(field, &QLineEdit::textEdited, this, [this, which](const QString& text) {
+      if (session_) session_->ws.panel.SetText(which, text.toStdString());
+    });
+  }
+  connect(check1_, &QCheckBox::clicked, this, [this](bool on) { session_->Check1_Click(on ? 1 : 0); });
+  connect(check2_, &QCheckBox::clicked, this, [this](bool on) { session_->Check2_Click(on ? 1 : 0); });
+  panelListener_ =
+      ws.panel.AddListener([this](Panel::Change change, PanelField field) { ShowPanel(change, field); });
+  ShowAllOfPanel();
+  LayOut();
+}
+
+void MainWindow::Detach() {
+  if (!session_) return;
+  session_->ws.panel.RemoveListener(panelListener_);
+  for (QWidget* w : {static_cast<QWidget*>(sheet_), static_cast<QWidget*>(results_)}) {
+    std::erase_if(places_, [w](const Place& p) { return p.widget == w; });
+    delete w;
+  }
+  sheet_ = results_ = nullptr;
+  for (QLineEdit* field : fields_) disconnect(field, &QLineEdit::textEdited, this, nullptr);
+  disconnect(check1_, &QCheckBox::clicked, this, nullptr);
+  disconnect(check2_, &QCheckBox::clicked, this, nullptr);
+  sheetModel_.reset();
+  resultModel_.reset();
+  session_ = nullptr;
+}
+
+void MainWindow::ShowAllOfPanel() {
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    ShowPanel(Panel::Change::Text, static_cast<PanelField>(i));
+    ShowPanel(Panel::Change::Enabled, static_cast<PanelField>(i));
+  }
+  for (Panel::Change change : {Panel::Change::Caption, Panel::Change::Options, Panel::Change::Checks,
+                               Panel::Change::WindowCaption, Panel::Change::Commands})
+    ShowPanel(change, PanelField::kq1);
+}
+
+void MainWindow::ShowPanel(Panel::Change change, PanelField field) {
+  const Panel& panel = session_->ws.panel;
+  QLineEdit* box = fields_[static_cast<std::size_t>(field)];
+  switch (change) {
+    case Panel::Change::Text:
+      // Only a real change: setting the same text would move the caret.
+      if (box->text() != Q(panel.Text(field))) box->setText(Q(panel.Text(field)));
+      break;
+    case Panel::Change::Enabled:
+      box->setEnabled(panel.Enabled(field));
+      break;
+    case Panel::Change::Caption:
+      lblkq1_->setText(Q(panel.Kq1Caption()));
+      break;
+    case Panel::Change::Options:
+      if (QAbstractButton* option = models_->button(panel.ModelOption())) option->setChecked(true);
+      if (QAbstractButton* option = fitRegion_->button(panel.FitRegionOption())) option->setChecked(true);
+      break;
+    case Panel::Change::Checks:
+      check1_->setChecked(panel.Check1() != 0);
+      check2_->setChecked(panel.Check2() != 0);
+      break;
+    case Panel::Change::WindowCaption:
+      setWindowTitle(Q(panel.WindowCaption()));
+      break;
+    case Panel::Change::Commands:
+      mnuDecayCurveAnalysis_->setEnabled(panel.DecayAnalysisEnabled());
+      break;
+  }
+}
+
+void MainWindow::Run(const std::function<void()>& command) {
+  if (!session_) return;
+  command();
+  // A Quit that arrived while the command let events run (during a fit)
+  // has hidden the windows already; whatever the command showed since then
+  // goes too.
+  if (quitting_) emit quitRequested();
+}
+
+void MainWindow::mnuNormalization_Click() {
+  Run([this] { session_->mnuNormalization_Click(); });
+}
+void MainWindow::mnuDecayCurveAnalysis_Click() {
+  Run([this] { session_->mnuDecayCurveAnalysis_Click(); });
+}
+void MainWindow::mnuCalcDecayCurve_Click() {
+  Run([this] { session_->mnuCalcDecayCurve_Click(); });
+}
+void MainWindow::mnuSternVolmerAnalysis_Click() {
+  Run([this] { session_->mnuSternVolmerAnalysis_Click(); });
+}
+void MainWindow::mnuCalcSternVolmer_Click() {
+  Run([this] { session_->mnuCalcSternVolmer_Click(); });
+}
+void MainWindow::mnuSetParameters_Click() {
+  Run([this] { session_->mnuSetParameters_Click(); });
+}
+void MainWindow::mnuHelp_Click() {
+  Run([this] { session_->mnuHelp_Click(); });
+}
+
+void MainWindow::OnSheetClick() {
+  Run([this] { MSHFlexGrid1_Click(session_->ws); });
+}
+
+void MainWindow::OnSheetKeyDown(int key, Qt::KeyboardModifiers) {
+  SheetKey which = SheetKey::Other;
+  switch (key) {
+    case Qt::Key_Left:
+      which = SheetKey::Left;
+      break;
+    case Qt::Key_Up:
+      which = SheetKey::Up;
+      break;
+    case Qt::Key_Right:
+      which = SheetKey::Right;
+      break;
+    case Qt::Key_Down:
+      which = SheetKey::Down;
+      break;
+    case Qt::Key_Delete:
+      which = SheetKey::Delete;
+      break;
+    default:
+      break;
+  }
+  Run([this, which] { MSHFlexGrid1_KeyDown(session_->ws, which); });
+}
+
+void MainWindow::OnSheetKeyPress(const QString& text) {
+  if (!session_ || !MSHFlexGrid1_KeyPress(session_->ws, text.toStdString())) return;
+  txtEdit_->setFocus(Qt::OtherFocusReason);
+  txtEdit_->end(false);
+}
+
+bool MainWindow::OnEditKey(QKeyEvent* event) {
+  EditKey key = EditKey::Other;
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) key = EditKey::Enter;
+  if (event->key() == Qt::Key_Escape) key = EditKey::Escape;
+  const EditFocus focus = txtEdit_KeyDown(session_->ws, key);
+  if (focus == EditFocus::Sheet && sheet_) sheet_->setFocus(Qt::OtherFocusReason);
+  // Other keys go on to the edit box itself.
+  return key != EditKey::Other;
+}
+
+void MainWindow::mnuNew_Click() {
+  Run([this] { morlan::mnuNew_Click(session_->ws); });
+}
+
+void MainWindow::mnuOpen_Click() {
+  Run([this] { morlan::mnuOpen_Click(session_->ws, session_->views.files, session_->views.messages); });
+}
+
+void MainWindow::mnuSaveAs_Click() {
+  Run([this] { morlan::mnuSaveAs_Click(session_->ws, session_->views.files, session_->views.messages); });
+}
+
+void MainWindow::mnuCut_Click() {
+  Run([this] { morlan::mnuCut_Click(session_->ws, session_->views.clipboard); });
+}
+void MainWindow::mnuCopy_Click() {
+  Run([this] { morlan::mnuCopy_Click(session_->ws, session_->views.clipboard); });
+}
+
+void MainWindow::mnuPaste_Click() {
+  Run([this] { morlan::mnuPaste_Click(session_->ws, session_->views.clipboard); });
+}
+
+void MainWindow::cmdRestore_Click() {
+  Run([this] { morlan::cmdRestore_Click(session_->ws); });
+}
+void MainWindow::cmdCopy_Click() {
+  Run([this] { morlan::cmdCopy_Click(session_->ws, session_->views.clipboard); });
+}
+void MainWindow::cmdClearAll_Click() {
+  Run([this] { morlan::cmdClearAll_Click(session_->ws); });
+}
+void MainWindow::cmdDelRow_Click() {
+  Run([this] { morlan::cmdDelRow_Click(session_->ws); });
+}
+void MainWindow::cmdSetCursor_Click() {
+  Run([this] { morlan::cmdSetCursor_Click(session_->ws); });
+}
+
+void MainWindow::mnuAbout_Click() { emit aboutRequested(); }
+
+}  // namespace morlan

@@ -1,0 +1,155 @@
+// frmMorlanMain: the main window. It shows the worksheet of a Session: the
+// edit box above the data sheet, the data sheet and the result table as
+// grid views of the worksheet's grids, the parameter panel (model options,
+// fitting region, initial parameters, the two fix boxes) and the five
+// result-table buttons; its menus run the Session's commands.
+//
+// The window keeps none of the state: texts, enabled states, selected
+// options, captions and the "Decay Curve Analysis" command's state are the
+// worksheet panel's, and the window follows the panel's changes.
+//
+// Controls sit at their places in twips, converted with the screen's twips
+// per pixel, inside an inner area of 8040 x 9090 twips below the menu bar;
+// a larger window gives the extra width and height to the sheet and the
+// result table.
+#pragma once
+
+#include <QKeySequence>
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/worksheet.h"
+#include "ui/grid_model.h"
+#include "ui/widget_window_ops.h"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
+namespace morlan {
+
+class Session;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int kInnerWidth = 8040;   // twips
+  static constexpr int kInnerHeight = 9090;  // twips
+
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The window as the logic places it.
+  WindowOps& Window() { return ops_; }
+
+  // Shows `session`'s worksheet and runs its commands from now on. The
+  // session must outlive the window's use of it (until Detach or the
+  // window's end).
+  void Attach(Session& session);
+  void Detach();
+
+  // The controls, for the program's tests.
+  QLineEdit* txtEdit() const { return txtEdit_; }
+  GridView* sheet() const { return sheet_; }
+  GridView* resultTable() const { return results_; }
+  QLineEdit* field(PanelField f) const { return fields_[static_cast<std::size_t>(f)]; }
+  QLabel* lblkq1() const { return lblkq1_; }
+  QRadioButton* opnModel(int m) const;
+  QRadioButton* opnFitRegion(int index) const;
+  QCheckBox* Check1() const { return check1_; }
+  QCheckBox* Check2() const { return check2_; }
+  QPushButton* button(const QString& caption) const;
+  // A menu item by its text ("Normalization", "Paste").
+  QAction* menuItem(const QString& text) const;
+
+ signals:
+  // "Quit" or closing the window: the program ends.
+  void quitRequested();
+  // "About Morlan".
+  void aboutRequested();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private slots:
+  void mnuNew_Click();
+  void mnuOpen_Click();
+  void mnuSaveAs_Click();
+  void mnuCut_Click();
+  void mnuCopy_Click();
+  void mnuPaste_Click();
+  void mnuNormalization_Click();
+  void mnuDecayCurveAnalysis_Click();
+  void mnuCalcDecayCurve_Click();
+  void mnuSternVolmerAnalysis_Click();
+  void mnuCalcSternVolmer_Click();
+  void mnuSetParameters_Click();
+  void mnuHelp_Click();
+  void mnuAbout_Click();
+  void cmdRestore_Click();
+  void cmdCopy_Click();
+  void cmdClearAll_Click();
+  void cmdDelRow_Click();
+  void cmdSetCursor_Click();
+  void RequestQuit();
+
+ private:
+  // Where a control sits and how it follows a larger window.
+  enum class Grow { None, Width, Sheet, Results, BelowSheet, Bottom };
+  struct Place {
+    QWidget* widget;
+    int left, top, width, height;  // twips; 0 width or height: the control's own
+    Grow grow;
+  };
+
+  // Runs a command of the session; see the definition for a Quit meanwhile.
+  void Run(const std::function<void()>& command);
+  void BuildMenus();
+  void BuildControls(QWidget* inner);
+  QWidget* BuildModelFrame(QWidget* inner);
+  QWidget* BuildFitRegionFrame(QWidget* inner);
+  void Put(QWidget* widget, int left, int top, int width, int height, Grow grow = Grow::None);
+  void LayOut();
+  void ShowPanel(Panel::Change change, PanelField field);
+  void ShowAllOfPanel();
+  void OnSheetClick();
+  void OnSheetKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void OnSheetKeyPress(const QString& text);
+  bool OnEditKey(QKeyEvent* event);
+  QAction* AddItem(QMenu* menu, const QString& text, void (MainWindow::*slot)(),
+                   const QKeySequence& shortcut = {});
+
+  WidgetWindowOps ops_;
+  Session* session_ = nullptr;
+  bool quitting_ = false;
+  int panelListener_ = 0;
+  std::unique_ptr<GridModel> sheetModel_;
+  std::unique_ptr<GridModel> resultModel_;
+
+  QWidget* inner_ = nullptr;
+  QLineEdit* txtEdit_ = nullptr;
+  GridView* sheet_ = nullptr;
+  GridView* results_ = nullptr;
+  std::array<QLineEdit*, kPanelFieldCount> fields_{};
+  QLabel* lblkq1_ = nullptr;
+  QButtonGroup* models_ = nullptr;
+  QButtonGroup* fitRegion_ = nullptr;
+  QCheckBox* check1_ = nullptr;
+  QCheckBox* check2_ = nullptr;
+  QAction* mnuDecayCurveAnalysis_ = nullptr;
+  std::vector<QPushButton*> buttons_;
+  std::vector<Place> places_;
+};
+
+}  // namespace morlan

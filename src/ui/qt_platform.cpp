@@ -1,0 +1,94 @@
+#include "ui/qt_platform.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <algorithm>
+#include <cmath>
+
+namespace morlan {
+
+void QtMessageBox::Show(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Morlan"), QString::fromStdString(text),
+                  QMessageBox::Ok, parent_.data());
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+void QtClipboard::Clear() { QGuiApplication::clipboard()->clear(); }
+
+void QtClipboard::SetText(const std::string& text) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+std::string QtClipboard::GetText() const { return QGuiApplication::clipboard()->text().toStdString(); }
+
+QStringList QtFileDialog::NameFilters(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = parts[i].trimmed();
+    // The description may repeat the patterns in parentheses; Qt wants them
+    // there once, separated by blanks.
+    if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('(')))
+      description = description.left(description.lastIndexOf(QLatin1Char('('))).trimmed();
+    const QString patterns = parts[i + 1].trimmed().replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << description + QStringLiteral(" (") + patterns + QStringLiteral(")");
+  }
+  return filters;
+}
+
+std::optional<std::string> QtFileDialog::AskOpen(const std::string& filter) { return Ask(filter, false); }
+
+std::optional<std::string> QtFileDialog::AskSave(const std::string& filter) { return Ask(filter, true); }
+
+std::optional<std::string> QtFileDialog::Ask(const std::string& filter, bool save) {
+  QFileDialog dialog(parent_.data());
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  const QStringList filters = NameFilters(filter);
+  dialog.setNameFilters(filters);
+  // A name typed without an extension gets the first pattern's.
+  const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+  if (save && parts.size() >= 2) {
+    const QString first = parts[1].trimmed().section(QLatin1Char(';'), 0, 0);
+    if (first.startsWith(QLatin1String("*.")) && first.count(QLatin1Char('*')) == 1)
+      dialog.setDefaultSuffix(first.mid(2));
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
+
+void QtEventPump::ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+bool QtProgramLauncher::FileExists(const std::string& path) {
+  return QFileInfo(QString::fromStdString(path)).isFile();
+}
+
+bool QtProgramLauncher::Start(const std::string& path) {
+  return QProcess::startDetached(QString::fromStdString(path), {});
+}
+
+QtProgressBar::QtProgressBar(QProgressBar* bar) : bar_(bar) {
+  if (bar_) bar_->setRange(0, kSteps);
+}
+
+void QtProgressBar::SetRange(double minimum, double maximum) {
+  minimum_ = minimum;
+  maximum_ = maximum;
+}
+
+void QtProgressBar::SetValue(double value) {
+  if (!bar_) return;
+  const double span = maximum_ - minimum_;
+  double share = span != 0 ? (value - minimum_) / span : 0;
+  if (!std::isfinite(share)) share = 0;
+  share = std::clamp(share, 0.0, 1.0);
+  bar_->setValue(static_cast<int>(std::lround(share * kSteps)));
+}
+
+}  // namespace morlan

@@ -1,0 +1,58 @@
+// The modeless dialog "Output Settings" (frmSettingWindow): four frames of
+// two options each, "Time scale", "Intensity Scale", "Gauss-Newton" and
+// "Assessment", and OK. A click on an option runs the session's handler
+// for its group at once (there is no cancel); OK runs the session's
+// SettingsOK_Click, which hides the dialog.
+//
+// Each time the dialog is shown or becomes the active window its options
+// are set from the settings in force, so a setting changed elsewhere (a
+// document read) shows correctly. Setting the options raises no click.
+#pragma once
+
+#include <QDialog>
+
+#include "ui/widget_window_ops.h"
+
+class QButtonGroup;
+class QPushButton;
+class QRadioButton;
+
+namespace morlan {
+
+class Session;
+
+class SettingsDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  enum class Group { Time, Iscale, Method, Assessment };  // opnTime ... opnAssessment
+
+  // Created hidden; 3645 x 3645 twips.
+  explicit SettingsDialog(QWidget* parent = nullptr);
+
+  WindowOps& Window() { return ops_; }
+
+  // The session whose settings the options show and whose handlers they
+  // run; null detaches. It must outlive the dialog or be detached first.
+  void SetSession(Session* session);
+
+  // Sets every option from the session's settings.
+  void ShowSettings();
+
+  QRadioButton* option(Group group, int index) const;
+  QPushButton* cmdOK() const { return cmdOK_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void OptionClicked(Group group, int index);
+
+  WidgetWindowOps ops_;
+  Session* session_ = nullptr;
+  QButtonGroup* groups_[4] = {};
+  QPushButton* cmdOK_ = nullptr;
+};
+
+}  // namespace morlan

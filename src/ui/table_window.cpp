@@ -1,0 +1,101 @@
+#include "ui/table_window.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "plotting/spreadsheet.h"
+#include "ui/grid_model.h"
+
+namespace morlan {
+
+namespace {
+
+// Layout below the menu bar, in twips.
+constexpr int kMargin = 120;
+constexpr int kText1Width = 4095;
+constexpr int kText1Height = 270;
+constexpr int kGridTop = 480;
+constexpr int kInitialWidth = 4000;
+constexpr int kInitialHeight = 2000;
+constexpr int kMinWidth = 2000;
+
+}  // namespace
+
+TableWindow::TableWindow(QWidget* parent) : QWidget(parent, Qt::Window), ops_(this) {
+  setWindowTitle(QStringLiteral("SpreadSheet1"));
+  menu_ = new QMenuBar(this);
+  QMenu* edit = menu_->addMenu(QStringLiteral("EDIT"));
+  edit->setObjectName(QStringLiteral("Edit_Acc"));
+  copy_ = edit->addAction(QStringLiteral("Copy"));
+  copy_->setObjectName(QStringLiteral("Copy_Acc"));
+  save_ = edit->addAction(QStringLiteral("Save as text..."));
+  save_->setObjectName(QStringLiteral("SaveAsText_Acc"));
+  connect(copy_, &QAction::triggered, this, [this] {
+    if (sheet_) sheet_->Copy_Acc_Click();
+  });
+  connect(save_, &QAction::triggered, this, [this] {
+    if (sheet_ && files_ && messages_) sheet_->SaveCSV(*files_, *messages_);
+  });
+
+  text1_ = new QLineEdit(this);
+  text1_->setObjectName(QStringLiteral("Text1"));
+
+  setMinimumSize(TwipsToPixels(kMinWidth, this),
+                 menu_->sizeHint().height() + TwipsToPixels(kGridTop + 600, this));
+  resize(TwipsToPixels(kInitialWidth, this), TwipsToPixels(kInitialHeight, this));
+  LayOut();
+}
+
+TableWindow::~TableWindow() = default;
+
+void TableWindow::SetSpreadSheet(SpreadSheet* sheet, FileDialog* files, MessageBox* messages) {
+  delete view_;
+  view_ = nullptr;
+  model_.reset();
+  sheet_ = sheet;
+  files_ = files;
+  messages_ = messages;
+  if (sheet_) {
+    model_ = std::make_unique<GridModel>(sheet_->Grid());
+    view_ = new GridView(model_.get(), this);
+    view_->setObjectName(QStringLiteral("MSHFlexGrid1"));
+    // A table filled with repainting off (a Reset) opens at its first cell,
+    // not scrolled to the last cell written. The view follows the current
+    // cell right after the Reset; this runs after it.
+    connect(model_.get(), &GridModel::gridReset, view_, [this] { filled_ = true; });
+    connect(model_.get(), &GridModel::currentMoved, view_, [this] {
+      if (!filled_) return;
+      filled_ = false;
+      view_->scrollToTop();
+      view_->horizontalScrollBar()->setValue(view_->horizontalScrollBar()->minimum());
+    });
+    view_->show();
+  }
+  LayOut();
+}
+
+void TableWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayOut();
+}
+
+void TableWindow::LayOut() {
+  auto px = [this](int twips) { return TwipsToPixels(twips, this); };
+  const int menuHeight = menu_->sizeHint().height();
+  menu_->setGeometry(0, 0, width(), menuHeight);
+  // Text1 keeps its width unless the window is narrower.
+  text1_->setGeometry(px(kMargin), menuHeight + px(kMargin), std::min(px(kText1Width), width() - 2 * px(kMargin)),
+                      px(kText1Height));
+  if (view_) {
+    const int top = menuHeight + px(kGridTop);
+    view_->setGeometry(px(kMargin), top, std::max(width() - 2 * px(kMargin), 1),
+                       std::max(height() - top - px(kMargin), 1));
+  }
+}
+
+}  // namespace morlan

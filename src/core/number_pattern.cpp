@@ -8,11 +8,11 @@ namespace morlan {
 namespace {
 
 struct Pattern {
-  int intMin = 0;       // "0" before the point
-  int intTotal = 0;     // "0" and "#" before the point
+  int intMin = 0;    // "0" before the point
+  int intTotal = 0;  // "0" and "#" before the point
   bool point = false;
-  int decMin = 0;       // "0" after the point
-  int decMax = 0;       // all placeholders after the point
+  int decMin = 0;  // "0" after the point
+  int decMax = 0;  // all placeholders after the point
   bool exponent = false;
   bool expSignAlways = false;
   char expLetter = 'e';
@@ -76,8 +76,8 @@ std::string RoundDigits(const std::string& digits, int keep, bool& carried) {
   if (keep < 0) return std::string();
   std::string out = digits.substr(0, static_cast<std::size_t>(keep));
   while (static_cast<int>(out.size()) < keep) out.push_back('0');
-  const bool up = static_cast<std::size_t>(keep) < digits.size() &&
-                  digits[static_cast<std::size_t>(keep)] >= '5';
+  const bool up =
+      static_cast<std::size_t>(keep) < digits.size() && digits[static_cast<std::size_t>(keep)] >= '5';
   if (!up) return out;
   int k = keep - 1;
   for (; k >= 0; --k) {

@@ -116,8 +116,8 @@ double LeadingNumber(std::string_view text) {
   const auto result = std::from_chars(clean.data(), clean.data() + clean.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
     const bool negative = clean[0] == '-';
-    if (magnitude > 0) return negative ? -std::numeric_limits<double>::infinity()
-                                       : std::numeric_limits<double>::infinity();
+    if (magnitude > 0)
+      return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     return negative ? -0.0 : 0.0;
   }
   if (result.ec != std::errc()) return 0;

@@ -55,9 +55,7 @@ void TextGrid::SetSelectionEnd(int row, int col) {
   Notify({GridChange::Kind::Current, row_, col_});
 }
 
-bool TextGrid::Contains(int row, int col) const {
-  return row >= 0 && row < rows_ && col >= 0 && col < cols_;
-}
+bool TextGrid::Contains(int row, int col) const { return row >= 0 && row < rows_ && col >= 0 && col < cols_; }
 
 const std::string& TextGrid::TextAt(int row, int col) const {
   if (!Contains(row, col)) return kEmpty;

@@ -97,8 +97,8 @@ Worksheet::Worksheet() {
 }
 
 const std::array<const char*, 10>& Worksheet::RowLabels() {
-  static const std::array<const char*, 10> labels = {
-      "", "Qtotal/ M", "Component", "A1", "τ1/ns", "A2", "τ2/ns", "A3", "τ3/ns", "Φ"};
+  static const std::array<const char*, 10> labels = {"",   "Qtotal/ M", "Component", "A1",    "τ1/ns",
+                                                     "A2", "τ2/ns",     "A3",        "τ3/ns", "Φ"};
   return labels;
 }
 

@@ -17,11 +17,11 @@
 
 namespace morlan {
 
-inline constexpr int kMaxDataColumns = 20;   // data sheet columns 1..20
-inline constexpr int kMaxResults = 20;       // result rows 1..20
-inline constexpr int kCurvePoints = 256;     // Time, LogI, FitLogI: 0..255
-inline constexpr int kSheetRows = 11;        // rows 0..10
-inline constexpr int kSheetCols = 21;        // columns 0..20
+inline constexpr int kMaxDataColumns = 20;  // data sheet columns 1..20
+inline constexpr int kMaxResults = 20;      // result rows 1..20
+inline constexpr int kCurvePoints = 256;    // Time, LogI, FitLogI: 0..255
+inline constexpr int kSheetRows = 11;       // rows 0..10
+inline constexpr int kSheetCols = 21;       // columns 0..20
 inline constexpr int kResultRows = 21;
 inline constexpr int kResultCols = 9;
 inline constexpr int kModelCount = 13;
@@ -32,34 +32,34 @@ inline constexpr char kCaption[] = "Morlan 2002.01.18";
 // by the curve builder and the analyzers. Element 0 of the four-element
 // arrays is not used.
 struct DataColumn {
-  double Qtotal = 0;            // total quencher concentration, mol dm-3 (row 1)
-  std::int32_t Component = 0;   // number of decay components 1..3 (row 2)
-  std::array<double, 4> A{};    // amplitudes (rows 3, 5, 7)
-  std::array<double, 4> Tau{};  // lifetimes in s = sheet ns / 1e9 (rows 4, 6, 8)
+  double Qtotal = 0;                           // total quencher concentration, mol dm-3 (row 1)
+  std::int32_t Component = 0;                  // number of decay components 1..3 (row 2)
+  std::array<double, 4> A{};                   // amplitudes (rows 3, 5, 7)
+  std::array<double, 4> Tau{};                 // lifetimes in s = sheet ns / 1e9 (rows 4, 6, 8)
   std::array<double, kCurvePoints> Time{};     // common time axis, s
   std::array<double, kCurvePoints> LogI{};     // log10 of the rebuilt decay
   std::array<double, kCurvePoints> FitLogI{};  // log10 of the fitted decay
-  std::array<double, 4> Rate{};  // 1 / Tau, s-1
-  double SSE = 0;                // residual sum of squares of this column's fit
-  double MeanLogI = 0;           // mean LogI over the points fitted
-  double TEnd = 0;               // time at which the decay falls to FitRegion, s
-  std::int32_t LastPoint = 0;    // last curve point used in fits
-  double Phi = 0;                // intensity or quantum yield (row 9)
-  double PhiRatio = 0;           // Phi of column 1 / Phi of this column
+  std::array<double, 4> Rate{};                // 1 / Tau, s-1
+  double SSE = 0;                              // residual sum of squares of this column's fit
+  double MeanLogI = 0;                         // mean LogI over the points fitted
+  double TEnd = 0;                             // time at which the decay falls to FitRegion, s
+  std::int32_t LastPoint = 0;                  // last curve point used in fits
+  double Phi = 0;                              // intensity or quantum yield (row 9)
+  double PhiRatio = 0;                         // Phi of column 1 / Phi of this column
 };
 
 // One analysis result. An empty record has empty texts and zero numbers.
 struct ResultRecord {
-  std::string Method;       // "Decay", "SV" or empty
-  std::int32_t Model = 0;   // 1..13
-  double KorF = 0;          // K (models 1..11) or F (models 12, 13)
+  std::string Method;      // "Decay", "SV" or empty
+  std::int32_t Model = 0;  // 1..13
+  double KorF = 0;         // K (models 1..11) or F (models 12, 13)
   double Kq1 = 0;
   double Kq2 = 0;
   double Kq22 = 0;
-  double R2 = 0;            // coefficient of determination
-  std::string Error;        // verdict: "OK", "not satisfied", "*" or empty
-  double R = 0;             // interaction radius r, nm
-  double Se = 0;            // residual sum of squares
+  double R2 = 0;      // coefficient of determination
+  std::string Error;  // verdict: "OK", "not satisfied", "*" or empty
+  double R = 0;       // interaction radius r, nm
+  double Se = 0;      // residual sum of squares
 
   bool operator==(const ResultRecord&) const = default;
 };

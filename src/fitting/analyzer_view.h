@@ -21,14 +21,13 @@ class AnalyzerView {
   virtual void SetReportText(const std::string& text) = 0;  // txtResults
   virtual std::string ReportText() const = 0;
   virtual void SetModelLabel(const std::string& text) = 0;  // lblModel
-  virtual void SetOkEnabled(bool enabled) = 0;               // cmdOK
+  virtual void SetOkEnabled(bool enabled) = 0;              // cmdOK
   virtual bool OkEnabled() const = 0;
 };
 
 class RecordingAnalyzerView : public AnalyzerView {
  public:
-  explicit RecordingAnalyzerView(std::string caption = {})
-      : window({0, 0, 4250, 3200}, std::move(caption)) {}
+  explicit RecordingAnalyzerView(std::string caption = {}) : window({0, 0, 4250, 3200}, std::move(caption)) {}
   WindowOps& Window() override { return window; }
   ProgressBar& Progress() override { return progress; }
   void SetReportText(const std::string& text) override {

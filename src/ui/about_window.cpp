@@ -16,10 +16,13 @@ constexpr char kCaption[] = "ﾊﾞｰｼﾞｮﾝ情報";
 constexpr char kTitle[] = "Morlan";
 constexpr char kDate[] = "2001. 11. 20";
 constexpr char kDisclaimer[] =
-    "警告: ...このプログラムは無保証です。このプログラムを使用することによって生じたいかなる損害もおわないこととします。";
+    "警告: "
+    "..."
+    "このプログラムは無保証です。このプログラムを使用することによって生じたいかなる損害もおわないこととします"
+    "。";
 constexpr char kSysInfo[] = "ｼｽﾃﾑ情報(&S)...";
 
-constexpr int kMargin = 240;        // twips
+constexpr int kMargin = 240;  // twips
 constexpr int kButtonWidth = 1260;
 constexpr int kDisclaimerWidth = 3870;
 constexpr int kWidth = 5730;

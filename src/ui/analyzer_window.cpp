@@ -13,7 +13,7 @@ namespace morlan {
 
 namespace {
 
-constexpr int kMargin = 120;         // twips around and between controls
+constexpr int kMargin = 120;  // twips around and between controls
 constexpr int kButtonWidth = 1095;
 constexpr int kButtonHeight = 375;
 constexpr int kBarHeight = 255;

@@ -31,7 +31,7 @@ class GraphWindow : public QWidget {
   // outlive the window or be detached first.
   void SetGraph(Graph* graph);
 
-  QWidget* picture() const { return picture_; }         // Picture1
+  QWidget* picture() const { return picture_; }        // Picture1
   QPushButton* copyButton() const { return button_; }  // CptoClipBtn
 
  protected:

@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <QScrollBar>
-#include <QTextCursor>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 // The resources of a static library are registered by hand (outside any

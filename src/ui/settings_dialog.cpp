@@ -1,6 +1,5 @@
 // The session before any Qt header: the fitting headers use the word that
 // Qt defines as its "slots" keyword.
-#include "workflows/session.h"
 #include "ui/settings_dialog.h"
 
 #include <QButtonGroup>
@@ -10,6 +9,8 @@
 #include <QShowEvent>
 #include <algorithm>
 #include <array>
+
+#include "workflows/session.h"
 
 namespace morlan {
 
@@ -31,13 +32,24 @@ struct FrameLayout {
 
 constexpr int kOptionHeight = 255;
 constexpr std::array<FrameLayout, 4> kFrames{{
-    {"Time scale", "opnTime", {120, 120, 1335, 855}, {"sec", "ns"},
+    {"Time scale",
+     "opnTime",
+     {120, 120, 1335, 855},
+     {"sec", "ns"},
      {{{120, 240, 1095, kOptionHeight}, {120, 480, 1095, kOptionHeight}}}},
-    {"Intensity Scale", "opnIscale", {1560, 120, 1815, 855}, {"Normal", "log10(I(t))"},
+    {"Intensity Scale",
+     "opnIscale",
+     {1560, 120, 1815, 855},
+     {"Normal", "log10(I(t))"},
      {{{120, 240, 1575, kOptionHeight}, {120, 480, 1575, kOptionHeight}}}},
-    {"Gauss-Newton", "opnMethod", {120, 1080, 3255, 615}, {"normal", "log mode"},
+    {"Gauss-Newton",
+     "opnMethod",
+     {120, 1080, 3255, 615},
+     {"normal", "log mode"},
      {{{120, 240, 1335, kOptionHeight}, {1560, 240, 1575, kOptionHeight}}}},
-    {"Assessment", "opnAssessment", {120, 1800, 3135, 855},
+    {"Assessment",
+     "opnAssessment",
+     {120, 1800, 3135, 855},
      {"coefficient of determination(R2)", "residual sum of squares(Se)"},
      {{{120, 240, 2895, kOptionHeight}, {120, 480, 2895, kOptionHeight}}}},
 }};
@@ -91,8 +103,10 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), ops_(this) {
   for (std::size_t g = 0; g < kFrames.size(); ++g)
     for (std::size_t k = 0; k < 2; ++k) {
       const QRadioButton* b = buttons[g][k];
-      sx = std::max(sx, b->sizeHint().width() / static_cast<double>(TwipsToPixels(kFrames[g].optionRects[k].width, this)));
-      sy = std::max(sy, (b->fontMetrics().height() + 2) / static_cast<double>(TwipsToPixels(kOptionHeight, this)));
+      sx = std::max(sx, b->sizeHint().width() /
+                            static_cast<double>(TwipsToPixels(kFrames[g].optionRects[k].width, this)));
+      sy = std::max(
+          sy, (b->fontMetrics().height() + 2) / static_cast<double>(TwipsToPixels(kOptionHeight, this)));
     }
   auto place = [this, sx, sy](QWidget* w, const Rect& r) {
     w->setGeometry(TwipsToPixels(r.left * sx, this), TwipsToPixels(r.top * sy, this),

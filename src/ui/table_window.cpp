@@ -89,8 +89,8 @@ void TableWindow::LayOut() {
   const int menuHeight = menu_->sizeHint().height();
   menu_->setGeometry(0, 0, width(), menuHeight);
   // Text1 keeps its width unless the window is narrower.
-  text1_->setGeometry(px(kMargin), menuHeight + px(kMargin), std::min(px(kText1Width), width() - 2 * px(kMargin)),
-                      px(kText1Height));
+  text1_->setGeometry(px(kMargin), menuHeight + px(kMargin),
+                      std::min(px(kText1Width), width() - 2 * px(kMargin)), px(kText1Height));
   if (view_) {
     const int top = menuHeight + px(kGridTop);
     view_->setGeometry(px(kMargin), top, std::max(width() - 2 * px(kMargin), 1),

@@ -9,7 +9,8 @@ namespace morlan {
 
 double TwipsPerPixel(const QWidget* widget) {
   double dpi = widget ? widget->logicalDpiX() : 0;
-  if (dpi <= 0 && QGuiApplication::primaryScreen()) dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+  if (dpi <= 0 && QGuiApplication::primaryScreen())
+    dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
   if (dpi <= 0) dpi = 96;
   return 1440.0 / dpi;
 }

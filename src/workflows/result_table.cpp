@@ -27,8 +27,9 @@ void RedrawResult(Worksheet& ws) {
     if (mask & kMaskKq1) ws.SetResultCellText(i, 3, FormatNumber(rec.Kq1, "#.###e+##"));
     if (mask & kMaskKq2) ws.SetResultCellText(i, 4, FormatNumber(rec.Kq2, "#.###e+##"));
     if (mask & kMaskKq22) ws.SetResultCellText(i, 5, FormatNumber(rec.Kq22, "#.###e+##"));
-    ws.SetResultCellText(i, 6, ws.settings.AssessmentMode == 0 ? FormatNumber(rec.R2, "#.#####")
-                                                               : FormatNumber(rec.Se, "####0.###"));
+    ws.SetResultCellText(i, 6,
+                         ws.settings.AssessmentMode == 0 ? FormatNumber(rec.R2, "#.#####")
+                                                         : FormatNumber(rec.Se, "####0.###"));
     ws.SetResultCellText(i, 7, rec.Error);
     if (mask & kMaskR) ws.SetResultCellText(i, 8, FormatNumber(rec.R, "##.##"));
   }

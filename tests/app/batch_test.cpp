@@ -72,10 +72,29 @@ TEST(BatchOptions, EveryTextChoiceReadsBackToItself) {
 }
 
 TEST(BatchOptions, ParsesTheFullCommandLine) {
-  const ParseResult r = ParseArguments({"--model", "3", "--set", "K=4 0", "--set=kq2=1e9", "--logmode=0",
-                                        "--assessment", "0", "--time-scale", "sec", "--intensity-scale",
-                                        "log10", "--fit-region", "all", "--fix-kq2", "--fix-f", "--run",
-                                        "normalize", "--run", "calc-sv", "--save", "out.mrl", "--json",
+  const ParseResult r = ParseArguments({"--model",
+                                        "3",
+                                        "--set",
+                                        "K=4 0",
+                                        "--set=kq2=1e9",
+                                        "--logmode=0",
+                                        "--assessment",
+                                        "0",
+                                        "--time-scale",
+                                        "sec",
+                                        "--intensity-scale",
+                                        "log10",
+                                        "--fit-region",
+                                        "all",
+                                        "--fix-kq2",
+                                        "--fix-f",
+                                        "--run",
+                                        "normalize",
+                                        "--run",
+                                        "calc-sv",
+                                        "--save",
+                                        "out.mrl",
+                                        "--json",
                                         "doc.mrl"});
   ASSERT_TRUE(r.options) << r.error;
   const Options& o = *r.options;
@@ -160,8 +179,8 @@ TEST(BatchExamples, EveryExampleRunsToResultRows) {
 }
 
 TEST(BatchExamples, RecoverTheConstantsTheyWereMadeFrom) {
-  const Outcome o = Batch({"--json", "--run", "normalize", "--run", "decay", "--run", "sv",
-                           Example("dynamic-5ns.mrl")});
+  const Outcome o =
+      Batch({"--json", "--run", "normalize", "--run", "decay", "--run", "sv", Example("dynamic-5ns.mrl")});
   const QJsonArray results = Json(o)["results"].toArray();
   ASSERT_EQ(results.size(), 2);
   // The sheet holds lifetimes to four digits, so the fit sees 5e9 to about 1e-3.
@@ -169,7 +188,8 @@ TEST(BatchExamples, RecoverTheConstantsTheyWereMadeFrom) {
   EXPECT_NEAR(results[1].toObject()["Kq2"].toDouble() / 5e9, 1, 2e-3);
 
   const QJsonArray complex = Json(Batch({"--json", "--run", "normalize", "--run", "decay", "--run", "sv",
-                                         Example("static-dynamic-complex.mrl")}))["results"].toArray();
+                                         Example("static-dynamic-complex.mrl")}))["results"]
+                                 .toArray();
   ASSERT_EQ(complex.size(), 2);
   for (const auto& row : complex) {
     EXPECT_NEAR(row.toObject()["KorF"].toDouble() / 100, 1, 2e-3);
@@ -178,8 +198,8 @@ TEST(BatchExamples, RecoverTheConstantsTheyWereMadeFrom) {
 }
 
 TEST(BatchExamples, JsonCarriesTheSameDoublesAsTheWorkflowItself) {
-  const Outcome o = Batch({"--json", "--model", "3", "--set", "K=30", "--run", "sv",
-                           Example("static-dynamic-complex.mrl")});
+  const Outcome o = Batch(
+      {"--json", "--model", "3", "--set", "K=30", "--run", "sv", Example("static-dynamic-complex.mrl")});
   ASSERT_EQ(o.code, ExitCode::Ok) << o.out;
   const QJsonObject json = Json(o);
 
@@ -231,9 +251,9 @@ TEST(BatchOutput, SavesPlotsTablesAndTheDocument) {
   const auto dir = std::filesystem::temp_directory_path() / "morlan_batch_outputs";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);  // --save writes into an existing folder only
-  const Outcome o = Batch({"--run", "normalize", "--run", "decay", "--save", (dir / "saved").string(),
-                           "--plots", (dir / "plots").string(), "--tables", (dir / "tables").string(),
-                           Example("dynamic-5ns.mrl")});
+  const Outcome o =
+      Batch({"--run", "normalize", "--run", "decay", "--save", (dir / "saved").string(), "--plots",
+             (dir / "plots").string(), "--tables", (dir / "tables").string(), Example("dynamic-5ns.mrl")});
   ASSERT_EQ(o.code, ExitCode::Ok) << o.out << o.err;
   for (const char* f : {"saved.mrl", "plots/Graph1.png", "plots/Graph1.svg", "plots/Graph2.png",
                         "plots/Graph2.svg", "tables/SpreadSheet1.tsv", "tables/SpreadSheet2.tsv"})

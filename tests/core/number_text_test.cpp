@@ -83,7 +83,7 @@ TEST(IsCompleteNumber, AcceptsOneNumberWithBlanksAround) {
 }
 
 TEST(NearestInteger, RoundsHalvesToEven) {
-  const std::pair<double, int> cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.5, 0}, {1.5, 2},
+  const std::pair<double, int> cases[] = {{2.5, 2},    {3.5, 4},    {-2.5, -2}, {0.5, 0},  {1.5, 2},
                                           {2.4999, 2}, {2.5001, 3}, {-0.6, -1}, {100, 100}};
   for (const auto& [x, n] : cases) EXPECT_EQ(NearestInteger(x), n) << x;
   EXPECT_EQ(LeadingInteger("2.5"), 2);
@@ -106,9 +106,9 @@ TEST(Log10, UsesTheProgramsLiteralDivisor) {
 }
 
 TEST(SignBlankText, ReservesABlankForTheSign) {
-  const std::pair<double, const char*> cases[] = {
-      {3, " 3"}, {-3, "-3"}, {0, " 0"}, {12, " 12"}, {101, " 101"}, {2.5, " 2.5"}, {0.5, " .5"},
-      {1e20, " 1E+20"}, {-1.25e-7, "-1.25E-07"}};
+  const std::pair<double, const char*> cases[] = {{3, " 3"},    {-3, "-3"},       {0, " 0"},
+                                                  {12, " 12"},  {101, " 101"},    {2.5, " 2.5"},
+                                                  {0.5, " .5"}, {1e20, " 1E+20"}, {-1.25e-7, "-1.25E-07"}};
   for (const auto& [x, text] : cases) EXPECT_EQ(SignBlankText(x), text) << x;
 }
 

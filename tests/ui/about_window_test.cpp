@@ -1,7 +1,6 @@
 // The version window on the offscreen platform.
 
 // The shared fixture first: it brings the session's headers before Qt's.
-#include "app_fixture.h"
 #include "ui/about_window.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include <map>
 #include <tuple>
 
+#include "app_fixture.h"
 #include "core/recording_platform.h"
 #include "workflows/system_info.h"
 
@@ -69,7 +69,10 @@ TEST(AboutWindow, ShowsTheFixedTexts) {
   EXPECT_EQ(a.window->lblTitle()->text(), QStringLiteral("Morlan"));
   EXPECT_EQ(a.window->label1()->text(), QStringLiteral("2001. 11. 20"));
   EXPECT_EQ(a.window->lblDisclaimer()->text(),
-            QString::fromUtf8("警告: ...このプログラムは無保証です。このプログラムを使用することによって生じたいかなる損害もおわないこととします。"));
+            QString::fromUtf8("警告: "
+                              "..."
+                              "このプログラムは無保証です。このプログラムを使用することによって生じたいかなる"
+                              "損害もおわないこととします。"));
   EXPECT_EQ(a.window->cmdOK()->text(), QStringLiteral("OK"));
   EXPECT_EQ(a.window->cmdSysInfo()->text(), QString::fromUtf8("ｼｽﾃﾑ情報(&S)..."));
 }
@@ -86,7 +89,8 @@ TEST(AboutWindow, SystemInformationWithoutAStoreShowsTheMessageAndStaysOpen) {
 
 TEST(AboutWindow, SystemInformationStartsTheProgramTheStoreNames) {
   About a;
-  a.store.values[{"HKEY_LOCAL_MACHINE", "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH"}] = "/opt/msinfo32";
+  a.store.values[{"HKEY_LOCAL_MACHINE", "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH"}] =
+      "/opt/msinfo32";
   a.window->cmdSysInfo()->click();
   EXPECT_EQ(a.launcher.started, std::vector<std::string>{"/opt/msinfo32"});
   EXPECT_TRUE(a.messages.messages.empty());
@@ -107,8 +111,8 @@ TEST(AboutWindow, OkAndClosingDestroyTheWindow) {
 TEST(AboutWindow, TextsFitTheirControls) {
   About a;
   QApplication::processEvents();
-  for (QWidget* w : std::initializer_list<QWidget*>{a.window->lblTitle(), a.window->label1(), a.window->cmdOK(),
-                                                     a.window->cmdSysInfo()}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{a.window->lblTitle(), a.window->label1(),
+                                                    a.window->cmdOK(), a.window->cmdSysInfo()}) {
     EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
     EXPECT_GE(w->height(), w->sizeHint().height()) << w->objectName().toStdString();
     EXPECT_TRUE(a.window->rect().contains(w->geometry())) << w->objectName().toStdString();

@@ -2,9 +2,6 @@
 // analyzer objects as the desktop program wires them.
 
 // The shared fixture first: it brings the session's headers before Qt's.
-#include "app_fixture.h"
-#include "fitting/decay_curve_analyzer.h"
-#include "fitting/stern_volmer_analyzer.h"
 #include "ui/analyzer_window.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +12,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "app_fixture.h"
 #include "core/recording_platform.h"
 #include "core/worksheet.h"
+#include "fitting/decay_curve_analyzer.h"
+#include "fitting/stern_volmer_analyzer.h"
 
 namespace morlan {
 namespace {
@@ -196,7 +196,8 @@ TEST(AnalyzerWindow, ControlsStayInsideTheWindowAndApartAtAnySize) {
         EXPECT_TRUE(inside.contains(controls[i]->geometry())) << controls[i]->objectName().toStdString();
         for (std::size_t j = i + 1; j < controls.size(); ++j)
           EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
-              << controls[i]->objectName().toStdString() << " and " << controls[j]->objectName().toStdString();
+              << controls[i]->objectName().toStdString() << " and "
+              << controls[j]->objectName().toStdString();
       }
     }
   }

@@ -2,8 +2,6 @@
 // it as the session builds one.
 
 // The shared fixture first: it brings the session's headers before Qt's.
-#include "app_fixture.h"
-#include "plotting/graph.h"
 #include "ui/graph_window.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +11,9 @@
 #include <QImage>
 #include <QPushButton>
 
+#include "app_fixture.h"
 #include "graph_window_placement.h"
+#include "plotting/graph.h"
 
 namespace morlan {
 namespace {

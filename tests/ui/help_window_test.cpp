@@ -1,7 +1,6 @@
 // The help window and the guide in the program's resources.
 
 // The shared fixture first: it brings the session's headers before Qt's.
-#include "app_fixture.h"
 #include "ui/help_window.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTextBrowser>
+
+#include "app_fixture.h"
 
 namespace morlan {
 namespace {

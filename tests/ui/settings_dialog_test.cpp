@@ -2,10 +2,6 @@
 // settings window.
 
 // The shared fixture first: it brings the session's headers before Qt's.
-#include "app_fixture.h"
-#include "workflows/headless_views.h"
-#include "workflows/result_table.h"
-#include "workflows/session.h"
 #include "ui/settings_dialog.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +10,11 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include "app_fixture.h"
+#include "workflows/headless_views.h"
+#include "workflows/result_table.h"
+#include "workflows/session.h"
 
 namespace morlan {
 namespace {
@@ -28,11 +29,11 @@ struct Fixture {
   ~Fixture() { dialog.SetSession(nullptr); }
 
   SessionViews Views() {
-    return SessionViews{hv.mainWindow,   hv.messages,        hv.pump,          hv.clipboard,
-                        hv.files,        hv.help,            hv.config,        hv.launcher,
-                        hv.decayAnalyzer, hv.sternVolmerAnalyzer, hv.graph1Window, hv.graph1Surface,
-                        hv.graph2Window, hv.graph2Surface,   hv.table1Window,  hv.table2Window,
-                        dialog.Window()};
+    return SessionViews{
+        hv.mainWindow,   hv.messages,      hv.pump,         hv.clipboard,     hv.files,
+        hv.help,         hv.config,        hv.launcher,     hv.decayAnalyzer, hv.sternVolmerAnalyzer,
+        hv.graph1Window, hv.graph1Surface, hv.graph2Window, hv.graph2Surface, hv.table1Window,
+        hv.table2Window, dialog.Window()};
   }
   std::string Cell(int row, int col) { return session.ws.ResultGrid.TextAt(row, col); }
 
@@ -167,7 +168,8 @@ TEST(SettingsDialog, NoOptionTextIsCutOffAndNothingOverlaps) {
   std::vector<QRect> frames;
   for (QGroupBox* box : f.dialog.findChildren<QGroupBox*>()) {
     EXPECT_TRUE(inside.contains(box->geometry())) << box->title().toStdString();
-    for (const QRect& other : frames) EXPECT_FALSE(other.intersects(box->geometry())) << box->title().toStdString();
+    for (const QRect& other : frames)
+      EXPECT_FALSE(other.intersects(box->geometry())) << box->title().toStdString();
     frames.push_back(box->geometry());
     for (QRadioButton* b : box->findChildren<QRadioButton*>()) {
       EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();

@@ -2,8 +2,6 @@
 // fills it as the session builds one.
 
 // The shared fixture first: it brings the session's headers before Qt's.
-#include "app_fixture.h"
-#include "plotting/spreadsheet.h"
 #include "ui/table_window.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +16,11 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "app_fixture.h"
 #include "core/recording_platform.h"
-#include "ui/grid_model.h"
 #include "graph_window_placement.h"
+#include "plotting/spreadsheet.h"
+#include "ui/grid_model.h"
 #include "ui/qt_platform.h"
 
 namespace morlan {

@@ -123,8 +123,10 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         const std::size_t eq = value.find('=');
         const auto field = eq == std::string::npos ? std::nullopt : FieldFromKey(value.substr(0, eq));
         if (!field)
-          return fail("--set takes KEY=TEXT with KEY one of kq1, kq2, K, F, Cp, s, Iteration, residual, "
-                      "FitRegion, not \"" + value + "\"");
+          return fail(
+              "--set takes KEY=TEXT with KEY one of kq1, kq2, K, F, Cp, s, Iteration, residual, "
+              "FitRegion, not \"" +
+              value + "\"");
         o.sets.emplace_back(*field, value.substr(eq + 1));
       } else if (name == "--logmode" || name == "--assessment") {
         const auto v = ZeroOrOne(value);
@@ -141,8 +143,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         if (!o.fitRegion) return fail("--fit-region takes all or threshold, not \"" + value + "\"");
       } else if (name == "--run") {
         const auto c = CommandFromText(value);
-        if (!c)
-          return fail("--run takes normalize, decay, calc-decay, sv or calc-sv, not \"" + value + "\"");
+        if (!c) return fail("--run takes normalize, decay, calc-decay, sv or calc-sv, not \"" + value + "\"");
         o.runs.push_back(*c);
       } else if (name == "--save") {
         o.savePath = value;

@@ -33,11 +33,16 @@ struct RunRecord {
 
 CommandStatus Run(Session& s, Command c) {
   switch (c) {
-    case Command::Normalize: return s.mnuNormalization_Click();
-    case Command::Decay: return s.mnuDecayCurveAnalysis_Click();
-    case Command::CalcDecay: return s.mnuCalcDecayCurve_Click();
-    case Command::SternVolmer: return s.mnuSternVolmerAnalysis_Click();
-    case Command::CalcSternVolmer: return s.mnuCalcSternVolmer_Click();
+    case Command::Normalize:
+      return s.mnuNormalization_Click();
+    case Command::Decay:
+      return s.mnuDecayCurveAnalysis_Click();
+    case Command::CalcDecay:
+      return s.mnuCalcDecayCurve_Click();
+    case Command::SternVolmer:
+      return s.mnuSternVolmerAnalysis_Click();
+    case Command::CalcSternVolmer:
+      return s.mnuCalcSternVolmer_Click();
   }
   return CommandStatus::Refused;
 }
@@ -135,8 +140,7 @@ bool EnsureDir(const std::string& dir, std::ostream& err) {
   return true;
 }
 
-bool WritePlots(Session& s, QImageSurface& s1, QImageSurface& s2, const std::string& dir,
-                std::ostream& err) {
+bool WritePlots(Session& s, QImageSurface& s1, QImageSurface& s2, const std::string& dir, std::ostream& err) {
   if (!EnsureDir(dir, err)) return false;
   bool ok = true;
   const std::pair<const char*, std::pair<WindowOps*, QImageSurface*>> plots[] = {

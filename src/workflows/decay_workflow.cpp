@@ -91,8 +91,6 @@ bool GetParameterforDecayCurve(Worksheet& ws, AnalyzerBase& analyzer, MessageBox
 }
 
 CommandStatus RunDecayCurveAnalysis(Session& s) {
-  if (RefuseWhileBusy(s)) return CommandStatus::Refused;
-  BusyMark busy(s);
   if (RefusedUnlessNormalized(s)) return CommandStatus::Refused;
   Worksheet& ws = s.ws;
   frmDecayCurveAnalyzer& analyzer = s.DecayAnalyzer;
@@ -136,8 +134,6 @@ CommandStatus RunDecayCurveAnalysis(Session& s) {
 }
 
 CommandStatus RunCalcDecayCurve(Session& s) {
-  if (RefuseWhileBusy(s)) return CommandStatus::Refused;
-  BusyMark busy(s);
   if (RefusedUnlessNormalized(s)) return CommandStatus::Refused;
   Worksheet& ws = s.ws;
   frmDecayCurveAnalyzer& analyzer = s.DecayAnalyzer;

@@ -19,8 +19,8 @@ namespace morlan {
 // before.
 bool GetParameterforDecayCurve(Worksheet& ws, AnalyzerBase& analyzer, MessageBox& messages);
 
-// The analysis: refused while another run is busy, before Normalization
-// ("Please Normalize the data.") and for models 5 and 9. Otherwise places
+// (Session refuses it while another run is busy.) The analysis: refused
+// before Normalization ("Please Normalize the data.") and for models 5 and 9. Otherwise places
 // the analyzer window (5000, 7000, 4250, 3200), runs GAUSSNEWTON with
 // "Decay Curve Analysis" disabled, draws Graph1 and Graph2, fills
 // SpreadSheet2 ("Decay Curve (Fitting)"), stores the result row "Decay"
@@ -29,7 +29,7 @@ bool GetParameterforDecayCurve(Worksheet& ws, AnalyzerBase& analyzer, MessageBox
 // message before anything is drawn or stored (Failed).
 CommandStatus RunDecayCurveAnalysis(Session& s);
 
-// The calculation: refused while busy and before Normalization; shows the
+// The calculation: refused before Normalization; shows the
 // analyzer window, then refuses models 5 and 9; tabulates
 // ("Decay Curve (Calculation)") and draws the curves of the panel's
 // constants and writes their report. No result row; the analyzer keeps

@@ -47,8 +47,6 @@ CommandStatus CheckAmplitudes(Session& s) {
 }  // namespace
 
 CommandStatus RunNormalization(Session& s) {
-  if (RefuseWhileBusy(s)) return CommandStatus::Refused;
-  BusyMark busy(s);
   Worksheet& ws = s.ws;
 
   // The reader rewrites the records that the decay curves were built

@@ -9,7 +9,7 @@
 
 namespace morlan {
 
-// Refused while another run is busy, with nothing changed. Once the
+// (Session refuses it while another run is busy.) Once the
 // reader has run, a failure leaves Normalized false, the sheet and the
 // windows unchanged and the records as the reader left them: Refused when
 // the reader fails (its messages, then "Please input value(s) in blank

@@ -12,6 +12,7 @@
 #include "workflows/result_table.h"
 #include "workflows/stern_volmer_workflow.h"
 #include "workflows/system_info.h"
+#include "workflows/workflow_messages.h"
 
 namespace morlan {
 namespace {
@@ -58,11 +59,22 @@ void Session::SetSize(std::int16_t top, std::int16_t left, std::int16_t width, s
   w.Show();
 }
 
-CommandStatus Session::mnuNormalization_Click() { return RunNormalization(*this); }
-CommandStatus Session::mnuDecayCurveAnalysis_Click() { return RunDecayCurveAnalysis(*this); }
-CommandStatus Session::mnuCalcDecayCurve_Click() { return RunCalcDecayCurve(*this); }
-CommandStatus Session::mnuSternVolmerAnalysis_Click() { return RunSternVolmerAnalysis(*this); }
-CommandStatus Session::mnuCalcSternVolmer_Click() { return RunCalcSternVolmer(*this); }
+CommandStatus Session::RunExclusive(CommandStatus (*command)(Session&)) {
+  if (fitRunning_) {
+    views.messages.Show(kFitRunningMessage);
+    return CommandStatus::Refused;
+  }
+  fitRunning_ = true;
+  const CommandStatus status = command(*this);
+  fitRunning_ = false;
+  return status;
+}
+
+CommandStatus Session::mnuNormalization_Click() { return RunExclusive(RunNormalization); }
+CommandStatus Session::mnuDecayCurveAnalysis_Click() { return RunExclusive(RunDecayCurveAnalysis); }
+CommandStatus Session::mnuCalcDecayCurve_Click() { return RunExclusive(RunCalcDecayCurve); }
+CommandStatus Session::mnuSternVolmerAnalysis_Click() { return RunExclusive(RunSternVolmerAnalysis); }
+CommandStatus Session::mnuCalcSternVolmer_Click() { return RunExclusive(RunCalcSternVolmer); }
 
 void Session::mnuNew_Click() { morlan::mnuNew_Click(ws); }
 void Session::mnuOpen_Click() { morlan::mnuOpen_Click(ws, views.files, views.messages); }

@@ -131,13 +131,13 @@ class Session {
   bool FitRunning() const { return fitRunning_; }
   const RunSummary& LastRun() const { return lastRun_; }
 
-  // For the workflow functions: mark a command as running or ended, and
-  // record what it left.
-  void SetFitRunning(bool running) { fitRunning_ = running; }
+  // For the workflow functions: record what a command left.
   RunSummary& MutableLastRun() { return lastRun_; }
 
  private:
   void LoadSettingsWindow();
+  // Runs one "Calc" command, or refuses it while another one runs.
+  CommandStatus RunExclusive(CommandStatus (*command)(Session&));
 
   bool fitRunning_ = false;
   bool settingsLoaded_ = false;

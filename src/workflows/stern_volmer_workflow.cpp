@@ -131,8 +131,6 @@ bool GetParameterforSternVolmer(Worksheet& ws, AnalyzerBase& analyzer, MessageBo
 }
 
 CommandStatus RunSternVolmerAnalysis(Session& s) {
-  if (RefuseWhileBusy(s)) return CommandStatus::Refused;
-  BusyMark busy(s);
   Worksheet& ws = s.ws;
   frmSternVolmerAnalyzer& analyzer = s.SternVolmerAnalyzer;
   AnalyzerView& view = s.views.sternVolmerAnalyzer;
@@ -172,8 +170,6 @@ CommandStatus RunSternVolmerAnalysis(Session& s) {
 }
 
 CommandStatus RunCalcSternVolmer(Session& s) {
-  if (RefuseWhileBusy(s)) return CommandStatus::Refused;
-  BusyMark busy(s);
   Worksheet& ws = s.ws;
   frmSternVolmerAnalyzer& analyzer = s.SternVolmerAnalyzer;
   AnalyzerView& view = s.views.sternVolmerAnalyzer;

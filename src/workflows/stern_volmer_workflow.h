@@ -22,7 +22,7 @@ bool GetParameterforSternVolmer(Worksheet& ws, AnalyzerBase& analyzer, MessageBo
 // The unquenched lifetime of column 1, Σ A(k) Tau(k) / Σ A(k) (s).
 double AmplitudeWeightedLifetime(const DataColumn& column);
 
-// The analysis: refused while another run is busy. Places the analyzer
+// (Session refuses it while another run is busy.) The analysis places the analyzer
 // window (5000, 7000, 4250, 3200), reads the sheet ("You must input
 // intensity data." on failure) and the panel, refuses column 1 amplitudes
 // that add up to zero, hands over the ratios Φ(1)/Φ(c) against Qtotal and

@@ -22,12 +22,6 @@ void ShowAndFocus(AnalyzerView& view) {
   view.Window().Focus();
 }
 
-bool RefuseWhileBusy(Session& s) {
-  if (!s.FitRunning()) return false;
-  s.views.messages.Show(kFitRunningMessage);
-  return true;
-}
-
 PlotTargets Targets(Session& s) {
   return PlotTargets{s.ws, s.Graph1, s.Graph2, s.SpreadSheet1, s.SpreadSheet2};
 }

@@ -1,5 +1,4 @@
-// Pieces the analysis commands share: the busy mark that keeps a second
-// run out while one lets events in, window placement that keeps a window
+// Pieces the analysis commands share: window placement that keeps a window
 // where it is, and the result row with its cursor.
 #pragma once
 
@@ -10,22 +9,6 @@
 #include "workflows/session.h"
 
 namespace morlan {
-
-// Marks the session busy for the guard's lifetime.
-class BusyMark {
- public:
-  explicit BusyMark(Session& s) : s_(s) { s_.SetFitRunning(true); }
-  ~BusyMark() { s_.SetFitRunning(false); }
-  BusyMark(const BusyMark&) = delete;
-  BusyMark& operator=(const BusyMark&) = delete;
-
- private:
-  Session& s_;
-};
-
-// Refuses a command while another one runs: shows the message and returns
-// true.
-bool RefuseWhileBusy(Session& s);
 
 PlotTargets Targets(Session& s);
 

@@ -141,7 +141,7 @@ TEST_F(DecayCurveAnalyzer, WritesTheExampleReport) {
       "Exe num. :  7\r\n"
       "R2\t0.75\r\n"
       "χ2\t1.50\r\n";
-  for (const auto& c : testing_support::kVerdictCases) {
+  for (const auto& c : test::kVerdictCases) {
     decay.setStatus(c.status);
     decay.ShowResult();
     EXPECT_EQ(view.report, body + c.tail) << "status " << c.status;
@@ -314,10 +314,9 @@ TEST_F(DecayCurveAnalyzer, EndsAFitThatCannotBeEvaluatedWithAMessage) {
 
   EXPECT_EQ(decay.GAUSSNEWTON(), 0);
 
-  testing_support::ExpectEndedByFault(
-      decay, view, messages, kResidualFaultMessage,
-      "Model  2\r\nK :\t.e+0\r\nkq1 :\t1.e+8\r\nkq2 :\t2.e+9\r\nExe num. :  0\r\n"
-      "R2\t0.\r\nχ2\t0.00\r\n");
+  test::ExpectEndedByFault(decay, view, messages, kResidualFaultMessage,
+                           "Model  2\r\nK :\t.e+0\r\nkq1 :\t1.e+8\r\nkq2 :\t2.e+9\r\nExe num. :  0\r\n"
+                           "R2\t0.\r\nχ2\t0.00\r\n");
   for (int c = 1; c <= 3; ++c) EXPECT_EQ(ws.DataColumns[static_cast<std::size_t>(c)].SSE, 0);
 }
 

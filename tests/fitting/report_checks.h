@@ -12,7 +12,7 @@
 #include "fitting/analyzer_view.h"
 #include "fitting/gauss_newton.h"
 
-namespace morlan::testing_support {
+namespace morlan::test {
 
 inline const std::string kLimitLines =
     "Tolerance has not been satisfied.\r\nPlease increase the iteration.\r\n";
@@ -46,4 +46,4 @@ void ExpectEndedByFault(Analyzer& analyzer, const RecordingAnalyzerView& view,
   EXPECT_EQ(analyzer.getXaisqr(), 0);
 }
 
-}  // namespace morlan::testing_support
+}  // namespace morlan::test

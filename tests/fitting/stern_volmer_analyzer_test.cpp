@@ -142,12 +142,12 @@ TEST_F(SternVolmerAnalyzer, WritesTheExampleReport) {
       "Exe num. :  7\r\n"
       "R2\t0.75\r\n"
       "Se\t1.50\r\n";
-  for (const auto& c : testing_support::kVerdictCases) {
+  for (const auto& c : test::kVerdictCases) {
     sv.setStatus(c.status);
     sv.ShowResult();
     EXPECT_EQ(view.report, body + c.tail) << "status " << c.status;
   }
-  EXPECT_EQ(sv.ReportText(), body + testing_support::kReducedSolveLines);
+  EXPECT_EQ(sv.ReportText(), body + test::kReducedSolveLines);
 }
 
 TEST_F(SternVolmerAnalyzer, LabelsTheTwoSiteRatesAsKq1AndKq2ButHandsThemOutAsKq2AndKq22) {
@@ -276,10 +276,9 @@ TEST_F(SternVolmerAnalyzer, EndsAFitThatCannotBeEvaluatedWithAMessage) {
 
   EXPECT_EQ(sv.GAUSSNEWTON(), 0);
 
-  testing_support::ExpectEndedByFault(
-      sv, view, messages, kResidualFaultMessage,
-      "Model  2\r\nK :\t.e+0\r\nkq1 :\t1.e+7\r\nkq2 :\t1.e+9\r\nExe num. :  0\r\n"
-      "R2\t0.\r\nSe\t0.00\r\n");
+  test::ExpectEndedByFault(sv, view, messages, kResidualFaultMessage,
+                           "Model  2\r\nK :\t.e+0\r\nkq1 :\t1.e+7\r\nkq2 :\t1.e+9\r\nExe num. :  0\r\n"
+                           "R2\t0.\r\nSe\t0.00\r\n");
   EXPECT_EQ(sv.getK(), 0);
 }
 

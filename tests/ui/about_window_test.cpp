@@ -19,7 +19,7 @@
 namespace morlan {
 namespace {
 
-using morlan::testing::EnsureApp;
+using morlan::test::EnsureApp;
 
 // A configuration store holding the given values.
 class MapStore : public ConfigStore {

@@ -21,7 +21,7 @@
 namespace morlan {
 namespace {
 
-using morlan::testing::EnsureApp;
+using morlan::test::EnsureApp;
 
 // The objects an analyzer needs besides its window.
 struct Surroundings {

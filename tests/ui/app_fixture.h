@@ -20,7 +20,7 @@
 #include "ui/main_window.h"
 #include "workflows/session.h"
 
-namespace morlan::testing {
+namespace morlan::test {
 
 inline void EnsureApp() {
   static int argc = 1;
@@ -106,4 +106,4 @@ inline void Key(QWidget* target, int key, const QString& text = {}) {
   QApplication::sendEvent(target, &release);
 }
 
-}  // namespace morlan::testing
+}  // namespace morlan::test

@@ -28,8 +28,8 @@
 namespace morlan {
 namespace {
 
-using testing::DesktopFixture;
-using testing::TypeDynamicQuenching;
+using test::DesktopFixture;
+using test::TypeDynamicQuenching;
 
 constexpr double kKq = 5e9;          // M-1 s-1, the constant the sheets are made with
 constexpr double kFitRelTol = 1e-3;  // the result table shows four digits
@@ -236,7 +236,7 @@ TEST(QtFileDialog, TurnsDescriptionPatternPairsIntoNameFilters) {
 }
 
 TEST(QtProgressBar, ShowsTheValueInProportionBetweenMinimumAndMaximum) {
-  testing::EnsureApp();
+  test::EnsureApp();
   QProgressBar bar;
   QtProgressBar progress(&bar);
   progress.SetRange(0, 50);
@@ -274,7 +274,7 @@ TEST(QtMessageBox, IsModalCaptionedMorlanWithOkOnly) {
 }
 
 TEST(QtClipboard, GivesTextBackUnchanged) {
-  testing::EnsureApp();
+  test::EnsureApp();
   QtClipboard clipboard;
   const std::string text = "τ1/ns\t5\r\nΦ\t1\r";
   clipboard.SetText(text);

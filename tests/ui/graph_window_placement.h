@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <cstdint>
 
-namespace morlan {
+namespace morlan::test {
 
 // `logic` offers getPosition, getSize and SetSize (a Graph or a
 // SpreadSheet) over `window`.
@@ -24,4 +24,4 @@ void ExpectPlacingWithItsOwnSizeKeepsIt(Logic& logic, const QWidget& window) {
   }
 }
 
-}  // namespace morlan
+}  // namespace morlan::test

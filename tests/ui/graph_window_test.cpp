@@ -18,7 +18,7 @@
 namespace morlan {
 namespace {
 
-using morlan::testing::EnsureApp;
+using morlan::test::EnsureApp;
 
 constexpr int kPlotSize = 5000;  // twips, as the workflows size a plot
 constexpr Colour kRed = RgbColour(255, 0, 0);
@@ -85,7 +85,7 @@ TEST(GraphWindow, CopyButtonPutsThePlotOnTheClipboard) {
 TEST(GraphWindow, ReadingTheSizeAndSettingItAgainKeepsTheWindow) {
   EnsureApp();
   PlotWindow p;
-  ExpectPlacingWithItsOwnSizeKeepsIt(p.graph, p.window);
+  test::ExpectPlacingWithItsOwnSizeKeepsIt(p.graph, p.window);
 }
 
 }  // namespace

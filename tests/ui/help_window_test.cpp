@@ -17,7 +17,7 @@
 namespace morlan {
 namespace {
 
-using morlan::testing::EnsureApp;
+using morlan::test::EnsureApp;
 
 QString GuideSource() {
   QFile file(QStringLiteral(":/help/guide.html"));

@@ -18,10 +18,10 @@
 namespace morlan {
 namespace {
 
-using testing::Click;
-using testing::DesktopFixture;
-using testing::Drag;
-using testing::Key;
+using test::Click;
+using test::DesktopFixture;
+using test::Drag;
+using test::Key;
 
 QString Header(GridView* view, Qt::Orientation orientation, int section) {
   return view->model()->headerData(section, orientation, Qt::DisplayRole).toString();
@@ -258,10 +258,10 @@ TEST(MainWindow, TheFixedRowAndColumnCannotBeSelected) {
   MainWindow& w = f.main();
   Click(w.sheet(), 3, 2);
   QHeaderView* rows = w.sheet()->verticalHeader();
-  testing::SendMouse(rows->viewport(), QEvent::MouseButtonPress,
-                     QPoint(5, rows->sectionViewportPosition(4) + 3), Qt::LeftButton);
-  testing::SendMouse(rows->viewport(), QEvent::MouseButtonRelease,
-                     QPoint(5, rows->sectionViewportPosition(4) + 3), Qt::NoButton);
+  test::SendMouse(rows->viewport(), QEvent::MouseButtonPress, QPoint(5, rows->sectionViewportPosition(4) + 3),
+                  Qt::LeftButton);
+  test::SendMouse(rows->viewport(), QEvent::MouseButtonRelease,
+                  QPoint(5, rows->sectionViewportPosition(4) + 3), Qt::NoButton);
   EXPECT_EQ(f.ws().Sheet.Row(), 3);
   EXPECT_EQ(f.ws().Sheet.Col(), 2);
   EXPECT_EQ(f.ws().Sheet.RowSel(), 3);
@@ -359,7 +359,7 @@ TEST(MainWindow, EnlargingTheWindowGrowsTheSheetAndTheResultTable) {
 }
 
 TEST(GridModel, FollowsTheGridsShapeHeadersAndTexts) {
-  testing::EnsureApp();
+  test::EnsureApp();
   TextGrid grid(3, 3);
   GridModel model(grid);
   GridView view(&model);

@@ -19,7 +19,7 @@
 namespace morlan {
 namespace {
 
-using morlan::testing::EnsureApp;
+using morlan::test::EnsureApp;
 
 using Group = SettingsDialog::Group;
 

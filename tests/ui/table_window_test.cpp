@@ -26,7 +26,7 @@
 namespace morlan {
 namespace {
 
-using morlan::testing::EnsureApp;
+using morlan::test::EnsureApp;
 
 // A table window with its SpreadSheet on the system clipboard. The sheet
 // is declared before the window's detach in the destructor runs.
@@ -153,7 +153,7 @@ TEST(TableWindow, ReadingTheSizeAndSettingItAgainKeepsTheWindow) {
   EnsureApp();
   Table t;
   t.sheet.SetSize(0, 0, 4000, 2000);
-  ExpectPlacingWithItsOwnSizeKeepsIt(t.sheet, t.window);
+  test::ExpectPlacingWithItsOwnSizeKeepsIt(t.sheet, t.window);
 }
 
 }  // namespace

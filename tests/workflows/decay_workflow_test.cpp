@@ -13,16 +13,16 @@
 namespace morlan {
 namespace {
 
-using testing::Component;
-using testing::NearFit;
-using testing::ReportLines;
-using testing::SessionFixture;
+using test::Component;
+using test::NearFit;
+using test::ReportLines;
+using test::SessionFixture;
 
 constexpr double kKq2 = 5e9;  // M-1 s-1
 
 // A normalized sheet of dynamic quenching by kq2 = 5e9 of a 5 ns decay.
 void NormalizedDynamicSheet(SessionFixture& f) {
-  testing::TypeDynamicDecays(f, {{1, testing::kTau0Ns}}, kKq2);
+  test::TypeDynamicDecays(f, {{1, test::kTau0Ns}}, kKq2);
   ASSERT_EQ(f.session.mnuNormalization_Click(), CommandStatus::Done);
   f.TypeField(PanelField::kq2, "1e9");
 }
@@ -94,7 +94,7 @@ TEST(DecayCurveAnalysis, DrawsBothPlotsAndTabulatesTheFittedCurves) {
 
 TEST(DecayCurveAnalysis, RecoversComplexFormationConstants) {
   SessionFixture f;
-  testing::TypeComplexFormationDecays(f, 50, 1e9, kKq2);
+  test::TypeComplexFormationDecays(f, 50, 1e9, kKq2);
   ASSERT_EQ(f.session.mnuNormalization_Click(), CommandStatus::Done);
   f.session.opnModel_Click(2);
   f.TypeField(PanelField::K, "40");
@@ -117,7 +117,7 @@ TEST(DecayCurveAnalysis, RecoversComplexFormationConstants) {
 
 TEST(DecayCurveAnalysis, TwoSiteModelRecordsFAndBothRateConstants) {
   SessionFixture f;
-  testing::TypeTwoSiteDecays(f, 0.5, 2e9, 8e9);
+  test::TypeTwoSiteDecays(f, 0.5, 2e9, 8e9);
   f.session.opnModel_Click(12);
   ASSERT_EQ(f.session.mnuNormalization_Click(), CommandStatus::Done);
   f.TypeField(PanelField::F, "0.4");
@@ -144,7 +144,7 @@ TEST(DecayCurveAnalysis, TwoSiteModelRecordsFAndBothRateConstants) {
 
 TEST(DecayCurveAnalysis, ThreeComponentReferenceIsQuenchedAsAWhole) {
   SessionFixture f;
-  testing::TypeDynamicDecays(f, {{0.5, 2}, {0.3, 5}, {0.2, 10}}, kKq2);
+  test::TypeDynamicDecays(f, {{0.5, 2}, {0.3, 5}, {0.2, 10}}, kKq2);
   ASSERT_EQ(f.session.mnuNormalization_Click(), CommandStatus::Done);
   EXPECT_EQ(f.ws.GetCellText(3, 2), ".5");
   f.TypeField(PanelField::kq2, "1e9");
@@ -155,7 +155,7 @@ TEST(DecayCurveAnalysis, ThreeComponentReferenceIsQuenchedAsAWhole) {
 
 TEST(DecayCurveCommands, RefuseBeforeNormalization) {
   SessionFixture f;
-  testing::TypeDynamicDecays(f, {{1, testing::kTau0Ns}}, kKq2);
+  test::TypeDynamicDecays(f, {{1, test::kTau0Ns}}, kKq2);
   EXPECT_EQ(f.session.mnuDecayCurveAnalysis_Click(), CommandStatus::Refused);
   EXPECT_EQ(f.session.mnuCalcDecayCurve_Click(), CommandStatus::Refused);
   EXPECT_EQ(f.Messages(),
@@ -177,7 +177,7 @@ TEST(DecayCurveCommands, RefuseModelsWithoutDecayForm) {
   for (const auto& [model, message] : {std::pair{5, "Model 5 cannot be analyzed with decay curves."},
                                        std::pair{9, "Model 9 cannot be analyzed with decay curves."}}) {
     VisibilityAtMessage box;
-    SessionFixture f(testing::WithMessages(&box));
+    SessionFixture f(test::WithMessages(&box));
     box.analyzer = &f.views.decayAnalyzer.window;
     NormalizedDynamicSheet(f);
     f.session.opnModel_Click(model);
@@ -194,7 +194,7 @@ TEST(DecayCurveCommands, RefuseModelsWithoutDecayForm) {
 TEST(DecayCurveAnalysis, KeepsOtherRunsOutWhileTheFitRuns) {
   SessionFixture f;
   NormalizedDynamicSheet(f);
-  testing::TypeIntensities(f, {{1, testing::kTau0Ns}}, [](double Q) { return 1 + kKq2 * 5e-9 * Q; });
+  test::TypeIntensities(f, {{1, test::kTau0Ns}}, [](double Q) { return 1 + kKq2 * 5e-9 * Q; });
   std::vector<bool> commandEnabled, running;
   std::vector<CommandStatus> inner;
   f.views.pump.onPump = [&] {
@@ -264,7 +264,7 @@ TEST(AnalysisCommands, TheTwentiethResultSendsTheCursorBackAndTheNextOverwritesR
   EXPECT_EQ(f.Result(1, 0), ">");
   EXPECT_EQ(f.Result(1, 1), " 1");
 
-  testing::TypeIntensities(f, {{1, testing::kTau0Ns}}, [](double Q) { return 1 + kKq2 * 5e-9 * Q; });
+  test::TypeIntensities(f, {{1, test::kTau0Ns}}, [](double Q) { return 1 + kKq2 * 5e-9 * Q; });
   f.session.opnModel_Click(3);
   ASSERT_EQ(f.session.mnuSternVolmerAnalysis_Click(), CommandStatus::Done);
   EXPECT_EQ(f.session.LastRun().resultRow, 1);

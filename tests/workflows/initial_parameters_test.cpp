@@ -13,7 +13,7 @@
 namespace morlan {
 namespace {
 
-using testing::SessionFixture;
+using test::SessionFixture;
 
 // Distinct inputs, and both fix boxes ticked, so every slot and flag shows
 // where it came from.

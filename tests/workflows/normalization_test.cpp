@@ -11,7 +11,7 @@
 namespace morlan {
 namespace {
 
-using testing::SessionFixture;
+using test::SessionFixture;
 
 constexpr double kExactTol = 1e-15;
 

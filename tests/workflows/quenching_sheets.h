@@ -7,7 +7,7 @@
 
 #include "session_fixture.h"
 
-namespace morlan::testing {
+namespace morlan::test {
 
 inline constexpr double kTau0Ns = 5;  // unquenched lifetime, ns
 inline constexpr double kCp = 50e-6;  // probe concentration, M (the panel's default)
@@ -70,4 +70,4 @@ void TypeIntensities(SessionFixture& f, const std::vector<Component>& reference,
   }
 }
 
-}  // namespace morlan::testing
+}  // namespace morlan::test

@@ -11,7 +11,7 @@
 #include "workflows/headless_views.h"
 #include "workflows/session.h"
 
-namespace morlan::testing {
+namespace morlan::test {
 
 // One decay component as typed: amplitude and lifetime in ns.
 struct Component {
@@ -81,4 +81,4 @@ struct SessionFixture {
   }
 };
 
-}  // namespace morlan::testing
+}  // namespace morlan::test

@@ -13,7 +13,7 @@
 namespace morlan {
 namespace {
 
-using testing::SessionFixture;
+using test::SessionFixture;
 
 TEST(Session, StartsWithTheMainWindowPlacedAndThePlotWindowsPositioned) {
   SessionFixture f;
@@ -116,7 +116,7 @@ TEST(Session, PanelChoicesReachTheWorksheet) {
 
 TEST(Session, DocumentEditAndResultCommandsWorkOnItsWorksheet) {
   SessionFixture f;
-  testing::TypeIntensities(f, {{1, testing::kTau0Ns}}, [](double Q) { return 1 + 0.025 * Q; });
+  test::TypeIntensities(f, {{1, test::kTau0Ns}}, [](double Q) { return 1 + 0.025 * Q; });
   ASSERT_EQ(f.session.mnuSternVolmerAnalysis_Click(), CommandStatus::Done);
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "session_test_document.mrl";
   ASSERT_TRUE(f.session.SaveDocument(path.string()));

@@ -13,18 +13,18 @@
 namespace morlan {
 namespace {
 
-using testing::Component;
-using testing::kTau0Ns;
-using testing::NearFit;
-using testing::ReportLines;
-using testing::SessionFixture;
+using test::Component;
+using test::kTau0Ns;
+using test::NearFit;
+using test::ReportLines;
+using test::SessionFixture;
 
 constexpr double kTimeTol = 1e-24;  // s
 constexpr double kKq2 = 5e9;        // M-1 s-1
 constexpr double kTau0 = kTau0Ns * 1e-9;
 
 void DynamicSheet(SessionFixture& f) {
-  testing::TypeIntensities(f, {{1, kTau0Ns}}, [](double Q) { return 1 + kKq2 * kTau0 * Q; });
+  test::TypeIntensities(f, {{1, kTau0Ns}}, [](double Q) { return 1 + kKq2 * kTau0 * Q; });
   f.TypeField(PanelField::kq2, "1e9");
 }
 
@@ -89,8 +89,8 @@ TEST(SternVolmerAnalysis, DrawsThePlotAndTabulatesTheCurve) {
 TEST(SternVolmerAnalysis, RecoversStaticAndDynamicQuenchingWithComplexFormation) {
   constexpr double K = 50;
   SessionFixture f;
-  testing::TypeIntensities(f, {{1, kTau0Ns}}, [](double Q) {
-    const double Qf = testing::FreeQuencher(K, Q, testing::kCp);
+  test::TypeIntensities(f, {{1, kTau0Ns}}, [](double Q) {
+    const double Qf = test::FreeQuencher(K, Q, test::kCp);
     return (1 + K * Qf) * (1 + kKq2 * kTau0 * Qf);
   });
   f.session.opnModel_Click(3);
@@ -111,7 +111,7 @@ TEST(SternVolmerAnalysis, RecoversStaticAndDynamicQuenchingWithComplexFormation)
 TEST(SternVolmerAnalysis, TwoSiteModelRecordsFAndBothRateConstants) {
   constexpr double F = 0.5, kq1 = 2e9, kq2 = 8e9;
   SessionFixture f;
-  testing::TypeIntensities(f, {{1, kTau0Ns}}, [](double Q) {
+  test::TypeIntensities(f, {{1, kTau0Ns}}, [](double Q) {
     const double fr = 1 / (1 + F), g = 1 - fr;
     return (1 + kq1 * kTau0 * Q) * (1 + kq2 * kTau0 * Q) / (1 + (g * kq1 + fr * kq2) * kTau0 * Q);
   });
@@ -134,7 +134,7 @@ TEST(SternVolmerAnalysis, TwoSiteModelRecordsFAndBothRateConstants) {
 TEST(SternVolmerAnalysis, UsesTheAmplitudeWeightedLifetimeOfAThreeComponentReference) {
   SessionFixture f;
   constexpr double tau0 = 6e-9;  // (2*4 + 1*8 + 1*8) / (2 + 1 + 1) ns
-  testing::TypeIntensities(f, {{2, 4}, {1, 8}, {1, 8}}, [](double Q) { return 1 + kKq2 * tau0 * Q; });
+  test::TypeIntensities(f, {{2, 4}, {1, 8}, {1, 8}}, [](double Q) { return 1 + kKq2 * tau0 * Q; });
   f.TypeField(PanelField::kq2, "1e9");
   ASSERT_EQ(f.session.mnuSternVolmerAnalysis_Click(), CommandStatus::Done);
   EXPECT_NEAR(f.session.SternVolmerAnalyzer.TauZero(), tau0, kTimeTol);
@@ -180,7 +180,7 @@ TEST(SternVolmerAnalysis, FitsTheSinglePointOfAZeroColumnOnlySheet) {
 
 TEST(SternVolmerAnalysis, RefusesAnotherFitWhileItRuns) {
   SessionFixture f;
-  testing::TypeDynamicDecays(f, {{1, kTau0Ns}}, kKq2);
+  test::TypeDynamicDecays(f, {{1, kTau0Ns}}, kKq2);
   ASSERT_EQ(f.session.mnuNormalization_Click(), CommandStatus::Done);
   DynamicSheet(f);
   std::vector<CommandStatus> inner;

@@ -231,6 +231,51 @@ TEST(BatchRefusals, ARefusedCommandEndsTheRunWithStatusOne) {
   EXPECT_EQ(o.out.find("== sv"), std::string::npos) << "the run ends at the refused command";
 }
 
+// A command refused before its analyzer must not list the previous
+// command's report again under its own name, in either order.
+TEST(BatchRefusals, ARefusedCommandAddsNoRun) {
+  const auto dir = std::filesystem::temp_directory_path() / "morlan_batch_refusals";
+  std::filesystem::create_directories(dir);
+  const std::string noIntensity = (dir / "no-intensity.mrl").string();
+  {
+    HeadlessViews views;
+    Session s(views.Views());
+    ASSERT_TRUE(OpenDocument(s.ws, Example("dynamic-5ns.mrl"), views.messages));
+    for (int c = 1; c < s.ws.Sheet.Cols(); ++c) s.ws.SetCellText(9, c, "");
+    ASSERT_TRUE(SaveDocument(s.ws, noIntensity, views.messages));
+  }
+  struct Case {
+    std::string file;
+    std::vector<std::string> runs;
+    const char* fitted;  // the one command that reached its analyzer
+    const char* refused;
+    const char* message;
+  };
+  const Case cases[] = {
+      {Example("dynamic-5ns.mrl"), {"sv", "decay"}, "sv", "decay", "Please Normalize the data."},
+      {noIntensity, {"normalize", "decay", "sv"}, "decay", "sv", "You must input intensity data."},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args;
+    for (const auto& r : c.runs) args.insert(args.end(), {"--run", r});
+    args.push_back(c.file);
+
+    args.insert(args.begin(), "--json");
+    const Outcome json = Batch(args);
+    EXPECT_EQ(json.code, ExitCode::Refused) << json.out;
+    const QJsonObject o = Json(json);
+    EXPECT_EQ(o["messages"].toArray(), QJsonArray{c.message}) << json.out;
+    const QJsonArray runs = o["runs"].toArray();
+    ASSERT_EQ(runs.size(), 1) << json.out;
+    EXPECT_EQ(runs[0].toObject()["command"].toString(), c.fitted);
+
+    args.erase(args.begin());
+    const Outcome text = Batch(args);
+    const std::string block = std::string("== ") + c.refused + "\nmessage: " + c.message + "\n== results\n";
+    EXPECT_NE(text.out.find(block), std::string::npos) << text.out;
+  }
+}
+
 TEST(BatchRefusals, ForeignAndMissingFilesGiveStatusOne) {
   const auto dir = std::filesystem::temp_directory_path() / "morlan_batch_test";
   std::filesystem::create_directories(dir);

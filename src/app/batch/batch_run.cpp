@@ -194,6 +194,10 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
     ApplyOptions(session, o);
     for (const Command c : o.runs) {
       box.current = std::string(CommandText(c));
+      // A command refused before its analyzer leaves the session's last run
+      // as it was; starting from an empty one keeps that run from being
+      // listed again under this command.
+      session.MutableLastRun() = RunSummary{};
       const CommandStatus status = Run(session, c);
       runs.push_back({c, status, session.LastRun()});
       if (status != CommandStatus::Done) {

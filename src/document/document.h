@@ -32,8 +32,10 @@ inline constexpr char kDocumentFilter[] = "Morlan Files (*.mrl) |*.mrl";
 inline constexpr char kDocumentExtension[] = ".mrl";
 
 // Limits of what the reader accepts; a document beyond them is refused.
-inline constexpr int kMinDocumentRows = kSheetRows;  // rows 0..10 are the program's own
-inline constexpr int kMinDocumentCols = kSheetCols;  // columns 0..20
+// A sheet needs its header row and column and one more of each; a smaller
+// sheet than the program's own reads its missing cells as empty.
+inline constexpr int kMinDocumentRows = 2;
+inline constexpr int kMinDocumentCols = 2;
 inline constexpr int kMaxDocumentRows = 1000;
 inline constexpr int kMaxDocumentCols = 1000;
 inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;  // 1 MiB

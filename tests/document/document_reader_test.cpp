@@ -126,15 +126,20 @@ TEST(DocumentReader, RefusesValuesOutsideTheirRangeNamingTheLine) {
   const Case cases[] = {
       {"Model=", "line 3: the model number 0 is outside 1..13"},
       {"Model=14", "line 3: the model number 14 is outside 1..13"},
-      {"Rows= 10 ", "line 3: the data sheet cannot have 10 rows (11 to 1000)"},
-      {"Rows= 1001 ", "line 3: the data sheet cannot have 1001 rows (11 to 1000)"},
-      {"Cols= 20 ", "line 3: the data sheet cannot have 20 columns (21 to 1000)"},
-      {"Cols=1e9", "line 3: the data sheet cannot have 1000000000 columns (21 to 1000)"},
+      {"Rows= 1 ", "line 3: the data sheet cannot have 1 rows (2 to 1000)"},
+      {"Rows= 1001 ", "line 3: the data sheet cannot have 1001 rows (2 to 1000)"},
+      {"Cols= 1 ", "line 3: the data sheet cannot have 1 columns (2 to 1000)"},
+      {"Cols=-3", "line 3: the data sheet cannot have -3 columns (2 to 1000)"},
+      {"Cols=1e9", "line 3: the data sheet cannot have 1000000000 columns (2 to 1000)"},
       {"logmode= 40000 ", "line 3: the value 40000 of logmode is too large"},
       {"Assessmentmode=-32769", "line 3: the value -32769 of Assessmentmode is too large"},
   };
   for (const Case& c : cases) EXPECT_EQ(Refusal(Doc({"kq1=1", c.key})), c.what) << c.key;
   EXPECT_EQ(Refusal(Doc({"Rows=1000", "Cols=1000"})), "");
+  const Document smallest = Read(Join({"Morlan File", "Rows=2", "Cols=2", "Table", "0\t9"}));
+  EXPECT_EQ(smallest.Rows, 2);
+  EXPECT_EQ(smallest.Cols, 2);
+  EXPECT_EQ(smallest.Sheet, (std::vector<std::vector<std::string>>{{"0"}}));
 }
 
 TEST(DocumentReader, ReadsOneTableLinePerSheetRowAtMostColsMinusOneFields) {

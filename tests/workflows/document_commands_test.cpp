@@ -201,8 +201,8 @@ TEST_F(DocumentCommands, AFailedOpenChangesNothingAndSaysWhy) {
       {"empty result line", good + "\r\n", "line 29: result 3: the result line is empty"},
       {"field 7 not a number", good + "SV\t1\t0\t0\t0\t0\tx\r\n",
        "line 29: result 3: field 7 (Se) is not a number"},
-      {"a sheet too small", "Morlan File\r\nRows= 5 \r\nTable\r\n\r\n",
-       "line 2: the data sheet cannot have 5 rows (11 to 1000)"},
+      {"a sheet without data rows", "Morlan File\r\nRows= 1 \r\nTable\r\n\r\n",
+       "line 2: the data sheet cannot have 1 rows (2 to 1000)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,95 @@ TEST(Session, DocumentEditAndResultCommandsWorkOnItsWorksheet) {
   EXPECT_FALSE(g.ws.Normalized);
   g.session.mnuNew_Click();
   EXPECT_EQ(g.ws.GetCellText(1, 1), "");
+}
+
+std::string FirstMessage(const SessionFixture& f) { return f.Messages().empty() ? "" : f.Messages().front(); }
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A document from another writer may give the sheet fewer columns than the
+// program's own 21: the commands work on the columns it has.
+TEST(Session, ADocumentWithTenColumnsOpensRunsEveryCommandAndKeepsItsSize) {
+  const auto dir = std::filesystem::temp_directory_path() / "session_test_ten_columns";
+  std::filesystem::create_directories(dir);
+  constexpr double kq2 = 5e9;
+  {
+    SessionFixture author;
+    author.ws.Sheet.SetCols(10);
+    author.TypeField(PanelField::kq2, "1e9");
+    for (int c = 1; c <= 9; ++c) {
+      const double Q = 0.01 * (c - 1), ratio = 1 + kq2 * test::kTau0Ns * 1e-9 * Q;
+      author.TypeColumn(c, Q, {{1, test::kTau0Ns / ratio}}, 1 / ratio);
+      author.ws.SetCellText(10, c, "note " + std::to_string(c));
+    }
+    ASSERT_TRUE(author.session.SaveDocument((dir / "ten.mrl").string()));
+  }
+  const std::string original = FileBytes(dir / "ten.mrl");
+  ASSERT_NE(original.find("\r\nCols= 10 \r\n"), std::string::npos);
+
+  SessionFixture f;
+  ASSERT_TRUE(f.session.OpenDocument((dir / "ten.mrl").string())) << FirstMessage(f);
+  EXPECT_EQ(f.ws.Sheet.Cols(), 10);
+  ASSERT_TRUE(f.session.SaveDocument((dir / "again.mrl").string()));
+  EXPECT_EQ(FileBytes(dir / "again.mrl"), original);
+
+  EXPECT_EQ(f.session.mnuNormalization_Click(), CommandStatus::Done);
+  EXPECT_EQ(f.ws.DataCount, 9);
+  EXPECT_EQ(f.session.mnuDecayCurveAnalysis_Click(), CommandStatus::Done);
+  EXPECT_EQ(f.session.mnuCalcDecayCurve_Click(), CommandStatus::Done);
+  EXPECT_EQ(f.session.mnuSternVolmerAnalysis_Click(), CommandStatus::Done);
+  EXPECT_EQ(f.ws.DataCount, 9);
+  EXPECT_EQ(f.session.mnuCalcSternVolmer_Click(), CommandStatus::Done);
+  EXPECT_TRUE(f.Messages().empty()) << FirstMessage(f);
+  ASSERT_EQ(f.ws.ResultRowEnd, 3);
+  for (int i = 1; i <= 2; ++i) EXPECT_NEAR(f.ws.Results[static_cast<std::size_t>(i)].Kq2 / kq2, 1, 1e-3);
+
+  ASSERT_TRUE(f.session.SaveDocument((dir / "results.mrl").string()));
+  SessionFixture g;
+  ASSERT_TRUE(g.session.OpenDocument((dir / "results.mrl").string()));
+  EXPECT_EQ(g.ws.Sheet.Rows(), 11);
+  EXPECT_EQ(g.ws.Sheet.Cols(), 10);
+  for (int r = 1; r < 11; ++r)
+    for (int c = 1; c < 10; ++c) EXPECT_EQ(g.ws.Sheet.TextAt(r, c), f.ws.Sheet.TextAt(r, c)) << r << "," << c;
+  EXPECT_EQ(g.ws.ResultRowEnd, 3);
+  std::filesystem::remove_all(dir);
+}
+
+// Cells of rows the sheet lacks read as empty, so the commands end with
+// the messages they give for empty cells.
+TEST(Session, ASheetLackingRowsReadsTheirCellsAsEmpty) {
+  const auto path = std::filesystem::temp_directory_path() / "session_test_short_sheet.mrl";
+  struct Case {
+    int rows;
+    CommandStatus normalization;
+    std::vector<std::string> messages;  // of Normalization, then Stern-Volmer Analysis
+  };
+  const Case cases[] = {
+      {9, CommandStatus::Done, {kIntensityDataMessage}},
+      {4, CommandStatus::Refused, {kBlankCellsMessage, kIntensityDataMessage}},
+  };
+  for (const Case& c : cases) {
+    {
+      SessionFixture author;
+      test::TypeIntensities(author, {{1, test::kTau0Ns}}, [](double Q) { return 1 + 0.025 * Q; });
+      test::TypeDynamicDecays(author, {{1, test::kTau0Ns}}, 5e9);
+      author.ws.Sheet.SetRows(c.rows);
+      ASSERT_TRUE(author.session.SaveDocument(path.string()));
+    }
+    SessionFixture f;
+    ASSERT_TRUE(f.session.OpenDocument(path.string())) << FirstMessage(f);
+    EXPECT_EQ(f.ws.Sheet.Rows(), c.rows);
+    EXPECT_EQ(f.session.mnuNormalization_Click(), c.normalization) << c.rows;
+    EXPECT_EQ(f.session.mnuSternVolmerAnalysis_Click(), CommandStatus::Refused) << c.rows;
+    EXPECT_EQ(f.Messages(), c.messages) << c.rows;
+    EXPECT_EQ(f.ws.ResultRowEnd, 1);
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace

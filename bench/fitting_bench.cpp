@@ -7,9 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/recording_platform.h"
+#include "core/headless_platform.h"
 #include "core/worksheet.h"
-#include "fitting/analyzer_view.h"
 #include "fitting/decay_curve_analyzer.h"
 #include "fitting/stern_volmer_analyzer.h"
 
@@ -17,12 +16,6 @@ namespace morlan {
 namespace {
 
 // A view that forgets everything, so repeated fits keep no history.
-class NullProgress : public ProgressBar {
- public:
-  void SetRange(double, double) override {}
-  void SetValue(double) override {}
-};
-
 class NullView : public AnalyzerView {
  public:
   WindowOps& Window() override { return window_; }
@@ -34,13 +27,13 @@ class NullView : public AnalyzerView {
   bool OkEnabled() const override { return true; }
 
  private:
-  RecordingWindow window_{{0, 0, 4250, 3200}};
-  NullProgress progress_;
+  HeadlessWindow window_{{0, 0, 4250, 3200}};
+  IgnoredProgressBar progress_;
 };
 
-class NullPump : public EventPump {
+class SilentMessageBox : public MessageBox {
  public:
-  void ProcessPendingEvents() override {}
+  void Show(const std::string&) override {}
 };
 
 // Times fits of three parameters, each from the same initial values, and
@@ -70,9 +63,9 @@ void TimeFits(benchmark::State& state, Analyzer& analyzer, const ParamVector& in
 
 void SternVolmerModel2(benchmark::State& state) {
   NullView view;
-  NullPump pump;
-  RecordingMessageBox messages;
-  RecordingWindow mainWindow;
+  IdleEventPump pump;
+  SilentMessageBox messages;
+  HeadlessWindow mainWindow;
   frmSternVolmerAnalyzer sv(view, pump, messages, mainWindow);
   constexpr int kPoints = 10;
   sv.setLogMode(1);
@@ -111,9 +104,9 @@ void BuildDecayData(Worksheet& ws, std::int32_t model, double K, double kq1, dou
     for (int i = 0; i < kSamples; ++i) col.Time[static_cast<std::size_t>(i)] = 0.4e-9 * i;
   }
   NullView view;
-  NullPump pump;
-  RecordingMessageBox messages;
-  RecordingWindow mainWindow;
+  IdleEventPump pump;
+  SilentMessageBox messages;
+  HeadlessWindow mainWindow;
   frmDecayCurveAnalyzer truth(ws, view, pump, messages, mainWindow);
   truth.setLogMode(0);
   truth.setModel(model);
@@ -130,9 +123,9 @@ void DecayFit(benchmark::State& state, std::int32_t model) {
   Worksheet ws;
   BuildDecayData(ws, model, 20, 1e8, 3e9);
   NullView view;
-  NullPump pump;
-  RecordingMessageBox messages;
-  RecordingWindow mainWindow;
+  IdleEventPump pump;
+  SilentMessageBox messages;
+  HeadlessWindow mainWindow;
   frmDecayCurveAnalyzer decay(ws, view, pump, messages, mainWindow);
   decay.setLogMode(1);
   decay.setModel(model);

@@ -1,7 +1,7 @@
 // The platform interfaces: everything the logic asks of the windowing
 // system, as small abstract classes. The desktop program implements them
-// with Qt (ui/), the tests and morlan-batch with the recording and headless
-// implementations of core/recording_platform.h.
+// with Qt (ui/), morlan-batch with the headless implementations of
+// core/headless_platform.h.
 //
 // Geometry is in twips (1/1440 inch); a window's "outer" rectangle includes
 // its frame and caption, its "inner" size is the client area.

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/analyzer_view.h"
 #include "core/platform.h"
-#include "fitting/analyzer_view.h"
 #include "fitting/gauss_newton.h"
 
 namespace morlan {

@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "fitting/analyzer_view.h"
+#include "core/analyzer_view.h"
 #include "ui/qt_platform.h"
 #include "ui/widget_window_ops.h"
 

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QThread>
 
+#include "core/headless_platform.h"
 #include "ui/about_window.h"
 #include "ui/analyzer_window.h"
 #include "ui/graph_window.h"
@@ -40,7 +41,7 @@ AppWindows::AppWindows() : AppWindows(Services{}) {}
 
 AppWindows::AppWindows(Services services)
     : pump_(std::make_unique<QtEventPump>()),
-      config_(std::make_unique<SystemConfigStore>()),
+      config_(std::make_unique<NoConfigStore>()),
       launcher_(std::make_unique<QtProgramLauncher>()) {
   UseProgramFont();
   // The windows, in the start procedure's order, all hidden.

@@ -1,6 +1,7 @@
 // Qt implementations of the platform interfaces the main window and the
 // commands use: message box, clipboard text, file dialog, event pump,
-// program launcher, configuration store and progress bar.
+// program launcher and progress bar. (There is no system configuration
+// store to read: the program uses NoConfigStore.)
 #pragma once
 
 #include <QPointer>
@@ -8,7 +9,6 @@
 #include <QWidget>
 
 #include "core/platform.h"
-#include "core/recording_platform.h"
 
 namespace morlan {
 
@@ -59,9 +59,6 @@ class QtProgramLauncher : public ProgramLauncher {
   bool FileExists(const std::string& path) override;
   bool Start(const std::string& path) override;
 };
-
-// This system keeps no registry: every look-up finds nothing.
-using SystemConfigStore = EmptyConfigStore;
 
 // A progress bar shown in proportion between minimum and maximum.
 class QtProgressBar : public ProgressBar {

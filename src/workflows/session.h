@@ -12,13 +12,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/session_views.h"
 #include "core/worksheet.h"
 #include "fitting/decay_curve_analyzer.h"
 #include "fitting/stern_volmer_analyzer.h"
 #include "plotting/graph.h"
 #include "plotting/spreadsheet.h"
 #include "workflows/editing.h"
-#include "workflows/session_views.h"
 
 namespace morlan {
 

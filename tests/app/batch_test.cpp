@@ -11,8 +11,8 @@
 #include "app/batch/batch_options.h"
 #include "app/batch/batch_run.h"
 #include "app/batch/json_text.h"
+#include "support/recording_views.h"
 #include "workflows/document_commands.h"
-#include "workflows/headless_views.h"
 #include "workflows/session.h"
 
 namespace morlan::batch {
@@ -203,7 +203,7 @@ TEST(BatchExamples, JsonCarriesTheSameDoublesAsTheWorkflowItself) {
   ASSERT_EQ(o.code, ExitCode::Ok) << o.out;
   const QJsonObject json = Json(o);
 
-  HeadlessViews views;
+  RecordingViews views;
   Session direct(views.Views());
   ASSERT_TRUE(OpenDocument(direct.ws, Example("static-dynamic-complex.mrl"), views.messages));
   direct.opnModel_Click(3);
@@ -304,7 +304,7 @@ TEST(BatchOutput, SavesPlotsTablesAndTheDocument) {
                         "plots/Graph2.svg", "tables/SpreadSheet1.tsv", "tables/SpreadSheet2.tsv"})
     EXPECT_GT(std::filesystem::file_size(dir / f), 0u) << f;
   // The saved document carries the new result row.
-  HeadlessViews views;
+  RecordingViews views;
   Session reread(views.Views());
   ASSERT_TRUE(OpenDocument(reread.ws, (dir / "saved.mrl").string(), views.messages));
   EXPECT_EQ(reread.ws.ResultRowEnd, 2);

@@ -8,9 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/recording_platform.h"
-#include "fitting/analyzer_view.h"
 #include "fitting/gauss_newton.h"
+#include "support/recording_platform.h"
 
 namespace morlan::test {
 

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/recording_platform.h"
-#include "fitting/analyzer_view.h"
 #include "fitting/gauss_newton.h"
 #include "report_checks.h"
+#include "support/recording_platform.h"
 
 namespace morlan {
 namespace {

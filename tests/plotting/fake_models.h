@@ -7,9 +7,9 @@
 
 #include "core/model_functions.h"
 #include "core/number_text.h"
-#include "core/recording_platform.h"
 #include "plotting/decay_curves.h"
 #include "plotting/plot_targets.h"
+#include "support/recording_platform.h"
 
 namespace morlan::test {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/recording_platform.h"
 #include "recorded_calls.h"
+#include "support/recording_platform.h"
 
 namespace morlan {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/recording_platform.h"
+#include "support/recording_platform.h"
 
 namespace morlan::test {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/recording_platform.h"
+#include "support/recording_platform.h"
 
 namespace morlan {
 namespace {

@@ -13,7 +13,7 @@
 #include <tuple>
 
 #include "app_fixture.h"
-#include "core/recording_platform.h"
+#include "support/recording_platform.h"
 #include "workflows/system_info.h"
 
 namespace morlan {

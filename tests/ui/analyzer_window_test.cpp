@@ -13,10 +13,10 @@
 #include <QPushButton>
 
 #include "app_fixture.h"
-#include "core/recording_platform.h"
 #include "core/worksheet.h"
 #include "fitting/decay_curve_analyzer.h"
 #include "fitting/stern_volmer_analyzer.h"
+#include "support/recording_platform.h"
 
 namespace morlan {
 namespace {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "core/recording_platform.h"
+#include "support/recording_platform.h"
 #include "ui/app_windows.h"
 #include "ui/grid_model.h"
 #include "ui/main_window.h"

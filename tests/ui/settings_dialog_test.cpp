@@ -12,7 +12,7 @@
 #include <QRadioButton>
 
 #include "app_fixture.h"
-#include "workflows/headless_views.h"
+#include "support/recording_views.h"
 #include "workflows/result_table.h"
 #include "workflows/session.h"
 
@@ -37,7 +37,7 @@ struct Fixture {
   }
   std::string Cell(int row, int col) { return session.ws.ResultGrid.TextAt(row, col); }
 
-  HeadlessViews hv;
+  RecordingViews hv;
   SettingsDialog dialog;
   Session session{Views()};
 };

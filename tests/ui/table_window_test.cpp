@@ -17,9 +17,9 @@
 #include <QTemporaryDir>
 
 #include "app_fixture.h"
-#include "core/recording_platform.h"
 #include "graph_window_placement.h"
 #include "plotting/spreadsheet.h"
+#include "support/recording_platform.h"
 #include "ui/grid_model.h"
 #include "ui/qt_platform.h"
 

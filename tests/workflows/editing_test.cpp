@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/recording_platform.h"
+#include "support/recording_platform.h"
 
 namespace morlan {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "workflows/headless_views.h"
+#include "support/recording_views.h"
 #include "workflows/session.h"
 
 namespace morlan::test {
@@ -42,17 +42,17 @@ inline std::string Typed(double x) {
   return buf;
 }
 
-inline HeadlessViews::Options WithMessages(MessageBox* box) {
-  HeadlessViews::Options o;
+inline RecordingViews::Options WithMessages(MessageBox* box) {
+  RecordingViews::Options o;
   o.messages = box;
   return o;
 }
 
 struct SessionFixture {
   SessionFixture() = default;
-  explicit SessionFixture(HeadlessViews::Options options) : views(options) {}
+  explicit SessionFixture(RecordingViews::Options options) : views(options) {}
 
-  HeadlessViews views;
+  RecordingViews views;
   Session session{views.Views()};
   Worksheet& ws = session.ws;
 

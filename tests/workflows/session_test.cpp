@@ -42,7 +42,7 @@ TEST(Session, StartsWithTheMainWindowPlacedAndThePlotWindowsPositioned) {
 }
 
 TEST(Session, LeavesAMinimisedMainWindowWhereItIs) {
-  HeadlessViews views;
+  RecordingViews views;
   views.mainWindow.minimised = true;
   Session session(views.Views());
   EXPECT_FALSE(views.mainWindow.visible);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/recording_platform.h"
+#include "support/recording_platform.h"
 #include "workflows/workflow_messages.h"
 
 namespace morlan {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "core/recording_platform.h"
+#include "support/recording_platform.h"
 
 namespace morlan {
 namespace {

@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "app/batch/json_text.h"
+#include "core/headless_platform.h"
 #include "core/number_text.h"
 #include "ui/surface/qimage_surface.h"
 #include "workflows/document_commands.h"
-#include "workflows/headless_views.h"
 #include "workflows/session.h"
 
 namespace morlan::batch {
@@ -179,11 +179,7 @@ bool WriteTables(Session& s, const std::string& dir, std::ostream& err) {
 ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
   BatchMessageBox box;
   QImageSurface surface1, surface2;
-  HeadlessViews::Options vo;
-  vo.graph1Surface = &surface1;
-  vo.graph2Surface = &surface2;
-  vo.messages = &box;
-  HeadlessViews views(vo);
+  HeadlessViews views(box, surface1, surface2);
   Session session(views.Views());
 
   ExitCode code = ExitCode::Ok;

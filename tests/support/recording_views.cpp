@@ -1,12 +1,12 @@
-#include "workflows/headless_views.h"
+#include "support/recording_views.h"
 
 namespace morlan {
 
-HeadlessViews::HeadlessViews() : HeadlessViews(Options{}) {}
+RecordingViews::RecordingViews() : RecordingViews(Options{}) {}
 
-HeadlessViews::HeadlessViews(Options options) : options_(options) {}
+RecordingViews::RecordingViews(Options options) : options_(options) {}
 
-SessionViews HeadlessViews::Views() {
+SessionViews RecordingViews::Views() {
   return SessionViews{
       .mainWindow = mainWindow,
       .messages = options_.messages != nullptr ? *options_.messages : messages,

@@ -1,4 +1,4 @@
-#include "core/recording_platform.h"
+#include "support/recording_platform.h"
 
 #include <cstdio>
 

@@ -1,18 +1,17 @@
-// HeadlessViews: recording implementations of everything a Session needs
-// of the windowing system, for the tests and the batch front end. Windows
-// keep their geometry and visibility, message boxes are recorded, the
-// clipboard is a string, there is no help engine, configuration store or
-// launcher, and the plot surfaces record their drawing calls (or are given
-// from outside, for instance to render the plots into images).
+// RecordingViews: recording implementations of everything a Session needs
+// of the windowing system, for the tests. Windows keep their geometry and
+// visibility, message boxes are recorded, the clipboard is a string, file
+// dialogs answer as scripted, there is no help engine, configuration store
+// or launcher, and the plot surfaces record their drawing calls (or are
+// given from outside, for instance to render the plots into images).
 #pragma once
 
-#include "core/recording_platform.h"
-#include "fitting/analyzer_view.h"
-#include "workflows/session_views.h"
+#include "core/session_views.h"
+#include "support/recording_platform.h"
 
 namespace morlan {
 
-class HeadlessViews {
+class RecordingViews {
  public:
   // Surfaces and a message box given here are used instead of the owned
   // ones; they must outlive this object and every Session built on it.
@@ -22,10 +21,10 @@ class HeadlessViews {
     MessageBox* messages = nullptr;
   };
 
-  HeadlessViews();
-  explicit HeadlessViews(Options options);
-  HeadlessViews(const HeadlessViews&) = delete;
-  HeadlessViews& operator=(const HeadlessViews&) = delete;
+  RecordingViews();
+  explicit RecordingViews(Options options);
+  RecordingViews(const RecordingViews&) = delete;
+  RecordingViews& operator=(const RecordingViews&) = delete;
 
   SessionViews Views();
 

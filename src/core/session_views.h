@@ -1,10 +1,10 @@
 // SessionViews: everything the program's logic needs of the windowing
 // system, as references. The desktop program fills it with its Qt
-// windows, the tests and morlan-batch with HeadlessViews.
+// windows, morlan-batch with HeadlessViews.
 #pragma once
 
+#include "core/analyzer_view.h"
 #include "core/platform.h"
-#include "fitting/analyzer_view.h"
 
 namespace morlan {
 

@@ -1,12 +1,14 @@
-// Headless implementations of the platform interfaces: they record what the
-// logic asked for, so tests can check it, and morlan-batch runs on them.
+// Test doubles of the platform interfaces: they record what the logic asked
+// for, so tests can check it, and answer as a test scripts them.
 #pragma once
 
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/analyzer_view.h"
 #include "core/platform.h"
 
 namespace morlan {
@@ -185,6 +187,32 @@ class RecordingSurface : public DrawingSurface {
 
  private:
   double width_, height_;
+};
+
+class RecordingAnalyzerView : public AnalyzerView {
+ public:
+  explicit RecordingAnalyzerView(std::string caption = {}) : window({0, 0, 4250, 3200}, std::move(caption)) {}
+  WindowOps& Window() override { return window; }
+  ProgressBar& Progress() override { return progress; }
+  void SetReportText(const std::string& text) override {
+    report = text;
+    ++reportWrites;
+  }
+  std::string ReportText() const override { return report; }
+  void SetModelLabel(const std::string& text) override { modelLabel = text; }
+  void SetOkEnabled(bool enabled) override {
+    okEnabled = enabled;
+    okHistory.push_back(enabled);
+  }
+  bool OkEnabled() const override { return okEnabled; }
+
+  RecordingWindow window;
+  RecordingProgressBar progress;
+  std::string report;
+  int reportWrites = 0;
+  std::string modelLabel;
+  bool okEnabled = true;
+  std::vector<bool> okHistory;
 };
 
 }  // namespace morlan

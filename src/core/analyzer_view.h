@@ -1,0 +1,25 @@
+// The analyzer windows as the fitting objects see them: a report box, a
+// progress bar, an OK button, and (Stern-Volmer only) a model label. The
+// desktop program implements this with a Qt window, morlan-batch with
+// HeadlessAnalyzerView.
+#pragma once
+
+#include <string>
+
+#include "core/platform.h"
+
+namespace morlan {
+
+class AnalyzerView {
+ public:
+  virtual ~AnalyzerView() = default;
+  virtual WindowOps& Window() = 0;
+  virtual ProgressBar& Progress() = 0;
+  virtual void SetReportText(const std::string& text) = 0;  // txtResults
+  virtual std::string ReportText() const = 0;
+  virtual void SetModelLabel(const std::string& text) = 0;  // lblModel
+  virtual void SetOkEnabled(bool enabled) = 0;              // cmdOK
+  virtual bool OkEnabled() const = 0;
+};
+
+}  // namespace morlan

@@ -238,7 +238,7 @@ TEST(BatchRefusals, ARefusedCommandAddsNoRun) {
   std::filesystem::create_directories(dir);
   const std::string noIntensity = (dir / "no-intensity.mrl").string();
   {
-    HeadlessViews views;
+    RecordingViews views;
     Session s(views.Views());
     ASSERT_TRUE(OpenDocument(s.ws, Example("dynamic-5ns.mrl"), views.messages));
     for (int c = 1; c < s.ws.Sheet.Cols(); ++c) s.ws.SetCellText(9, c, "");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/elementary.h"
 #include "fitting/fit_report.h"
 
 namespace morlan {
@@ -30,7 +31,7 @@ void AnalyzerBase::setInitialParameter(std::int32_t count, double p1, double p2,
     if (state_.LogMode == 0)
       state_.Param[k] = p[k];
     else if (state_.LogMode == 1 && p[k] > 0)
-      state_.Param[k] = std::log(p[k]);
+      state_.Param[k] = Log(p[k]);
   }
 }
 
@@ -64,7 +65,7 @@ ParamVector AnalyzerBase::EffectiveParameters() const {
   for (int k = 1; k <= kMaxParams; ++k) {
     if (!expValid_ || !(expSlots_[k] == state_.Param[k])) {
       expSlots_[k] = state_.Param[k];
-      expValues_[k] = std::exp(state_.Param[k]);
+      expValues_[k] = Exp(state_.Param[k]);
     }
   }
   expValid_ = true;

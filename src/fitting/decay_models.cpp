@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/elementary.h"
 #include "core/number_text.h"
 
 namespace morlan {
@@ -16,7 +17,7 @@ constexpr double kModel11Coverage = 0.95;
 constexpr double kPowerBound = 1e200;
 
 // e^x of the rate sum, formed as the rate first, then times -1 and t.
-double Decay(double rate, double t) { return std::exp(-rate * t); }
+double Decay(double rate, double t) { return Exp(-rate * t); }
 
 // Quencher-probe complex formation, association constant K = p1:
 // the free quencher concentration (equal to Q when Cp = 0).
@@ -31,16 +32,16 @@ double FreeQuencher(double p1, double Cp, double Q) {
 // `coverage`. The n = 0 and n = 1 terms are always present.
 double PoissonSeries(double k, double rate0, double p1, double p2, double Q, double t, double coverage) {
   const double lambda = p1 * Q;
-  const double E = std::exp(-p1 * Q);
+  const double E = Exp(-p1 * Q);
   double sum = E * Decay(rate0, t);
   double c = E;
   double n = 1;
   do {
-    const double P = std::pow(lambda, n) * E / Factorial(n);
+    const double P = Pow(lambda, n) * E / Factorial(n);
     sum = sum + P * Decay(k + n * p2, t);
     c = c + P;
     n = n + 1;
-  } while (std::pow(lambda, n) <= kPowerBound && c < coverage);
+  } while (Pow(lambda, n) <= kPowerBound && c < coverage);
   return sum;
 }
 
@@ -99,7 +100,7 @@ double DecayIntensity(std::int32_t model, const ParamVector& p, double Cp, const
       break;
     }
     case 6: {
-      const double E = std::exp(-p[1] * Q);
+      const double E = Exp(-p[1] * Q);
       const double Qd = E * Q;
       for (std::int32_t j = 1; j <= m; ++j) {
         const double k = ref.Rate[j];
@@ -108,12 +109,12 @@ double DecayIntensity(std::int32_t model, const ParamVector& p, double Cp, const
       break;
     }
     case 7: {
-      const double Qd = std::exp(-p[1] * Q) * Q;
+      const double Qd = Exp(-p[1] * Q) * Q;
       for (std::int32_t j = 1; j <= m; ++j) I = I + ref.A[j] * Decay(ref.Rate[j] + p[2] * Qd, t);
       break;
     }
     case 8: {
-      const double E = std::exp(-p[1] * Q);
+      const double E = Exp(-p[1] * Q);
       for (std::int32_t j = 1; j <= m; ++j) {
         const double k = ref.Rate[j];
         I = I + ref.A[j] * (E * Decay(k, t) + (1 - E) * Decay(k + p[2], t));
@@ -121,7 +122,7 @@ double DecayIntensity(std::int32_t model, const ParamVector& p, double Cp, const
       break;
     }
     case 10: {
-      const double Qd = std::exp(-p[1] * Q) * Q;
+      const double Qd = Exp(-p[1] * Q) * Q;
       for (std::int32_t j = 1; j <= m; ++j) {
         const double k = ref.Rate[j];
         I = I + ref.A[j] * PoissonSeries(k, k + p[3] * Qd, p[1], p[2], Q, t, kModel10Coverage);

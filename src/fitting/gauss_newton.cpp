@@ -1,5 +1,6 @@
 #include "fitting/gauss_newton.h"
 
+#include "core/elementary.h"
 #include "core/number_text.h"
 
 namespace morlan {
@@ -19,7 +20,7 @@ const char kParameterFaultMessage[] =
 
 double DifferenceStep(double param, double exenum) {
   const double m = std::min(exenum, 4.0);
-  const double divisor = std::pow(2.0, m + 3);
+  const double divisor = Pow(2.0, m + 3);
   return param != 0 ? param / divisor : 1 / divisor;
 }
 
@@ -42,11 +43,11 @@ void UpdateParameters(GaussNewtonState& state, const NormalVector& dx) {
 
 double LimitRange(double p, std::int32_t logMode) {
   if (logMode == 0) {
-    if (p > 1e25) p = p / std::pow(10.0, std::floor(Log10(p) - 24));
-    if (p < -1e25) p = p / std::pow(10.0, std::floor(Log10(-p) - 24));
+    if (p > 1e25) p = p / Pow(10.0, std::floor(Log10(p) - 24));
+    if (p < -1e25) p = p / Pow(10.0, std::floor(Log10(-p) - 24));
   } else if (logMode == 1) {
-    if (p > 50) p = p / std::pow(10.0, Log10(p) - 1);
-    if (p < -50) p = p / std::pow(10.0, std::floor(4 * (Log10(-p) - 1)) / 4);
+    if (p > 50) p = p / Pow(10.0, Log10(p) - 1);
+    if (p < -50) p = p / Pow(10.0, std::floor(4 * (Log10(-p) - 1)) / 4);
   }
   return p;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/elementary.h"
 #include "core/number_text.h"
 #include "fitting/fit_report.h"
 #include "fitting/fit_statistics.h"
@@ -108,7 +109,7 @@ double frmSternVolmerAnalyzer::getR2() {
   }
   const double mean = MeanOf(sum, count);
   double ssTot = 0;
-  for (int i = 1; i <= count; ++i) ssTot = ssTot + std::pow(DY_[static_cast<std::size_t>(i)] - mean, 2.0);
+  for (int i = 1; i <= count; ++i) ssTot = ssTot + Pow(DY_[static_cast<std::size_t>(i)] - mean, 2.0);
   SSres_ = ReportedSum(ssRes);
   SStot_ = ssTot;
   R2_ = CoefficientOfDetermination(ssRes, ssTot, count);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/elementary.h"
+
 namespace morlan {
 namespace {
 
@@ -9,7 +11,7 @@ namespace {
 // quencher concentration, the positive root.
 double FreeQuencher(double K, double Cp, double x) {
   const double B = 1 - K * x + K * Cp;
-  return (-B + std::sqrt(std::pow(B, 2.0) + 4 * K * x)) / (2 * K);
+  return (-B + std::sqrt(Pow(B, 2.0) + 4 * K * x)) / (2 * K);
 }
 
 }  // namespace
@@ -42,29 +44,29 @@ double SternVolmerRelation(std::int32_t model, const ParamVector& c, double tau0
     case 6: {
       const double K = c[1], kq1 = c[2], kq2 = c[3];
       const double E = 1 + K * Cp;
-      const double X = std::exp(-K * x / E);
+      const double X = Exp(-K * x / E);
       return (E + kq2 * tau0 * x) * (1 + kq1 * tau0) / (E + kq2 * tau0 * x + tau0 * (kq1 * E - kq2 * x) * X);
     }
     case 7: {
       const double K = c[1], kq2 = c[2];
       const double E = 1 + K * Cp;
-      return (1 + kq2 * tau0 * x / E) * std::exp(K * x / E);
+      return (1 + kq2 * tau0 * x / E) * Exp(K * x / E);
     }
     case 8: {
       const double K = c[1], kq1 = c[2];
       const double E = 1 + K * Cp;
-      const double X = std::exp(-K * x / E);
+      const double X = Exp(-K * x / E);
       return (1 + kq1 * tau0) / (1 + kq1 * tau0 * X);
     }
     case 9: {
       const double K = c[1];
       const double E = 1 + K * Cp;
-      return std::exp(K * x / E);
+      return Exp(K * x / E);
     }
     case 10: {
       const double K = c[1], kq1 = c[2], kq2 = c[3];
       const double E = 1 + K * Cp;
-      const double X = std::exp(-K * x / E);
+      const double X = Exp(-K * x / E);
       return (1 + kq2 * tau0 * x / E) / (1 + kq2 * tau0 * x * (1 - X) / E - K * kq1 * tau0 * x / E);
     }
     case 11: {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/elementary.h"
 #include "core/number_text.h"
 
 namespace morlan {
@@ -14,7 +15,7 @@ double DecayValue(double t, const DataColumn& column) {
   double sum = 0;
   for (int i = 1; i <= column.Component; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    sum += column.A[k] * std::exp(-t / column.Tau[k]);
+    sum += column.A[k] * Exp(-t / column.Tau[k]);
   }
   return sum;
 }
@@ -48,7 +49,7 @@ void SampleDecayCurves(Worksheet& ws) {
     DataColumn& c = ws.DataColumns[static_cast<std::size_t>(j)];
     c.TEnd = FindDecayEndTime(0, kDecaySearchEnd, ws.FitRegion, kDecaySearchTol, c, kDecaySearchIterations);
     const double e = std::floor(Log10(c.TEnd));
-    const double scale = std::pow(10.0, e);
+    const double scale = Pow(10.0, e);
     const double rounded = std::floor(c.TEnd / scale + 0.5) * scale;
     if (rounded > ws.TimeMax) ws.TimeMax = rounded;
     c.LastPoint = kDefaultLastPoint;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/elementary.h"
 #include "core/number_text.h"
 #include "plotting/decay_curves.h"
 #include "plotting/plot_style.h"
@@ -78,7 +79,7 @@ void PlotDecayDeviation(const PlotTargets& t, DecayModelFunction& decay) {
     const Colour colour = MarkerColour(j, count);
     const DataColumn& c = Column(ws, j);
     for (int k = 1; k <= last; ++k) {
-      const double d = std::pow(10.0, c.LogI[static_cast<std::size_t>(k)] - decay.f(k, c) + 2) - 100;
+      const double d = Pow(10.0, c.LogI[static_cast<std::size_t>(k)] - decay.f(k, c) + 2) - 100;
       g.VCircle(CommonTime(ws, k), d, kDecayMarkerRadius, colour, 0);
     }
   }

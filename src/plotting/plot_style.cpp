@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/elementary.h"
 #include "core/number_text.h"
 
 namespace morlan {
@@ -18,7 +19,7 @@ int Channel(std::int32_t component) { return std::clamp(8 * component, 0, 255); 
 
 double GridStep(double a, double b) {
   const double d = std::fabs(b - a);
-  double p = std::pow(10.0, std::floor(Log10(d)));
+  double p = Pow(10.0, std::floor(Log10(d)));
   if (d / p > 5) p = 2 * p;
   return p;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/elementary.h"
 #include "core/number_pattern.h"
 #include "plotting/decay_curves.h"
 #include "plotting/plot_style.h"
@@ -33,7 +34,7 @@ std::string TimeCell(const Worksheet& ws, double seconds) {
 }
 
 std::string IntensityCell(const Worksheet& ws, double logValue) {
-  if (ws.settings.IntensityScale == 0) return FormatNumber(std::pow(10.0, logValue), "0.###e+#");
+  if (ws.settings.IntensityScale == 0) return FormatNumber(Pow(10.0, logValue), "0.###e+#");
   return FormatNumber(logValue, "#0.###");
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/elementary.h"
 #include "core/number_pattern.h"
 #include "core/number_text.h"
 
@@ -39,9 +40,9 @@ void RedrawResult(Worksheet& ws) {
 void MarkResultCursor(Worksheet& ws) { ws.SetResultCellText(ws.ResultCursor, 0, ">"); }
 
 double CalcRadius(double K, double s) {
-  const double v = std::pow(s, 3.0) + 3 * K / 7.567461992;
+  const double v = Pow(s, 3.0) + 3 * K / 7.567461992;
   if (v <= 0) return 0;
-  return std::pow(v, 1.0 / 3);
+  return Pow(v, 1.0 / 3);
 }
 
 }  // namespace morlan

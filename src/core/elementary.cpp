@@ -1,0 +1,101 @@
+#include "core/elementary.h"
+
+#include <sleef.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "core/elementary_kernels.h"
+
+namespace morlan {
+namespace {
+
+// 10^k for k = -308..308, each the correctly rounded value of its decimal
+// literal.
+struct PowersOfTen {
+  static constexpr int kMax = 308;
+  std::array<double, 2 * kMax + 1> value{};
+  PowersOfTen() {
+    for (int k = -kMax; k <= kMax; ++k)
+      value[static_cast<std::size_t>(k + kMax)] = std::strtod(("1e" + std::to_string(k)).c_str(), nullptr);
+  }
+};
+
+const PowersOfTen& TenTo() {
+  static const PowersOfTen table;
+  return table;
+}
+
+void ExpScalar(const double* in, double* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = Sleef_cinz_expd1_u10purec(in[i]);
+}
+
+bool Runs(VectorForm form) {
+#if defined(MORLAN_X86_VECTOR_FORMS)
+  switch (form) {
+    case VectorForm::Scalar:
+      return true;
+    case VectorForm::Sse2:
+      return __builtin_cpu_supports("sse2");
+    case VectorForm::Avx:
+      return __builtin_cpu_supports("avx");
+    case VectorForm::Avx512:
+      return __builtin_cpu_supports("avx512f");
+  }
+  return false;
+#else
+  return form == VectorForm::Scalar;
+#endif
+}
+
+VectorForm FindWidest() {
+  for (const VectorForm form : {VectorForm::Avx512, VectorForm::Avx, VectorForm::Sse2})
+    if (Runs(form)) return form;
+  return VectorForm::Scalar;
+}
+
+}  // namespace
+
+double Exp(double x) { return Sleef_cinz_expd1_u10purec(x); }
+
+double Log(double x) { return Sleef_cinz_logd1_u10purec(x); }
+
+double Pow(double x, double y) {
+  if (y == 2) return x * x;
+  if (y == std::trunc(y) && std::fabs(y) <= PowersOfTen::kMax) {
+    if (x == 2) return std::ldexp(1.0, static_cast<int>(y));
+    if (x == 10) return TenTo().value[static_cast<std::size_t>(static_cast<int>(y) + PowersOfTen::kMax)];
+  }
+  return Sleef_cinz_powd1_u10purec(x, y);
+}
+
+VectorForm WidestVectorForm() {
+  static const VectorForm widest = FindWidest();
+  return widest;
+}
+
+void ExpArray(const double* in, double* out, std::size_t n) { ExpArrayWith(WidestVectorForm(), in, out, n); }
+
+void ExpArrayWith(VectorForm form, const double* in, double* out, std::size_t n) {
+  if (!Runs(form)) form = VectorForm::Scalar;
+  switch (form) {
+#if defined(MORLAN_X86_VECTOR_FORMS)
+    case VectorForm::Sse2:
+      kernels::ExpSse2(in, out, n);
+      return;
+    case VectorForm::Avx:
+      kernels::ExpAvx(in, out, n);
+      return;
+    case VectorForm::Avx512:
+      kernels::ExpAvx512(in, out, n);
+      return;
+#endif
+    default:
+      ExpScalar(in, out, n);
+      return;
+  }
+}
+
+}  // namespace morlan

@@ -127,6 +127,13 @@ std::optional<std::string> ParseResultLine(const std::vector<std::string>& field
 // 1.., and Results(1 .. ResultRowEnd - 1).
 std::string WriteDocument(const Worksheet& ws);
 
+// Reads the document file at `path` back, as Open would, and compares it
+// with the worksheet it was written from: parameter texts, Model, the
+// sheet's size and every cell, the two settings and every result line.
+// Returns what differs ("it could not be opened again (line 27: ...)", "it
+// would open again with a different cell (3, 2)"), or nothing.
+std::optional<std::string> CheckDocumentFile(const Worksheet& ws, const std::string& path);
+
 // Puts a document's contents into the worksheet at once: Clear All, the
 // parameter texts, the sheet's size, the two settings, the cells, the
 // results with ResultRowEnd = k + 1 and ResultCursor = k + 1 (1 when k is

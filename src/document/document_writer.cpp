@@ -80,4 +80,38 @@ std::string WriteDocument(const Worksheet& ws) {
   return out;
 }
 
+std::optional<std::string> CheckDocumentFile(const Worksheet& ws, const std::string& path) {
+  const TextGrid& sheet = ws.Sheet;
+  const ReadResult read = ReadDocumentFile(path, sheet.Rows(), sheet.Cols());
+  if (!read.document) return "it could not be opened again (" + read.error.what + ")";
+  const Document& doc = *read.document;
+  const auto differs = [](const std::string& what) { return "it would open again with a different " + what; };
+
+  for (const TextKey& k : kTextKeys)
+    if (doc.Texts[static_cast<std::size_t>(k.field)] != ws.panel.Text(k.field))
+      return differs(std::string("text of ") + k.key);
+  if (doc.Model != ws.Model) return differs("model");
+  if (doc.Rows != sheet.Rows() || doc.Cols != sheet.Cols()) return differs("size of the data sheet");
+  if (doc.LogMode != ws.settings.LogMode || doc.AssessmentMode != ws.settings.AssessmentMode)
+    return differs("output setting");
+  if (doc.Sheet.size() != static_cast<std::size_t>(sheet.Rows() - 1)) return differs("number of sheet rows");
+  for (int r = 1; r < sheet.Rows(); ++r) {
+    const auto& fields = doc.Sheet[static_cast<std::size_t>(r - 1)];
+    for (int c = 1; c < sheet.Cols(); ++c) {
+      const auto i = static_cast<std::size_t>(c - 1);
+      if (i >= fields.size() || fields[i] != sheet.TextAt(r, c))
+        return differs("cell (" + std::to_string(r) + ", " + std::to_string(c) + ")");
+    }
+  }
+  const int last = std::min(ws.ResultRowEnd - 1, kMaxResults);
+  if (doc.Results.size() != static_cast<std::size_t>(std::max(last, 0))) return differs("number of results");
+  for (int i = 1; i <= last; ++i) {
+    std::string written, reread;
+    ResultLine(written, ws.Results[static_cast<std::size_t>(i)]);
+    ResultLine(reread, doc.Results[static_cast<std::size_t>(i - 1)]);
+    if (written != reread) return differs("result row " + std::to_string(i));
+  }
+  return std::nullopt;
+}
+
 }  // namespace morlan

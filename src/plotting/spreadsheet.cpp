@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
+#include "core/replace_file.h"
 #include "plotting/window_geometry.h"
 
 namespace morlan {
@@ -125,30 +123,10 @@ void SpreadSheet::Copy_Acc_Click() {
   clipboard_.SetText(CopyText());
 }
 
-bool SpreadSheet::WriteTsv(const std::string& path) const {
-  const std::string text = JoinTable(*this, '\n');
-  const std::filesystem::path target(path);
-  std::filesystem::path part = target;
-  part += ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(part, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(part, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(part, ignored);
-    return false;
-  }
-  return true;
+bool SpreadSheet::WriteTsv(const std::string& path, std::string* failure) const {
+  const auto wrong = ReplaceFileContents(path, JoinTable(*this, '\n'));
+  if (wrong && failure) *failure = *wrong;
+  return !wrong;
 }
 
 bool SpreadSheet::SaveCSV(FileDialog& dialog, MessageBox& messages) {
@@ -156,8 +134,9 @@ bool SpreadSheet::SaveCSV(FileDialog& dialog, MessageBox& messages) {
   if (!chosen) return false;
   std::string path = *chosen;
   if (!EndsWithNoCase(path, ".txt") && !EndsWithNoCase(path, ".tsv")) path += ".txt";
-  if (WriteTsv(path)) return true;
-  messages.Show("Could not write the table to " + path + ".");
+  std::string failure;
+  if (WriteTsv(path, &failure)) return true;
+  messages.Show("Could not write the table to " + path + ": " + failure + ".");
   return false;
 }
 

@@ -65,13 +65,13 @@ class SpreadSheet {
   void Copy_Acc_Click();
 
   // Writes the cells CopyText takes as a tab-separated text file, rows
-  // ended by LF, replacing `path` only once everything is written. False
-  // when the file could not be written.
-  bool WriteTsv(const std::string& path) const;
+  // ended by LF, through ReplaceFileContents. False when the file could
+  // not be written, with the reason in `failure` when given.
+  bool WriteTsv(const std::string& path, std::string* failure = nullptr) const;
   // The save-as-text command: asks for a path (kSaveFilter; ".txt" is
   // appended when the name ends neither in ".txt" nor in ".tsv"), writes
-  // it with WriteTsv and shows "Could not write the table to <path>." when
-  // that fails. True when the table was saved; false when cancelled or
+  // it with WriteTsv and shows "Could not write the table to <path>:
+  // <reason>." when that fails. True when the table was saved; false when cancelled or
   // failed.
   bool SaveCSV(FileDialog& dialog, MessageBox& messages);
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "core/replace_file.h"
 #include "document/document.h"
-#include "document/document_file.h"
 #include "workflows/model_selection.h"
 #include "workflows/result_table.h"
 
@@ -38,7 +38,9 @@ std::string CaptionWithPath(const std::string& caption, const std::string& path)
 }
 
 std::string WithDocumentExtension(const std::string& path) {
-  if (std::filesystem::path(path).extension().empty()) return path + kDocumentExtension;
+  // A name that exists (a folder, /dev/null) is taken as it is, so that it
+  // is refused rather than a new file made beside it.
+  if (std::filesystem::path(path).extension().empty() && !PathExists(path)) return path + kDocumentExtension;
   return path;
 }
 
@@ -63,7 +65,8 @@ bool OpenDocument(Worksheet& ws, const std::string& path, MessageBox& messages) 
 
 bool SaveDocument(Worksheet& ws, const std::string& path, MessageBox& messages) {
   const std::string target = WithDocumentExtension(path);
-  if (const auto failure = ReplaceFileContents(target, WriteDocument(ws))) {
+  const auto readsBack = [&ws](const std::string& written) { return CheckDocumentFile(ws, written); };
+  if (const auto failure = ReplaceFileContents(target, WriteDocument(ws), readsBack)) {
     messages.Show("The document \"" + target + "\" was not saved: " + *failure + ".");
     return false;
   }

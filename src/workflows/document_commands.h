@@ -20,10 +20,13 @@ namespace morlan {
 // characters or more is shortened to "..." and its last 31 characters.
 bool OpenDocument(Worksheet& ws, const std::string& path, MessageBox& messages);
 
-// Writes the worksheet's document to `path`, ".mrl" appended when the file
-// name has no extension. The old file is replaced only by a complete new
-// one; on failure it stays as it was and a message names the file and the
-// reason. Returns whether it was saved.
+// Writes the worksheet's document to `path` (WithDocumentExtension) by
+// ReplaceFileContents, which refuses what is not a regular file or may not
+// be written. The new file must read back to the worksheet's state
+// (CheckDocumentFile) before it replaces the old one; on any failure the
+// old file stays as it was and the message is
+// "The document "<path>" was not saved: <reason>.". Returns whether it was
+// saved.
 bool SaveDocument(Worksheet& ws, const std::string& path, MessageBox& messages);
 
 // "Open" and "Save as": ask for the file with the filter
@@ -36,7 +39,8 @@ void mnuSaveAs_Click(Worksheet& ws, FileDialog& dialog, MessageBox& messages);
 // stay.
 void mnuNew_Click(Worksheet& ws);
 
-// The path with ".mrl" appended when its file name has no extension.
+// The path with ".mrl" appended when its file name has no extension and
+// the path names nothing that exists.
 std::string WithDocumentExtension(const std::string& path);
 
 // The window caption after opening `path` under `caption`.

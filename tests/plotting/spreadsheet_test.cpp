@@ -197,7 +197,8 @@ TEST_F(SpreadSheetSave, ReportsAFileThatCannotBeWritten) {
   dialog.answers = {path};
   EXPECT_FALSE(sheet.SaveCSV(dialog, messages));
   ASSERT_EQ(messages.messages.size(), 1u);
-  EXPECT_EQ(messages.messages[0], "Could not write the table to " + path + ".");
+  EXPECT_EQ(messages.messages[0], "Could not write the table to " + path +
+                                      ": the file cannot be created (No such file or directory).");
 }
 
 }  // namespace

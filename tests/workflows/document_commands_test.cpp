@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "support/recording_platform.h"
@@ -241,6 +242,54 @@ TEST_F(DocumentCommands, AppendsTheExtensionOnlyToANameWithoutOne) {
   ASSERT_TRUE(SaveDocument(ws, (dir / "plain").string(), messages));
   EXPECT_TRUE(fs::exists(dir / "plain.mrl"));
   EXPECT_FALSE(fs::exists(dir / "plain"));
+
+  // A name that exists is taken as it is: a folder or a device is refused,
+  // not saved beside as "adir.mrl" or "/dev/null.mrl".
+  fs::create_directories(dir / "adir");
+  EXPECT_EQ(WithDocumentExtension((dir / "adir").string()), (dir / "adir").string());
+  EXPECT_EQ(WithDocumentExtension("/dev/null"), "/dev/null");
+  EXPECT_FALSE(SaveDocument(ws, (dir / "adir").string(), messages));
+  EXPECT_FALSE(SaveDocument(ws, "/dev/null", messages));
+  EXPECT_EQ(messages.messages,
+            (std::vector<std::string>{
+                "The document \"" + (dir / "adir").string() + "\" was not saved: it is a folder.",
+                "The document \"/dev/null\" was not saved: it is not a regular file."}));
+  EXPECT_FALSE(fs::exists(dir / "adir.mrl"));
+  EXPECT_FALSE(fs::exists("/dev/null.mrl"));
+}
+
+// What the format cannot hold is caught by reading the new file back
+// before it replaces the old one.
+TEST_F(DocumentCommands, ASaveThatWouldNotReadBackTheSameReplacesNothing) {
+  const std::string path = File("work.mrl", "the old file");
+  const struct {
+    const char* name;
+    std::function<void(Worksheet&)> change;
+    std::string reason;
+  } cases[] = {
+      {"line break in a cell", [](Worksheet& w) { w.SetCellText(2, 1, "a\r\nb"); },
+       "it could not be opened again (line 27: result 1: field 7 (Se) is not a number)"},
+      {"tab in a cell", [](Worksheet& w) { w.SetCellText(3, 4, "1\t2"); },
+       "it would open again with a different cell (3, 4)"},
+      {"line break in a field", [](Worksheet& w) { w.panel.SetText(PanelField::K, "50\rRows= 5000 "); },
+       "it could not be opened again (line 5: the data sheet cannot have 5000 rows (11 to 1000))"},
+      {"a line over 1 MiB", [](Worksheet& w) { w.SetCellText(1, 1, std::string((1u << 20) + 1, 'x')); },
+       "it could not be opened again (line 17: the line is longer than 1 MiB)"},
+      {"model 0", [](Worksheet& w) { w.Model = 0; },
+       "it could not be opened again (line 10: the model number 0 is outside 1..13)"},
+  };
+  for (const auto& c : cases) {
+    Worksheet work;
+    work.LoadMainWindow();
+    c.change(work);
+    messages.messages.clear();
+    EXPECT_FALSE(SaveDocument(work, path, messages)) << c.name;
+    EXPECT_EQ(messages.messages,
+              std::vector<std::string>{"The document \"" + path + "\" was not saved: " + c.reason + "."})
+        << c.name;
+    EXPECT_EQ(Contents(path), "the old file") << c.name;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(DocumentCommands, AFailedSaveSaysSoAndLeavesWhatWasThere) {
@@ -249,7 +298,7 @@ TEST_F(DocumentCommands, AFailedSaveSaysSoAndLeavesWhatWasThere) {
   EXPECT_FALSE(SaveDocument(ws, target.string(), messages));
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_EQ(messages.messages[0].rfind(
-                "The document \"" + target.string() + "\" was not saved: the file cannot be replaced (", 0),
+                "The document \"" + target.string() + "\" was not saved: it is a folder.", 0),
             0u)
       << messages.messages[0];
   EXPECT_TRUE(fs::exists(target / "inside"));

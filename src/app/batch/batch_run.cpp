@@ -148,9 +148,13 @@ bool WritePlots(Session& s, QImageSurface& s1, QImageSurface& s2, const std::str
   for (const auto& [name, target] : plots) {
     if (!target.first->IsVisible()) continue;
     const std::string base = (std::filesystem::path(dir) / name).string();
-    if (!target.second->SavePng(base + ".png") ||
-        !target.second->SaveSvg(base + ".svg", target.first->Caption())) {
-      err << "morlan-batch: cannot write " << base << ".png or .svg\n";
+    std::string failure;
+    if (!target.second->SavePng(base + ".png", &failure)) {
+      err << "morlan-batch: cannot write " << base << ".png: " << failure << "\n";
+      ok = false;
+    }
+    if (!target.second->SaveSvg(base + ".svg", target.first->Caption(), &failure)) {
+      err << "morlan-batch: cannot write " << base << ".svg: " << failure << "\n";
       ok = false;
     }
   }
@@ -166,8 +170,9 @@ bool WriteTables(Session& s, const std::string& dir, std::ostream& err) {
   for (const auto& [name, target] : tables) {
     if (!target.first->IsVisible()) continue;
     const std::string path = (std::filesystem::path(dir) / (std::string(name) + ".tsv")).string();
-    if (!target.second->WriteTsv(path)) {
-      err << "morlan-batch: cannot write " << path << "\n";
+    std::string failure;
+    if (!target.second->WriteTsv(path, &failure)) {
+      err << "morlan-batch: cannot write " << path << ": " << failure << "\n";
       ok = false;
     }
   }

@@ -6,10 +6,11 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+
+#include "core/replace_file.h"
 
 namespace morlan {
 namespace {
@@ -54,14 +55,16 @@ bool Finite(const QImageSurface::Op& op) {
   return std::isfinite(op.x1) && std::isfinite(op.y1) && std::isfinite(op.x2) && std::isfinite(op.y2);
 }
 
-bool Commit(const std::string& path, const QByteArray& bytes) {
-  QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+bool Commit(const std::string& path, const QByteArray& bytes, std::string* failure) {
+  const auto wrong =
+      ReplaceFileContents(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (wrong && failure) *failure = *wrong;
+  return !wrong;
+}
+
+bool Fail(std::string* failure, const char* why) {
+  if (failure) *failure = why;
+  return false;
 }
 
 }  // namespace
@@ -198,16 +201,16 @@ void QImageSurface::CopyImageToClipboard() {
   clipboard->setImage(image_);
 }
 
-bool QImageSurface::SavePng(const std::string& path) const {
-  if (image_.isNull()) return false;
+bool QImageSurface::SavePng(const std::string& path, std::string* failure) const {
+  if (image_.isNull()) return Fail(failure, "the plot is empty");
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  if (!image_.save(&buffer, "PNG")) return false;
-  return Commit(path, bytes);
+  if (!image_.save(&buffer, "PNG")) return Fail(failure, "the image cannot be encoded as PNG");
+  return Commit(path, bytes, failure);
 }
 
-bool QImageSurface::SaveSvg(const std::string& path, const std::string& title) const {
+bool QImageSurface::SaveSvg(const std::string& path, const std::string& title, std::string* failure) const {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -219,12 +222,12 @@ bool QImageSurface::SaveSvg(const std::string& path, const std::string& title) c
   generator.setResolution(static_cast<int>(std::lround(1440 / twipsPerPixel_)));
   if (!title.empty()) generator.setTitle(QString::fromStdString(title));
   QPainter painter;
-  if (!painter.begin(&generator)) return false;
+  if (!painter.begin(&generator)) return Fail(failure, "the drawing cannot be encoded as SVG");
   painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
   painter.setClipRect(QRect(QPoint(0, 0), size));
   for (const Op& op : ops_) Paint(painter, op);
-  if (!painter.end()) return false;
-  return Commit(path, bytes);
+  if (!painter.end()) return Fail(failure, "the drawing cannot be encoded as SVG");
+  return Commit(path, bytes, failure);
 }
 
 }  // namespace morlan

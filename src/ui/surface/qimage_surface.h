@@ -70,9 +70,10 @@ class QImageSurface : public DrawingSurface {
   const QImage& Image() const { return image_; }
   int PixelRatio() const { return pixelRatio_; }
   bool Persistent() const { return persistent_; }
-  // Replace the file only once it is completely written; false on failure.
-  bool SavePng(const std::string& path) const;
-  bool SaveSvg(const std::string& path, const std::string& title = {}) const;
+  // Write the file through ReplaceFileContents; false on failure, with the
+  // reason in `failure` when given.
+  bool SavePng(const std::string& path, std::string* failure = nullptr) const;
+  bool SaveSvg(const std::string& path, const std::string& title = {}, std::string* failure = nullptr) const;
 
   // Called after every change of the image (a window repaints from it).
   void SetChangeCallback(std::function<void()> callback) { onChange_ = std::move(callback); }

@@ -1,0 +1,191 @@
+#include "core/replace_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace morlan {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplaceFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("morlan-replace-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static std::string Contents(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::size_t FilesInDir() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  }
+  // Runs `body` as the unprivileged user "nobody" in a child process;
+  // the child's exit status is what `body` returns.
+  static int AsNobody(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+      ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(ReplaceFile, CreatesANewFileAndReplacesAnOldOneLeavingNothingElse) {
+  const fs::path target = dir / "work.mrl";
+  EXPECT_EQ(ReplaceFileContents(target.string(), std::string("a\0b", 3)), std::nullopt);
+  EXPECT_EQ(Contents(target), std::string("a\0b", 3));
+  EXPECT_EQ(ReplaceFileContents(target.string(), "second"), std::nullopt);
+  EXPECT_EQ(Contents(target), "second");
+  EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(ReplaceFile, KeepsThePermissionsOfTheFileItReplaces) {
+  const fs::path target = dir / "work.mrl";
+  std::ofstream(target) << "old";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(ReplaceFileContents(target.string(), "new"), std::nullopt);
+  EXPECT_EQ(fs::status(target).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(ReplaceFile, ReportsAFolderThatDoesNotExist) {
+  const auto failure = ReplaceFileContents((dir / "missing" / "work.mrl").string(), "x");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(*failure, "the file cannot be created (No such file or directory)");
+}
+
+// What must not be replaced is refused before anything is written.
+TEST_F(ReplaceFile, RefusesWhatIsNotARegularFileOrIsReadOnly) {
+  fs::create_directories(dir / "folder" / "inside");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  std::ofstream(dir / "locked") << "kept";
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const struct {
+    fs::path path;
+    const char* reason;
+  } cases[] = {
+      {dir / "folder", "it is a folder"},
+      {dir / "fifo", "it is not a regular file"},
+      {"/dev/null", "it is not a regular file"},
+      {dir / "locked", "the file is read-only"},
+  };
+  for (const auto& c : cases) {
+    const auto failure = ReplaceFileContents(c.path.string(), "x");
+    EXPECT_EQ(failure.value_or("replaced"), c.reason) << c.path;
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "folder" / "inside"));
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(Contents(dir / "locked"), "kept");
+  EXPECT_EQ(FilesInDir(), 3u) << "no temporary file is left";
+}
+
+TEST_F(ReplaceFile, FollowsSymbolicLinksAndReplacesTheFileTheyName) {
+  fs::create_directories(dir / "real");
+  std::ofstream(dir / "real" / "work.mrl") << "old";
+  fs::create_symlink("real/work.mrl", dir / "hop");
+  fs::create_symlink("hop", dir / "link.mrl");  // a chain of relative links
+  ASSERT_EQ(ReplaceFileContents((dir / "link.mrl").string(), "new"), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.mrl"));
+  EXPECT_TRUE(fs::is_symlink(dir / "hop"));
+  EXPECT_EQ(Contents(dir / "real" / "work.mrl"), "new");
+
+  // A link to nothing yet creates the file it names.
+  fs::create_symlink("real/fresh.mrl", dir / "dangling");
+  ASSERT_EQ(ReplaceFileContents((dir / "dangling").string(), "made"), std::nullopt);
+  EXPECT_EQ(Contents(dir / "real" / "fresh.mrl"), "made");
+}
+
+TEST_F(ReplaceFile, OverwritesAFileWithHardLinksInPlaceSoEveryLinkSeesTheNewBytes) {
+  const fs::path target = dir / "work.mrl";
+  std::ofstream(target) << "a longer old text";
+  fs::create_hard_link(target, dir / "other.mrl");
+  ASSERT_EQ(ReplaceFileContents(target.string(), "new"), std::nullopt);
+  EXPECT_EQ(Contents(dir / "other.mrl"), "new");
+  EXPECT_EQ(fs::hard_link_count(target), 2u);
+  EXPECT_EQ(FilesInDir(), 2u);
+}
+
+TEST_F(ReplaceFile, ACheckThatFindsAFaultLeavesTheOldFile) {
+  const fs::path target = dir / "work.mrl";
+  std::ofstream(target) << "old";
+  std::string seen;
+  const auto failure = ReplaceFileContents(target.string(), "new", [&seen](const std::string& written) {
+    seen = Contents(written);
+    return std::optional<std::string>("it does not read back");
+  });
+  EXPECT_EQ(failure.value_or(""), "it does not read back");
+  EXPECT_EQ(seen, "new") << "the check sees the complete new file";
+  EXPECT_EQ(Contents(target), "old");
+  EXPECT_EQ(FilesInDir(), 1u);
+}
+
+// A file-size limit makes the write itself fail, whoever runs the test.
+TEST_F(ReplaceFile, LeavesTheOldFileIntactWhenWritingFails) {
+  const fs::path target = dir / "work.mrl";
+  std::ofstream(target) << "the old document";
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto failure = ReplaceFileContents(target.string(), std::string(100000, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previousHandler);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(*failure, "the file cannot be written (File too large)");
+  EXPECT_EQ(Contents(target), "the old document");
+  EXPECT_EQ(FilesInDir(), 1u);
+}
+
+// Another user's files in a folder everyone may write (like /tmp): one the
+// user may not write is refused; one the user may write keeps its owner.
+TEST_F(ReplaceFile, KeepsAnotherUsersFileTheirs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to create files of another user";
+  fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
+  const fs::path theirs = dir / "theirs.mrl";
+  const fs::path shared = dir / "shared.mrl";
+  std::ofstream(theirs) << "root's";
+  std::ofstream(shared) << "everyone's";
+  fs::permissions(theirs, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  fs::permissions(shared, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+
+  EXPECT_EQ(AsNobody([&] {
+              const auto failure = ReplaceFileContents(theirs.string(), "mine");
+              return failure == "the file cannot be written (Permission denied)" ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(Contents(theirs), "root's");
+
+  EXPECT_EQ(AsNobody([&] { return ReplaceFileContents(shared.string(), "new").has_value() ? 1 : 0; }), 0);
+  EXPECT_EQ(Contents(shared), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(FilesInDir(), 2u);
+}
+
+}  // namespace
+}  // namespace morlan

@@ -13,7 +13,6 @@
 #include "ui/qt_platform.h"
 #include "ui/settings_dialog.h"
 #include "ui/table_window.h"
-#include "workflows/document_commands.h"
 #include "workflows/session.h"
 
 namespace morlan {
@@ -97,9 +96,7 @@ void AppWindows::Connect() {
           [this] { AboutWindow::ShowAbout(*config_, *launcher_, *services_.messages, main_.get()); });
 }
 
-void AppWindows::OpenDocument(const std::string& path) {
-  morlan::OpenDocument(session_->ws, path, *services_.messages);
-}
+void AppWindows::OpenDocument(const std::string& path) { session_->OpenDocument(path); }
 
 void AppWindows::Quit() {
   quitting_ = true;

@@ -13,15 +13,21 @@
 #include <QRadioButton>
 #include <algorithm>
 
-#include "workflows/document_commands.h"
 #include "workflows/editing.h"
-#include "workflows/result_commands.h"
 #include "workflows/session.h"
 
 namespace morlan {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// A command of the session without arguments, as the menus and the buttons
+// run it (what a Calc command returns is for its caller's tests and the
+// batch front end; the desktop has shown its messages already).
+template <auto command>
+void Call(Session& session) {
+  (session.*command)();
+}
 
 struct FieldPlace {
   PanelField field;
@@ -64,7 +70,7 @@ constexpr std::array<int, 2> kOptionLeft = {300, 1800};
 struct ButtonPlace {
   const char* caption;
   int left;
-  void (MainWindow::*slot)();
+  SessionCommand command;
 };
 constexpr int kButtonTop = 8640;
 constexpr int kButtonWidth = 1095;
@@ -85,42 +91,49 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ops_(this) {
 
 MainWindow::~MainWindow() { Detach(); }
 
-QAction* MainWindow::AddItem(QMenu* menu, const QString& text, void (MainWindow::*slot)(),
-                             const QKeySequence& shortcut) {
-  QAction* action = menu->addAction(text);
-  action->setShortcut(shortcut);
-  connect(action, &QAction::triggered, this, slot);
-  return action;
-}
-
 void MainWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-  AddItem(file, QStringLiteral("New"), &MainWindow::mnuNew_Click, QKeySequence(Qt::CTRL | Qt::Key_N));
-  AddItem(file, QStringLiteral("Open"), &MainWindow::mnuOpen_Click, QKeySequence(Qt::CTRL | Qt::Key_O));
-  AddItem(file, QStringLiteral("Save as"), &MainWindow::mnuSaveAs_Click, QKeySequence(Qt::CTRL | Qt::Key_S));
-  AddItem(file, QStringLiteral("Quit"), &MainWindow::RequestQuit);
-
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
-  AddItem(edit, QStringLiteral("Cut"), &MainWindow::mnuCut_Click, QKeySequence(Qt::CTRL | Qt::Key_X));
-  AddItem(edit, QStringLiteral("Copy"), &MainWindow::mnuCopy_Click, QKeySequence(Qt::CTRL | Qt::Key_C));
-  AddItem(edit, QStringLiteral("Paste"), &MainWindow::mnuPaste_Click, QKeySequence(Qt::CTRL | Qt::Key_V));
-
-  QMenu* calc = menuBar()->addMenu(QStringLiteral("Calc"));
-  AddItem(calc, QStringLiteral("Normalization"), &MainWindow::mnuNormalization_Click);
-  mnuDecayCurveAnalysis_ =
-      AddItem(calc, QStringLiteral("Decay Curve Analysis"), &MainWindow::mnuDecayCurveAnalysis_Click);
-  AddItem(calc, QStringLiteral("Calc Decay Curve with input param."), &MainWindow::mnuCalcDecayCurve_Click,
-          QKeySequence(Qt::CTRL | Qt::Key_D));
-  AddItem(calc, QStringLiteral("Stern-Volmer Analysis"), &MainWindow::mnuSternVolmerAnalysis_Click);
-  AddItem(calc, QStringLiteral("Calc Stern-Volmer with Input param."), &MainWindow::mnuCalcSternVolmer_Click,
-          QKeySequence(Qt::CTRL | Qt::Key_T));
-
-  QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings"));
-  AddItem(settings, QStringLiteral("Set Parameters"), &MainWindow::mnuSetParameters_Click);
-
-  QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
-  AddItem(help, QStringLiteral("Help"), &MainWindow::mnuHelp_Click);
-  AddItem(help, QStringLiteral("About Morlan"), &MainWindow::mnuAbout_Click);
+  // The whole menu bar in one place: each item's menu, text and shortcut,
+  // and what it runs: a command of the session or, for Quit and About, the
+  // window's own.
+  struct Item {
+    const char* menu;
+    const char* text;
+    QKeyCombination shortcut;
+    SessionCommand command;
+    void (MainWindow::*own)();
+  };
+  static constexpr QKeyCombination kNone = QKeyCombination::fromCombined(0);
+  static constexpr Item kItems[] = {
+      {"File", "New", Qt::CTRL | Qt::Key_N, Call<&Session::mnuNew_Click>, nullptr},
+      {"File", "Open", Qt::CTRL | Qt::Key_O, Call<&Session::mnuOpen_Click>, nullptr},
+      {"File", "Save as", Qt::CTRL | Qt::Key_S, Call<&Session::mnuSaveAs_Click>, nullptr},
+      {"File", "Quit", kNone, nullptr, &MainWindow::RequestQuit},
+      {"Edit", "Cut", Qt::CTRL | Qt::Key_X, Call<&Session::mnuCut_Click>, nullptr},
+      {"Edit", "Copy", Qt::CTRL | Qt::Key_C, Call<&Session::mnuCopy_Click>, nullptr},
+      {"Edit", "Paste", Qt::CTRL | Qt::Key_V, Call<&Session::mnuPaste_Click>, nullptr},
+      {"Calc", "Normalization", kNone, Call<&Session::mnuNormalization_Click>, nullptr},
+      {"Calc", "Decay Curve Analysis", kNone, Call<&Session::mnuDecayCurveAnalysis_Click>, nullptr},
+      {"Calc", "Calc Decay Curve with input param.", Qt::CTRL | Qt::Key_D,
+       Call<&Session::mnuCalcDecayCurve_Click>, nullptr},
+      {"Calc", "Stern-Volmer Analysis", kNone, Call<&Session::mnuSternVolmerAnalysis_Click>, nullptr},
+      {"Calc", "Calc Stern-Volmer with Input param.", Qt::CTRL | Qt::Key_T,
+       Call<&Session::mnuCalcSternVolmer_Click>, nullptr},
+      {"Settings", "Set Parameters", kNone, Call<&Session::mnuSetParameters_Click>, nullptr},
+      {"Help", "Help", kNone, Call<&Session::mnuHelp_Click>, nullptr},
+      {"Help", "About Morlan", kNone, nullptr, &MainWindow::aboutRequested},
+  };
+  QMenu* menu = nullptr;
+  for (const Item& item : kItems) {
+    if (!menu || menu->title() != QString::fromUtf8(item.menu))
+      menu = menuBar()->addMenu(QString::fromUtf8(item.menu));
+    QAction* action = menu->addAction(QString::fromUtf8(item.text));
+    action->setShortcut(QKeySequence(item.shortcut));
+    if (item.command)
+      connect(action, &QAction::triggered, this, [this, command = item.command] { Run(command); });
+    else
+      connect(action, &QAction::triggered, this, item.own);
+  }
+  mnuDecayCurveAnalysis_ = menuItem(QStringLiteral("Decay Curve Analysis"));
 }
 
 void MainWindow::Put(QWidget* widget, int left, int top, int width, int height, Grow grow) {
@@ -158,16 +171,16 @@ void MainWindow::BuildControls(QWidget* inner) {
   Put(new QLabel(QStringLiteral("Results"), inner), 120, 6480, 0, 0, Grow::BelowSheet);
 
   static constexpr std::array<ButtonPlace, 5> kButtons = {{
-      {"Restore", 1680, &MainWindow::cmdRestore_Click},
-      {"Copy", 2880, &MainWindow::cmdCopy_Click},
-      {"Clear All", 4080, &MainWindow::cmdClearAll_Click},
-      {"Del Row", 5400, &MainWindow::cmdDelRow_Click},
-      {"Set Cursor", 6720, &MainWindow::cmdSetCursor_Click},
+      {"Restore", 1680, Call<&Session::cmdRestore_Click>},
+      {"Copy", 2880, Call<&Session::cmdCopy_Click>},
+      {"Clear All", 4080, Call<&Session::cmdClearAll_Click>},
+      {"Del Row", 5400, Call<&Session::cmdDelRow_Click>},
+      {"Set Cursor", 6720, Call<&Session::cmdSetCursor_Click>},
   }};
   for (const ButtonPlace& place : kButtons) {
     auto* button = new QPushButton(QString::fromUtf8(place.caption), inner);
     button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, place.slot);
+    connect(button, &QPushButton::clicked, this, [this, command = place.command] { Run(command); });
     buttons_.push_back(button);
     Put(button, place.left, kButtonTop, kButtonWidth, kButtonHeight, Grow::Bottom);
   }
@@ -397,6 +410,10 @@ void MainWindow::ShowPanel(Panel::Change change, PanelField field) {
   }
 }
 
+void MainWindow::Run(SessionCommand command) {
+  Run([this, command] { command(*session_); });
+}
+
 void MainWindow::Run(const std::function<void()>& command) {
   if (!session_) return;
   command();
@@ -406,30 +423,8 @@ void MainWindow::Run(const std::function<void()>& command) {
   if (quitting_) emit quitRequested();
 }
 
-void MainWindow::mnuNormalization_Click() {
-  Run([this] { session_->mnuNormalization_Click(); });
-}
-void MainWindow::mnuDecayCurveAnalysis_Click() {
-  Run([this] { session_->mnuDecayCurveAnalysis_Click(); });
-}
-void MainWindow::mnuCalcDecayCurve_Click() {
-  Run([this] { session_->mnuCalcDecayCurve_Click(); });
-}
-void MainWindow::mnuSternVolmerAnalysis_Click() {
-  Run([this] { session_->mnuSternVolmerAnalysis_Click(); });
-}
-void MainWindow::mnuCalcSternVolmer_Click() {
-  Run([this] { session_->mnuCalcSternVolmer_Click(); });
-}
-void MainWindow::mnuSetParameters_Click() {
-  Run([this] { session_->mnuSetParameters_Click(); });
-}
-void MainWindow::mnuHelp_Click() {
-  Run([this] { session_->mnuHelp_Click(); });
-}
-
 void MainWindow::OnSheetClick() {
-  Run([this] { MSHFlexGrid1_Click(session_->ws); });
+  Run([this] { session_->MSHFlexGrid1_Click(); });
 }
 
 void MainWindow::OnSheetKeyDown(int key, Qt::KeyboardModifiers) {
@@ -453,11 +448,11 @@ void MainWindow::OnSheetKeyDown(int key, Qt::KeyboardModifiers) {
     default:
       break;
   }
-  Run([this, which] { MSHFlexGrid1_KeyDown(session_->ws, which); });
+  Run([this, which] { session_->MSHFlexGrid1_KeyDown(which); });
 }
 
 void MainWindow::OnSheetKeyPress(const QString& text) {
-  if (!session_ || !MSHFlexGrid1_KeyPress(session_->ws, text.toStdString())) return;
+  if (!session_ || !session_->MSHFlexGrid1_KeyPress(text.toStdString())) return;
   txtEdit_->setFocus(Qt::OtherFocusReason);
   txtEdit_->end(false);
 }
@@ -466,51 +461,10 @@ bool MainWindow::OnEditKey(QKeyEvent* event) {
   EditKey key = EditKey::Other;
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) key = EditKey::Enter;
   if (event->key() == Qt::Key_Escape) key = EditKey::Escape;
-  const EditFocus focus = txtEdit_KeyDown(session_->ws, key);
+  const EditFocus focus = session_->txtEdit_KeyDown(key);
   if (focus == EditFocus::Sheet && sheet_) sheet_->setFocus(Qt::OtherFocusReason);
   // Other keys go on to the edit box itself.
   return key != EditKey::Other;
 }
-
-void MainWindow::mnuNew_Click() {
-  Run([this] { morlan::mnuNew_Click(session_->ws); });
-}
-
-void MainWindow::mnuOpen_Click() {
-  Run([this] { morlan::mnuOpen_Click(session_->ws, session_->views.files, session_->views.messages); });
-}
-
-void MainWindow::mnuSaveAs_Click() {
-  Run([this] { morlan::mnuSaveAs_Click(session_->ws, session_->views.files, session_->views.messages); });
-}
-
-void MainWindow::mnuCut_Click() {
-  Run([this] { morlan::mnuCut_Click(session_->ws, session_->views.clipboard); });
-}
-void MainWindow::mnuCopy_Click() {
-  Run([this] { morlan::mnuCopy_Click(session_->ws, session_->views.clipboard); });
-}
-
-void MainWindow::mnuPaste_Click() {
-  Run([this] { morlan::mnuPaste_Click(session_->ws, session_->views.clipboard); });
-}
-
-void MainWindow::cmdRestore_Click() {
-  Run([this] { morlan::cmdRestore_Click(session_->ws); });
-}
-void MainWindow::cmdCopy_Click() {
-  Run([this] { morlan::cmdCopy_Click(session_->ws, session_->views.clipboard); });
-}
-void MainWindow::cmdClearAll_Click() {
-  Run([this] { morlan::cmdClearAll_Click(session_->ws); });
-}
-void MainWindow::cmdDelRow_Click() {
-  Run([this] { morlan::cmdDelRow_Click(session_->ws); });
-}
-void MainWindow::cmdSetCursor_Click() {
-  Run([this] { morlan::cmdSetCursor_Click(session_->ws); });
-}
-
-void MainWindow::mnuAbout_Click() { emit aboutRequested(); }
 
 }  // namespace morlan

@@ -39,6 +39,9 @@ namespace morlan {
 
 class Session;
 
+// A command of the session as a menu item, a button or a key runs it.
+using SessionCommand = void (*)(Session&);
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -83,25 +86,6 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
-  void mnuNew_Click();
-  void mnuOpen_Click();
-  void mnuSaveAs_Click();
-  void mnuCut_Click();
-  void mnuCopy_Click();
-  void mnuPaste_Click();
-  void mnuNormalization_Click();
-  void mnuDecayCurveAnalysis_Click();
-  void mnuCalcDecayCurve_Click();
-  void mnuSternVolmerAnalysis_Click();
-  void mnuCalcSternVolmer_Click();
-  void mnuSetParameters_Click();
-  void mnuHelp_Click();
-  void mnuAbout_Click();
-  void cmdRestore_Click();
-  void cmdCopy_Click();
-  void cmdClearAll_Click();
-  void cmdDelRow_Click();
-  void cmdSetCursor_Click();
   void RequestQuit();
 
  private:
@@ -114,6 +98,7 @@ class MainWindow : public QMainWindow {
   };
 
   // Runs a command of the session; see the definition for a Quit meanwhile.
+  void Run(SessionCommand command);
   void Run(const std::function<void()>& command);
   void BuildMenus();
   void BuildControls(QWidget* inner);
@@ -127,8 +112,6 @@ class MainWindow : public QMainWindow {
   void OnSheetKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void OnSheetKeyPress(const QString& text);
   bool OnEditKey(QKeyEvent* event);
-  QAction* AddItem(QMenu* menu, const QString& text, void (MainWindow::*slot)(),
-                   const QKeySequence& shortcut = {});
 
   WidgetWindowOps ops_;
   Session* session_ = nullptr;

@@ -2,7 +2,7 @@
 // analyzers, the plot windows and the table windows, and offers every menu
 // command, button and option of the main window and the settings dialog as
 // a method named after its handler. The desktop program builds one on its
-// Qt windows; the tests and morlan-batch build one on HeadlessViews.
+// Qt windows, morlan-batch on HeadlessViews, the tests on recording views.
 //
 // The analysis commands return how they ended; LastRun() tells what the
 // last analysis or calculation left behind.

@@ -178,4 +178,8 @@ std::string FormatNumber(double value, std::string_view pattern) {
   return body;
 }
 
+std::string FormatShown(double value, std::string_view pattern) {
+  return std::isfinite(value) ? FormatNumber(value, pattern) : std::string();
+}
+
 }  // namespace morlan

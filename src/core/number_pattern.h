@@ -24,4 +24,8 @@ namespace morlan {
 
 std::string FormatNumber(double value, std::string_view pattern);
 
+// FormatNumber for a value that is shown to the user; empty text when the
+// value is not a finite number, since there is no value to show then.
+std::string FormatShown(double value, std::string_view pattern);
+
 }  // namespace morlan

@@ -99,7 +99,7 @@ double frmDecayCurveAnalyzer::ColumnStatistics() {
       sse = sse + d * d;
     }
     total = total + sse;
-    column.SSE = ReportedSum(sse);
+    column.SSE = sse;
     column.MeanLogI = MeanOf(sum, last + 1);
   }
   return total;
@@ -125,7 +125,7 @@ std::string frmDecayCurveAnalyzer::getResults() {
     }
     points += std::max(0, last + 1);
   }
-  Se_ = ReportedSum(se);
+  Se_ = se;
   ChiSquare_ = Se_;
   SStot_ = ssTot;
   R2_ = CoefficientOfDetermination(se, ssTot, points);

@@ -11,7 +11,7 @@ std::string ModelLine(std::int32_t model) { return "Model " + SignBlankText(mode
 std::string IterationLine(double exenum) { return "Exe num. : " + SignBlankText(exenum) + kCrLf; }
 
 std::string ValueLine(std::string_view label, double value, std::string_view pattern) {
-  return std::string(label) + "\t" + FormatNumber(value, pattern) + kCrLf;
+  return std::string(label) + "\t" + FormatShown(value, pattern) + kCrLf;
 }
 
 std::string VerdictLines(std::int32_t status) {

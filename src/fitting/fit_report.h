@@ -18,7 +18,7 @@ std::string ModelLine(std::int32_t model);
 // its sign ("Exe num. :  7").
 std::string IterationLine(double exenum);
 
-// Label, tab, the value in `pattern`.
+// Label, tab, the value in `pattern` (nothing when it is not a finite number).
 std::string ValueLine(std::string_view label, double value, std::string_view pattern);
 
 // The two warning lines of status 2 (iteration limit exceeded) or 3

@@ -1,6 +1,6 @@
 // The fit-quality measures both analyzers report, with defined values
-// where the plain formulas have none, so that no report and no result
-// row ever carries NaN or an infinity.
+// where the plain formulas have none. A model that cannot be evaluated
+// leaves them without a value (NaN), never a number that looks like one.
 #pragma once
 
 namespace morlan {
@@ -10,13 +10,8 @@ namespace morlan {
 //   no points                      -> 0
 //   SStot = 0 and SSres = 0        -> 1 (the model meets every point)
 //   SStot = 0 and SSres > 0        -> 0
-//   SSres or SStot not finite      -> 0 (the model cannot be evaluated)
+//   SSres or SStot not finite      -> NaN (the model cannot be evaluated)
 double CoefficientOfDetermination(double SSres, double SStot, long points);
-
-// A residual sum of squares as handed out: the sum itself, or 0 when it
-// is not a finite number (the model cannot be evaluated at some point;
-// the fit that ends there says so and carries status 3).
-double ReportedSum(double sum);
 
 // sum / count, or 0 for no values.
 double MeanOf(double sum, double count);

@@ -110,7 +110,7 @@ double frmSternVolmerAnalyzer::getR2() {
   const double mean = MeanOf(sum, count);
   double ssTot = 0;
   for (int i = 1; i <= count; ++i) ssTot = ssTot + Pow(DY_[static_cast<std::size_t>(i)] - mean, 2.0);
-  SSres_ = ReportedSum(ssRes);
+  SSres_ = ssRes;
   SStot_ = ssTot;
   R2_ = CoefficientOfDetermination(ssRes, ssTot, count);
   return R2_;
@@ -125,7 +125,7 @@ double frmSternVolmerAnalyzer::getXaisqr() {
     d_[at] = DY_[at] - Fity_[at];
     se = se + d_[at] * d_[at];
   }
-  Se_ = ReportedSum(se);
+  Se_ = se;
   return Se_;
 }
 

@@ -24,15 +24,15 @@ void RedrawResult(Worksheet& ws) {
     ws.SetResultCellText(i, 1, SignBlankText(rec.Model));
     if (rec.Method == "Decay") mask = static_cast<std::uint8_t>(ws.DecayMask(rec.Model));
     if (rec.Method == "SV") mask = static_cast<std::uint8_t>(ws.SternVolmerMask(rec.Model));
-    if (mask & kMaskKorF) ws.SetResultCellText(i, 2, FormatNumber(rec.KorF, "#.###e+##"));
-    if (mask & kMaskKq1) ws.SetResultCellText(i, 3, FormatNumber(rec.Kq1, "#.###e+##"));
-    if (mask & kMaskKq2) ws.SetResultCellText(i, 4, FormatNumber(rec.Kq2, "#.###e+##"));
-    if (mask & kMaskKq22) ws.SetResultCellText(i, 5, FormatNumber(rec.Kq22, "#.###e+##"));
-    ws.SetResultCellText(i, 6,
-                         ws.settings.AssessmentMode == 0 ? FormatNumber(rec.R2, "#.#####")
-                                                         : FormatNumber(rec.Se, "####0.###"));
+    if (mask & kMaskKorF) ws.SetResultCellText(i, 2, FormatShown(rec.KorF, "#.###e+##"));
+    if (mask & kMaskKq1) ws.SetResultCellText(i, 3, FormatShown(rec.Kq1, "#.###e+##"));
+    if (mask & kMaskKq2) ws.SetResultCellText(i, 4, FormatShown(rec.Kq2, "#.###e+##"));
+    if (mask & kMaskKq22) ws.SetResultCellText(i, 5, FormatShown(rec.Kq22, "#.###e+##"));
+    ws.SetResultCellText(
+        i, 6,
+        ws.settings.AssessmentMode == 0 ? FormatShown(rec.R2, "#.#####") : FormatShown(rec.Se, "####0.###"));
     ws.SetResultCellText(i, 7, rec.Error);
-    if (mask & kMaskR) ws.SetResultCellText(i, 8, FormatNumber(rec.R, "##.##"));
+    if (mask & kMaskR) ws.SetResultCellText(i, 8, FormatShown(rec.R, "##.##"));
   }
   grid.SetRedraw(true);
 }

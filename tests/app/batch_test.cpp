@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -274,6 +275,49 @@ TEST(BatchRefusals, ARefusedCommandAddsNoRun) {
     const std::string block = std::string("== ") + c.refused + "\nmessage: " + c.message + "\n== results\n";
     EXPECT_NE(text.out.find(block), std::string::npos) << text.out;
   }
+}
+
+// A fit that met a value it cannot compute did not succeed: with no finite
+// residual sum anywhere it writes no row; after a finite step it writes the
+// row of the restored parameters with the verdict "*". Either way the run
+// ends with status 1, and no statistic is a 0 standing for "no value".
+TEST(BatchRefusals, AFaultedFitEndsTheRunWithStatusOne) {
+  const Outcome none = Batch({"--json", "--model", "2", "--logmode", "0", "--set", "K=0", "--run",
+                              "normalize", "--run", "decay", "--run", "sv", Example("dynamic-5ns.mrl")});
+  EXPECT_EQ(none.code, ExitCode::Refused) << none.out;
+  const QJsonObject json = Json(none);
+  EXPECT_TRUE(json["results"].toArray().isEmpty()) << none.out;
+  ASSERT_EQ(json["runs"].toArray().size(), 1) << "the run ends at the faulted fit: " << none.out;
+  EXPECT_EQ(json["runs"].toArray()[0].toObject()["command"].toString(), "decay");
+
+  const auto path = std::filesystem::temp_directory_path() / "morlan_batch_exp_overflow.mrl";
+  {
+    // Model 9 with K = 1000: from K = 1 the first step overflows exp(K x / E).
+    RecordingViews views;
+    Session s(views.Views());
+    s.ws.SetCellText(1, 1, "0");
+    s.ws.SetCellText(2, 1, "1");
+    s.ws.SetCellText(3, 1, "1");
+    s.ws.SetCellText(4, 1, "5");
+    s.ws.SetCellText(9, 1, "1");
+    for (int c = 2; c <= 4; ++c) {
+      const double Q = 0.01 * (c - 1);
+      s.ws.SetCellText(1, c, QString::number(Q).toStdString());
+      s.ws.SetCellText(9, c,
+                       QString::number(std::exp(-1000 * Q / (1 + 1000 * 50e-6)), 'g', 12).toStdString());
+    }
+    ASSERT_TRUE(SaveDocument(s.ws, path.string(), views.messages));
+  }
+  const Outcome restored =
+      Batch({"--json", "--model", "9", "--logmode", "0", "--set", "K=1", "--run", "sv", path.string()});
+  EXPECT_EQ(restored.code, ExitCode::Refused) << restored.out;
+  const QJsonArray rows = Json(restored)["results"].toArray();
+  ASSERT_EQ(rows.size(), 1) << restored.out;
+  const QJsonObject row = rows[0].toObject();
+  EXPECT_EQ(row["KorF"].toDouble(), 1);
+  EXPECT_EQ(row["Error"].toString(), "*");
+  EXPECT_GT(row["Se"].toDouble(), 1) << "the misfit at K = 1, not a 0";
+  std::filesystem::remove(path);
 }
 
 TEST(BatchRefusals, ForeignAndMissingFilesGiveStatusOne) {

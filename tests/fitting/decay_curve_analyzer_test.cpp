@@ -315,8 +315,8 @@ TEST_F(DecayCurveAnalyzer, EndsAFitThatCannotBeEvaluatedWithAMessage) {
 
   test::ExpectEndedByFault(decay, view, messages, kResidualFaultMessage,
                            "Model  2\r\nK :\t.e+0\r\nkq1 :\t1.e+8\r\nkq2 :\t2.e+9\r\nExe num. :  0\r\n"
-                           "R2\t0.\r\nχ2\t0.00\r\n");
-  for (int c = 1; c <= 3; ++c) EXPECT_EQ(ws.DataColumns[static_cast<std::size_t>(c)].SSE, 0);
+                           "R2\t\r\nχ2\t\r\n");
+  for (int c = 1; c <= 3; ++c) EXPECT_TRUE(std::isnan(ws.DataColumns[static_cast<std::size_t>(c)].SSE));
 }
 
 TEST_F(DecayCurveAnalyzer, DefinesTheStatisticsWithoutSpreadAndWithoutColumns) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -29,8 +30,8 @@ inline const std::array<VerdictCase, 3> kVerdictCases = {{
 }};
 
 // One message that names the fault, status 3 with its verdict, OK enabled,
-// a fresh report (`reportHead` followed by the warning lines) and
-// statistics of 0 instead of NaN.
+// a fresh report (`reportHead` followed by the warning lines) and no
+// statistics: NaN, never a 0 that would read as a perfect fit.
 template <class Analyzer>
 void ExpectEndedByFault(Analyzer& analyzer, const RecordingAnalyzerView& view,
                         const RecordingMessageBox& messages, const char* message,
@@ -41,8 +42,8 @@ void ExpectEndedByFault(Analyzer& analyzer, const RecordingAnalyzerView& view,
   EXPECT_EQ(analyzer.getError(), "*");
   EXPECT_TRUE(view.okEnabled);
   EXPECT_EQ(view.report, reportHead + kReducedSolveLines);
-  EXPECT_EQ(analyzer.getR2(), 0);
-  EXPECT_EQ(analyzer.getXaisqr(), 0);
+  EXPECT_TRUE(std::isnan(analyzer.getR2()));
+  EXPECT_TRUE(std::isnan(analyzer.getXaisqr()));
 }
 
 }  // namespace morlan::test

@@ -277,7 +277,7 @@ TEST_F(SternVolmerAnalyzer, EndsAFitThatCannotBeEvaluatedWithAMessage) {
 
   test::ExpectEndedByFault(sv, view, messages, kResidualFaultMessage,
                            "Model  2\r\nK :\t.e+0\r\nkq1 :\t1.e+7\r\nkq2 :\t1.e+9\r\nExe num. :  0\r\n"
-                           "R2\t0.\r\nSe\t0.00\r\n");
+                           "R2\t\r\nSe\t\r\n");
   EXPECT_EQ(sv.getK(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fitting/gauss_newton.h"
 #include "quenching_sheets.h"
 #include "session_fixture.h"
 #include "workflows/result_table.h"
@@ -291,6 +292,26 @@ TEST(DecayCurveAnalysis, AResultThatIsNotANumberWritesNoRow) {
   EXPECT_EQ(f.session.LastRun().status, CommandStatus::Failed);
   EXPECT_TRUE(f.ws.panel.DecayAnalysisEnabled());
   EXPECT_FALSE(f.session.FitRunning());
+}
+
+// K = 0 in log mode 0 makes model 2's free concentration 0/0 at every
+// parameter set the fit tries: there is no result to show.
+TEST(DecayCurveAnalysis, AFitWithoutAFiniteResidualSumFailsWithoutARow) {
+  SessionFixture f;
+  NormalizedDynamicSheet(f);
+  f.session.opnModel_Click(2);
+  f.session.opnMethod_Click(0);
+  f.TypeField(PanelField::K, "0");
+  EXPECT_EQ(f.session.mnuDecayCurveAnalysis_Click(), CommandStatus::Failed);
+  EXPECT_EQ(f.Messages(), (std::vector<std::string>{kResidualFaultMessage, kArithmeticMessage}));
+  EXPECT_EQ(f.ws.ResultRowEnd, 1);
+  EXPECT_EQ(f.Result(1, 0), "");
+  EXPECT_FALSE(f.views.graph2Window.visible);
+  EXPECT_FALSE(f.views.table2Window.visible);
+  const std::vector<std::string> lines = ReportLines(f.session.LastRun().report);
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(lines[5], "R2\t");
+  EXPECT_EQ(lines[6], "χ2\t");
 }
 
 TEST(CalcDecayCurve, DrawsThePanelsCurvesWithoutAResultRow) {

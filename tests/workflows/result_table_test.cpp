@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace morlan {
 namespace {
@@ -58,6 +59,22 @@ TEST_F(ResultTable, SwitchesColumnSixWithTheAssessmentMode) {
   RedrawResult(ws);
   EXPECT_EQ(ws.ResultGrid.TextAt(0, 6), "R2");
   EXPECT_EQ(ws.ResultGrid.TextAt(1, 6), ".75");
+}
+
+// A row read from a document may hold values that are not numbers: their
+// cells stay empty rather than showing a number that was never computed.
+TEST_F(ResultTable, LeavesCellsWithoutAValueEmpty) {
+  ws.Results[1] = Row("Decay", 6);
+  ws.Results[1].KorF = std::numeric_limits<double>::infinity();
+  ws.Results[1].Se = std::nan("");
+  ws.Results[1].R = -std::numeric_limits<double>::infinity();
+  ws.ResultRowEnd = 2;
+  RedrawResult(ws);
+  EXPECT_EQ(RowTexts(1), (Cells{"Decay", " 6", "", "1.25e+9", "3.e+9", "", "", "OK", ""}));
+  ws.settings.AssessmentMode = 0;
+  ws.Results[1].R2 = std::nan("");
+  RedrawResult(ws);
+  EXPECT_EQ(ws.ResultGrid.TextAt(1, 6), "");
 }
 
 TEST_F(ResultTable, UnknownMethodsBorrowThePreviousMaskAndWildModelsShowNothing) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "core/number_pattern.h"
+#include "fitting/gauss_newton.h"
 #include "quenching_sheets.h"
 #include "session_fixture.h"
 #include "workflows/result_table.h"
@@ -242,6 +245,53 @@ TEST(SternVolmerCommands, RefuseUnusableSheetsAndPanels) {
       EXPECT_EQ(f.session.SternVolmerAnalyzer.DataWritable(), false) << c.name;
     }
   }
+}
+
+TEST(SternVolmerAnalysis, AFitWithoutAFiniteResidualSumFailsWithoutARow) {
+  SessionFixture f;
+  DynamicSheet(f);
+  f.session.opnModel_Click(2);
+  f.session.opnMethod_Click(0);
+  f.TypeField(PanelField::K, "0");  // the free concentration is 0/0 wherever the fit goes
+  EXPECT_EQ(f.session.mnuSternVolmerAnalysis_Click(), CommandStatus::Failed);
+  EXPECT_EQ(f.Messages(), (std::vector<std::string>{kResidualFaultMessage, kArithmeticMessage}));
+  EXPECT_EQ(f.ws.ResultRowEnd, 1);
+  EXPECT_EQ(f.Result(1, 0), "");
+  EXPECT_FALSE(f.views.graph2Window.visible);
+  EXPECT_FALSE(f.views.table2Window.visible);
+}
+
+// Model 9 is exp(K x / (1 + K Cp)). Data made with K = 1000 and a start at
+// K = 1: the first step overshoots so far that the relation overflows, and
+// the fit ends at the last parameters with a finite residual sum.
+TEST(SternVolmerAnalysis, AFitFaultedAfterAFiniteStepRecordsTheRestoredParameters) {
+  SessionFixture f;
+  const auto relation = [](double K, double Q) { return std::exp(K * Q / (1 + K * test::kCp)); };
+  test::TypeIntensities(f, {{1, kTau0Ns}}, [&](double Q) { return relation(1000, Q); });
+  f.session.opnModel_Click(9);
+  f.session.opnMethod_Click(0);
+  f.TypeField(PanelField::K, "1");
+  EXPECT_EQ(f.session.mnuSternVolmerAnalysis_Click(), CommandStatus::Done);
+  EXPECT_EQ(f.Messages(), std::vector<std::string>{kResidualFaultMessage});
+
+  const ResultRecord& rec = f.ws.Results[1];
+  EXPECT_EQ(rec.KorF, 1);
+  EXPECT_EQ(rec.Error, "*");
+  // The statistics of exactly K = 1.
+  double ssRes = 0, sum = 0;
+  for (int c = 1; c <= f.ws.DataCount; ++c) {
+    const DataColumn& col = f.ws.DataColumns[static_cast<std::size_t>(c)];
+    ssRes += std::pow(col.PhiRatio - relation(1, col.Qtotal), 2);
+    sum += col.PhiRatio;
+  }
+  double ssTot = 0;
+  for (int c = 1; c <= f.ws.DataCount; ++c)
+    ssTot += std::pow(f.ws.DataColumns[static_cast<std::size_t>(c)].PhiRatio - sum / f.ws.DataCount, 2);
+  EXPECT_NEAR(rec.Se / ssRes, 1, 1e-12);
+  EXPECT_NEAR(rec.R2, 1 - ssRes / ssTot, 1e-12);
+  EXPECT_EQ(f.Result(1, 7), "*");
+  EXPECT_EQ(f.Result(1, 6), FormatNumber(rec.Se, "####0.###"));
+  EXPECT_TRUE(f.views.graph2Window.visible);
 }
 
 TEST(CalcSternVolmer, EvaluatesThePanelsConstantsWithoutAResultRow) {

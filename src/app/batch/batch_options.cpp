@@ -203,8 +203,9 @@ Output:
                           "Error", "R"}]}
   -h, --help              this text
 
-Exit status: 0 when every command ran; 1 when a command was refused or a
-file could not be read or written; 2 for a usage error.
+Exit status: 0 when every command ran; 1 when a command was refused, failed
+or showed a message, or a file could not be read or written; 2 for a usage
+error.
 )HELP";
 }
 

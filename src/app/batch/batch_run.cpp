@@ -199,9 +199,12 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
       // as it was; starting from an empty one keeps that run from being
       // listed again under this command.
       session.MutableLastRun() = RunSummary{};
+      const std::size_t messagesBefore = box.entries.size();
       const CommandStatus status = Run(session, c);
       runs.push_back({c, status, session.LastRun()});
-      if (status != CommandStatus::Done) {
+      // Every message the program shows reports a fault, so a command
+      // that showed one has not succeeded, even where it wrote its row.
+      if (status != CommandStatus::Done || box.entries.size() > messagesBefore) {
         code = ExitCode::Refused;
         break;
       }

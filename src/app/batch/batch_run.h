@@ -13,7 +13,7 @@
 namespace morlan::batch {
 
 // Opens the document, applies the options, runs the commands (the first
-// refused or failed one ends the run), saves and writes plots and tables as
+// one that is refused, fails or shows a message ends the run), saves and writes plots and tables as
 // asked, and prints the outcome to `out` (text, or one JSON object).
 // Problems of the batch itself (a plot that cannot be written) go to `err`.
 ExitCode RunBatch(const Options& options, std::ostream& out, std::ostream& err);

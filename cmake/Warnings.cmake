@@ -1,7 +1,14 @@
 # morlan_warnings(target): the warning set every target of the tree builds with.
+# MORLAN_WERROR makes them errors (CI and the test build turn it on); a plain
+# build stays buildable on a compiler that warns where this one does not.
+option(MORLAN_WERROR "Treat compiler warnings as errors" OFF)
+
 function(morlan_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion
     -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wnull-dereference
-    -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough -Werror)
+    -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+  if(MORLAN_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()

@@ -38,7 +38,8 @@ using SpreadSheetCopy = SpreadSheetFixture;
 
 TEST_F(SpreadSheetCopy, TakesTheHeaderRowAndEveryRowUpToTheFirstEmptyLabel) {
   Shape(51, 4);
-  for (int c = 1; c <= 3; ++c) Put(c, 0, "Q" + std::to_string(c));
+  // std::string on the left: GCC 12 at -O2 falsely warns (-Wrestrict) on "literal" + std::string&&.
+  for (int c = 1; c <= 3; ++c) Put(c, 0, std::string("Q") + std::to_string(c));
   for (int r = 1; r <= 50; ++r)
     for (int c = 0; c <= 3; ++c) Put(c, r, std::to_string(r * 10 + c));
   const std::string t = sheet.CopyText();

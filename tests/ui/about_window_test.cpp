@@ -46,43 +46,47 @@ class StartingLauncher : public ProgramLauncher {
 
 void DeletePending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-// An about window shown over a store with no values.
+// An about window shown over a store with no values. `window` tells
+// whether it still exists; `shown` reaches it while it does (through the
+// QPointer, GCC 12 at -O2 sees a null path at every use and warns).
 struct About {
   About() {
     EnsureApp();
-    window = AboutWindow::ShowAbout(store, launcher, messages);
+    shown = AboutWindow::ShowAbout(store, launcher, messages);
+    window = shown;
   }
   ~About() { delete window; }
 
   MapStore store;
   StartingLauncher launcher;
   RecordingMessageBox messages;
+  AboutWindow* shown = nullptr;
   QPointer<AboutWindow> window;
 };
 
 TEST(AboutWindow, ShowsTheFixedTexts) {
   About a;
   ASSERT_TRUE(a.window);
-  EXPECT_TRUE(a.window->isVisible());
-  EXPECT_FALSE(a.window->isModal());
-  EXPECT_EQ(a.window->windowTitle(), QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報"));
-  EXPECT_EQ(a.window->lblTitle()->text(), QStringLiteral("Morlan"));
-  EXPECT_EQ(a.window->label1()->text(), QStringLiteral("2001. 11. 20"));
-  EXPECT_EQ(a.window->lblDisclaimer()->text(),
+  EXPECT_TRUE(a.shown->isVisible());
+  EXPECT_FALSE(a.shown->isModal());
+  EXPECT_EQ(a.shown->windowTitle(), QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報"));
+  EXPECT_EQ(a.shown->lblTitle()->text(), QStringLiteral("Morlan"));
+  EXPECT_EQ(a.shown->label1()->text(), QStringLiteral("2001. 11. 20"));
+  EXPECT_EQ(a.shown->lblDisclaimer()->text(),
             QString::fromUtf8("警告: "
                               "..."
                               "このプログラムは無保証です。このプログラムを使用することによって生じたいかなる"
                               "損害もおわないこととします。"));
-  EXPECT_EQ(a.window->cmdOK()->text(), QStringLiteral("OK"));
-  EXPECT_EQ(a.window->cmdSysInfo()->text(), QString::fromUtf8("ｼｽﾃﾑ情報(&S)..."));
+  EXPECT_EQ(a.shown->cmdOK()->text(), QStringLiteral("OK"));
+  EXPECT_EQ(a.shown->cmdSysInfo()->text(), QString::fromUtf8("ｼｽﾃﾑ情報(&S)..."));
 }
 
 TEST(AboutWindow, SystemInformationWithoutAStoreShowsTheMessageAndStaysOpen) {
   About a;
-  a.window->cmdSysInfo()->click();
+  a.shown->cmdSysInfo()->click();
   DeletePending();
   ASSERT_TRUE(a.window);
-  EXPECT_TRUE(a.window->isVisible());
+  EXPECT_TRUE(a.shown->isVisible());
   EXPECT_EQ(a.messages.messages, std::vector<std::string>{kSysInfoUnavailable});
   EXPECT_TRUE(a.launcher.started.empty());
 }
@@ -91,33 +95,34 @@ TEST(AboutWindow, SystemInformationStartsTheProgramTheStoreNames) {
   About a;
   a.store.values[{"HKEY_LOCAL_MACHINE", "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH"}] =
       "/opt/msinfo32";
-  a.window->cmdSysInfo()->click();
+  a.shown->cmdSysInfo()->click();
   EXPECT_EQ(a.launcher.started, std::vector<std::string>{"/opt/msinfo32"});
   EXPECT_TRUE(a.messages.messages.empty());
 }
 
 TEST(AboutWindow, OkAndClosingDestroyTheWindow) {
   About byOk;
-  byOk.window->cmdOK()->click();
+  byOk.shown->cmdOK()->click();
   DeletePending();
   EXPECT_FALSE(byOk.window);
 
   About byClose;
-  byClose.window->close();
+  byClose.shown->close();
   DeletePending();
   EXPECT_FALSE(byClose.window);
 }
 
 TEST(AboutWindow, TextsFitTheirControls) {
   About a;
+  ASSERT_TRUE(a.window);
   QApplication::processEvents();
-  for (QWidget* w : std::initializer_list<QWidget*>{a.window->lblTitle(), a.window->label1(),
-                                                    a.window->cmdOK(), a.window->cmdSysInfo()}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{a.shown->lblTitle(), a.shown->label1(), a.shown->cmdOK(),
+                                                    a.shown->cmdSysInfo()}) {
     EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
     EXPECT_GE(w->height(), w->sizeHint().height()) << w->objectName().toStdString();
-    EXPECT_TRUE(a.window->rect().contains(w->geometry())) << w->objectName().toStdString();
+    EXPECT_TRUE(a.shown->rect().contains(w->geometry())) << w->objectName().toStdString();
   }
-  QLabel* disclaimer = a.window->lblDisclaimer();
+  QLabel* disclaimer = a.shown->lblDisclaimer();
   EXPECT_GE(disclaimer->height(), disclaimer->heightForWidth(disclaimer->width()));
 }
 

@@ -44,14 +44,15 @@ struct Fixture {
 
 // One stored Stern-Volmer result with distinct R2 and Se.
 void StoreOneResult(Worksheet& ws) {
-  ResultRecord r;
+  // Filled in place: copying a local record made GCC 12 at -O2 warn falsely
+  // (-Wmaybe-uninitialized) inside the copy of its strings.
+  ResultRecord& r = ws.Results[1];
   r.Method = "SV";
   r.Model = 1;
   r.Kq2 = 3e9;
   r.R2 = 0.75;
   r.Se = 1.5;
   r.Error = "OK";
-  ws.Results[1] = r;
   ws.ResultRowEnd = 2;
   RedrawResult(ws);
 }

@@ -182,7 +182,9 @@ TEST_F(Editing, PastesSpreadsheetTextInEveryLineEndFormDroppingWhatDoesNotFit) {
   const auto text = [](const std::string& end) {
     std::string out;
     for (int l = 1; l <= 9; ++l) {
-      for (int f = 1; f <= 21; ++f) out += (f > 1 ? "\t" : "") + std::to_string(l) + "-" + std::to_string(f);
+      // std::string on the left: GCC 12 at -O2 falsely warns (-Wrestrict) on "literal" + std::string&&.
+      for (int f = 1; f <= 21; ++f)
+        out += std::string(f > 1 ? "\t" : "") + std::to_string(l) + "-" + std::to_string(f);
       out += end;
     }
     return out;

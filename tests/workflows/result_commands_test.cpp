@@ -169,7 +169,8 @@ TEST_F(ResultCommands, RestoreCopiesTheModelsQuantitiesIntoTheirFields) {
     SCOPED_TRACE(c.model);
     for (P f : {P::kq1, P::kq2, P::K, P::F, P::S}) ws.panel.SetText(f, "-");
     ws.SetResultCellText(7, 1, " " + std::to_string(c.model));
-    for (int col = 2; col <= 8; ++col) ws.SetResultCellText(7, col, "c" + std::to_string(col));
+    // std::string on the left: GCC 12 at -O2 falsely warns (-Wrestrict) on "literal" + std::string&&.
+    for (int col = 2; col <= 8; ++col) ws.SetResultCellText(7, col, std::string("c") + std::to_string(col));
     Current(7);
     cmdRestore_Click(ws);
     EXPECT_EQ(ws.Model, c.model);

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     const std::string dir = "/tmp/runtime-" + std::to_string(getuid());
     mkdir(dir.c_str(), 0700);  // fails harmlessly when it exists
     struct stat st {};
-    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 0077) == 0)
+    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+        (st.st_mode & 0077) == 0)
       qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir));
   }
   QGuiApplication app(argc, argv);

@@ -17,6 +17,12 @@ Panel::Panel() {
   enabled_.fill(true);
 }
 
+std::string OneLineText(std::string text) {
+  for (char& c : text)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
 void Panel::SetText(PanelField f, std::string text) {
   if (texts_[Index(f)] == text) return;
   texts_[Index(f)] = std::move(text);

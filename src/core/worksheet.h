@@ -87,6 +87,11 @@ struct InputValues {
 // The text fields of the main window. `Edit` is the edit box above the
 // data sheet; the others are the parameter panel.
 enum class PanelField { kq1, kq2, K, F, S, ConcProbe, Iteration, Tolerance, FitRegion, Edit };
+
+// Text that a user puts into a cell or a field (typed, pasted, --set), as
+// it is kept: TAB, CR and LF become blanks, since a document line has no
+// way to hold them.
+std::string OneLineText(std::string text);
 inline constexpr int kPanelFieldCount = 10;
 
 // What a view of the main window shows besides the grids: field texts and

@@ -85,8 +85,12 @@ void MSHFlexGrid1_KeyDown(Worksheet& ws, SheetKey key) {
 
 bool MSHFlexGrid1_KeyPress(Worksheet& ws, std::string_view typed) {
   if (OnFixedCell(ws.Sheet) || !StartsWithPrintable(typed)) return false;
-  ws.panel.SetText(PanelField::Edit, std::string(typed));
+  ws.panel.SetText(PanelField::Edit, OneLineText(std::string(typed)));
   return true;
+}
+
+void FieldEdited(Worksheet& ws, PanelField field, std::string text) {
+  ws.panel.SetText(field, OneLineText(std::move(text)));
 }
 
 EditFocus txtEdit_KeyDown(Worksheet& ws, EditKey key) {
@@ -94,7 +98,7 @@ EditFocus txtEdit_KeyDown(Worksheet& ws, EditKey key) {
   TextGrid& sheet = ws.Sheet;
   switch (key) {
     case EditKey::Enter:
-      if (!OnFixedCell(sheet)) sheet.SetText(ws.panel.Text(PanelField::Edit));
+      if (!OnFixedCell(sheet)) sheet.SetText(OneLineText(ws.panel.Text(PanelField::Edit)));
       if (sheet.Row() < sheet.Rows() - 1) sheet.SetRow(sheet.Row() + 1);
       return EditFocus::Sheet;
     case EditKey::Escape:

@@ -44,9 +44,13 @@ void MSHFlexGrid1_KeyDown(Worksheet& ws, SheetKey key);
 // the caret at the end. Otherwise nothing happens.
 bool MSHFlexGrid1_KeyPress(Worksheet& ws, std::string_view typed);
 
+// Text typed or pasted into a parameter field or the edit box: the field
+// takes it as OneLineText.
+void FieldEdited(Worksheet& ws, PanelField field, std::string text);
+
 // A key in the edit box; every key sets Normalized false.
 // Enter: the current cell (unless in row 0 or column 0) takes the edit
-// box's text, the current row moves down one unless it is the last row,
+// box's text (as OneLineText), the current row moves down one unless it is the last row,
 // and the sheet gets the focus; the edit box keeps its text.
 // Escape: the edit box goes back to the current cell's text (unless in row
 // 0 or column 0) and the sheet gets the focus.

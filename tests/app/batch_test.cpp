@@ -356,5 +356,21 @@ TEST(BatchOutput, SavesPlotsTablesAndTheDocument) {
   EXPECT_NE(o.out.find("== results\nMethod\tModel"), std::string::npos) << o.out;
 }
 
+// A CR typed into --set would make a second key line of the saved document.
+TEST(BatchOutput, ALineBreakInASetTextIsSavedAsABlank) {
+  const auto dir = std::filesystem::temp_directory_path() / "morlan_batch_set_text";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string saved = (dir / "out.mrl").string();
+  const Outcome o = Batch({"--set", "K=50\rRows= 5000 ", "--save", saved, Example("dynamic-5ns.mrl")});
+  ASSERT_EQ(o.code, ExitCode::Ok) << o.out << o.err;
+  RecordingViews views;
+  Session reread(views.Views());
+  ASSERT_TRUE(OpenDocument(reread.ws, saved, views.messages)) << views.messages.messages.at(0);
+  EXPECT_EQ(reread.ws.panel.Text(PanelField::K), "50 Rows= 5000 ");
+  EXPECT_EQ(reread.ws.Sheet.Rows(), kSheetRows);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace morlan::batch

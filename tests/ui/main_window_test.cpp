@@ -172,6 +172,27 @@ TEST(MainWindow, TypingInAFieldGoesToThePanelAndTheThresholdAsksForNormalization
   EXPECT_FALSE(f.ws().Normalized);
 }
 
+// A block copied from the sheet and pasted into the edit box or a field
+// holds TAB and CR LF; what reaches the cell or the field is one line.
+TEST(MainWindow, PastingABlockIntoTheEditBoxOrAFieldKeepsOneLine) {
+  DesktopFixture f;
+  MainWindow& w = f.main();
+  QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\r\n"));
+  Click(w.sheet(), 3, 2);
+  w.txtEdit()->setFocus();
+  w.txtEdit()->clear();
+  w.txtEdit()->paste();
+  Key(w.txtEdit(), Qt::Key_Return, QStringLiteral("\r"));
+  EXPECT_EQ(f.ws().Sheet.TextAt(3, 2), "1 2  ");
+
+  QLineEdit* k = w.field(PanelField::K);
+  k->setFocus();
+  k->selectAll();
+  k->paste();
+  EXPECT_EQ(f.ws().panel.Text(PanelField::K), "1 2  ");
+  EXPECT_EQ(k->text(), QStringLiteral("1 2  "));
+}
+
 TEST(MainWindow, TypingOnTheSheetStartsAnEditThatEnterCommitsMovingDown) {
   DesktopFixture f;
   MainWindow& w = f.main();

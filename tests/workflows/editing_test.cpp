@@ -83,6 +83,22 @@ TEST_F(Editing, EnterWritesTheCellAndMovesDownExceptOnTheLastRow) {
   ExpectSelection(10, 7, 10, 7);
 }
 
+// The document format has no way to hold these characters in a cell or a
+// field, so they never get in.
+TEST_F(Editing, TabsAndLineBreaksTypedOrPastedIntoACellOrAFieldBecomeBlanks) {
+  FieldEdited(ws, PanelField::K, "50\rRows= 5000 ");
+  EXPECT_EQ(ws.panel.Text(PanelField::K), "50 Rows= 5000 ");
+  FieldEdited(ws, PanelField::Edit, "1\t2\r\n");
+  EXPECT_EQ(Edit(), "1 2  ");
+
+  // The edit box may also hold what came from elsewhere; the cell gets
+  // only what a line can hold.
+  ws.SelectCell(2, 3);
+  ws.panel.SetText(PanelField::Edit, "a\tb\nc");
+  txtEdit_KeyDown(ws, EditKey::Enter);
+  EXPECT_EQ(Cell(2, 3), "a b c");
+}
+
 TEST_F(Editing, EnterAndEscapeLeaveTheFixedRowAndColumnAlone) {
   ws.SelectCell(3, 0);
   ws.panel.SetText(PanelField::Edit, "typed");

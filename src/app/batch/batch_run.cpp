@@ -8,6 +8,7 @@
 #include "core/number_text.h"
 #include "ui/surface/qimage_surface.h"
 #include "workflows/document_commands.h"
+#include "workflows/editing.h"
 #include "workflows/session.h"
 
 namespace morlan::batch {
@@ -51,7 +52,7 @@ bool ReachesAnalyzer(Command c) { return c != Command::Normalize; }
 
 void ApplyOptions(Session& s, const Options& o) {
   if (o.model) s.opnModel_Click(*o.model);
-  for (const auto& [field, text] : o.sets) s.ws.panel.SetText(field, text);
+  for (const auto& [field, text] : o.sets) FieldEdited(s.ws, field, text);
   if (o.logMode) s.opnMethod_Click(*o.logMode);
   if (o.assessment) s.opnAssessment_Click(*o.assessment);
   if (o.timeScale) s.opnTime_Click(*o.timeScale);

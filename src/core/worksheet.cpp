@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/model_catalogue.h"
+
 namespace morlan {
 
 Panel::Panel() {
@@ -93,8 +95,8 @@ void Panel::Notify(Change change, PanelField field) {
 }
 
 Worksheet::Worksheet() {
-  DecayParamMask = {0, 4, 7, 5, 3, 0, 23, 21, 19, 0, 23, 19, 13, 5};
-  SternVolmerParamMask = {0, 4, 7, 5, 3, 1, 23, 21, 19, 17, 23, 19, 13, 5};
+  DecayParamMask = ModelMasks(AnalysisMethod::Decay);
+  SternVolmerParamMask = ModelMasks(AnalysisMethod::SternVolmer);
   // Any change of the threshold text, typed or read from a document, asks
   // for a new Normalization.
   panel.AddListener([this](Panel::Change change, PanelField field) {

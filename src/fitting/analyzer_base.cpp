@@ -72,30 +72,27 @@ ParamVector AnalyzerBase::EffectiveParameters() const {
   return expValues_;
 }
 
-void AnalyzerBase::BeginReport(const ModelReportTable& table, const ParamVector& c) {
+void AnalyzerBase::BeginReport(AnalysisMethod method, const ParamVector& c) {
   ReportText_ = ModelLine(model_);
-  if (model_ >= 0 && model_ < static_cast<std::int32_t>(table.size())) {
-    const ModelReport& report = table[static_cast<std::size_t>(model_)];
-    for (int k = 1; k <= report.count; ++k) {
-      const ReportedConstant& slot = report.constants[static_cast<std::size_t>(k - 1)];
-      ResultField(slot.constant) = c[k];
-      ReportText_ += ValueLine(slot.label, c[k], kConstantPattern);
-    }
+  for (int k = 1; k <= ConstantCount(model_, method); ++k) {
+    const ModelSlot& slot = *FindSlot(model_, method, k);
+    ResultField(slot.result) = c[k];
+    ReportText_ += ValueLine(SlotLabel(slot, method), c[k], kConstantPattern);
   }
   ReportText_ += IterationLine(state_.exenum);
 }
 
-double& AnalyzerBase::ResultField(ResultConstant constant) {
+double& AnalyzerBase::ResultField(ModelConstant constant) {
   switch (constant) {
-    case ResultConstant::K:
+    case ModelConstant::K:
       return K_;
-    case ResultConstant::F:
+    case ModelConstant::F:
       return F_;
-    case ResultConstant::kq1:
+    case ModelConstant::kq1:
       return kq1_;
-    case ResultConstant::kq2:
+    case ModelConstant::kq2:
       return kq2_;
-    case ResultConstant::kq22:
+    case ModelConstant::kq22:
       break;
   }
   return kq22_;

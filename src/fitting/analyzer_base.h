@@ -12,23 +12,11 @@
 #include <string>
 
 #include "core/analyzer_view.h"
+#include "core/model_catalogue.h"
 #include "core/platform.h"
 #include "fitting/gauss_newton.h"
 
 namespace morlan {
-
-// A result constant of the report, and the label it is shown with.
-enum class ResultConstant { K, F, kq1, kq2, kq22 };
-struct ReportedConstant {
-  ResultConstant constant;
-  const char* label;
-};
-// The constants a model reports, slot by slot (slots 1..count).
-struct ModelReport {
-  int count = 0;
-  std::array<ReportedConstant, kMaxParams> constants{};  // not "slots": a Qt macro
-};
-using ModelReportTable = std::array<ModelReport, 14>;  // by model number 0..13
 
 class AnalyzerBase {
  public:
@@ -93,10 +81,10 @@ class AnalyzerBase {
     return static_cast<std::int32_t>(state_.exenum);
   }
 
-  // Starts ReportText with the model line, stores the model's constants
-  // from `c` into the result fields and appends one line each, then the
-  // iteration line.
-  void BeginReport(const ModelReportTable& table, const ParamVector& c);
+  // Starts ReportText with the model line, stores the constants `method`
+  // fits in the model from `c` into the result fields and appends one
+  // line each under the catalogue's label, then the iteration line.
+  void BeginReport(AnalysisMethod method, const ParamVector& c);
 
   GaussNewtonState state_;
   std::int32_t model_ = 0;
@@ -110,7 +98,7 @@ class AnalyzerBase {
   WindowOps& mainWindow_;
 
  private:
-  double& ResultField(ResultConstant constant);
+  double& ResultField(ModelConstant constant);
 
   mutable ParamVector expSlots_{};   // the slot values last taken e^x of
   mutable ParamVector expValues_{};  // e^x of them

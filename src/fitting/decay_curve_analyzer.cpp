@@ -9,32 +9,6 @@
 namespace morlan {
 namespace {
 
-constexpr ReportedConstant kK{ResultConstant::K, "K :"};
-constexpr ReportedConstant kKq1{ResultConstant::kq1, "kq1 :"};
-constexpr ReportedConstant kKq2{ResultConstant::kq2, "kq2 :"};
-
-// The constants each model reports. In model 12 the two rate constants
-// are kq21 and kq22, handed out by getkq2 and getkq22.
-const ModelReportTable kDecayReport = {{
-    {},                       // 0
-    {1, {{kKq2}}},            // 1
-    {3, {{kK, kKq1, kKq2}}},  // 2
-    {2, {{kK, kKq2}}},        // 3
-    {2, {{kK, kKq1}}},        // 4
-    {},                       // 5
-    {3, {{kK, kKq1, kKq2}}},  // 6
-    {2, {{kK, kKq2}}},        // 7
-    {2, {{kK, kKq1}}},        // 8
-    {},                       // 9
-    {3, {{kK, kKq1, kKq2}}},  // 10
-    {2, {{kK, kKq1}}},        // 11
-    {3,
-     {{{ResultConstant::F, "F :"},
-       {ResultConstant::kq2, "kq21 :"},
-       {ResultConstant::kq22, "kq22 :"}}}},     // 12
-    {2, {{{ResultConstant::F, "F :"}, kKq2}}},  // 13
-}};
-
 // The last point of a column that the curve arrays hold.
 int LastIndex(const DataColumn& column) { return std::min(column.LastPoint, kCurvePoints - 1); }
 
@@ -106,7 +80,7 @@ double frmDecayCurveAnalyzer::ColumnStatistics() {
 }
 
 std::string frmDecayCurveAnalyzer::getResults() {
-  BeginReport(kDecayReport, EffectiveParameters());
+  BeginReport(AnalysisMethod::Decay, EffectiveParameters());
   const double se = ColumnStatistics();
 
   const std::int32_t count = ColumnCount();

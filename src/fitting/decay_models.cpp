@@ -5,6 +5,7 @@
 
 #include "core/elementary.h"
 #include "core/number_text.h"
+#include "fitting/free_quencher.h"
 
 namespace morlan {
 namespace {
@@ -18,13 +19,6 @@ constexpr double kPowerBound = 1e200;
 
 // e^x of the rate sum, formed as the rate first, then times -1 and t.
 double Decay(double rate, double t) { return Exp(-rate * t); }
-
-// Quencher-probe complex formation, association constant K = p1:
-// the free quencher concentration (equal to Q when Cp = 0).
-double FreeQuencher(double p1, double Cp, double Q) {
-  const double u = 1 - p1 * Q + p1 * Cp;
-  return (-u + std::sqrt(u * u + 4 * p1 * Q)) / (2 * p1);
-}
 
 // The bracket of models 10 and 11 for one component: the n = 0 term,
 // whose decay rate `rate0` the model chooses, then the Poisson terms

@@ -12,30 +12,6 @@
 namespace morlan {
 namespace {
 
-constexpr ReportedConstant kK{ResultConstant::K, "K :"};
-constexpr ReportedConstant kKq1{ResultConstant::kq1, "kq1 :"};
-constexpr ReportedConstant kKq2{ResultConstant::kq2, "kq2 :"};
-constexpr ReportedConstant kF{ResultConstant::F, "F :"};
-
-// The constants each model reports. The two-site models label their rate
-// constants kq1 and kq2 but hand them out as kq2 and kq22.
-const ModelReportTable kSternVolmerReport = {{
-    {},                                                                            // 0
-    {1, {{kKq2}}},                                                                 // 1
-    {3, {{kK, kKq1, kKq2}}},                                                       // 2
-    {2, {{kK, kKq2}}},                                                             // 3
-    {2, {{kK, kKq1}}},                                                             // 4
-    {1, {{kK}}},                                                                   // 5
-    {3, {{kK, kKq1, kKq2}}},                                                       // 6
-    {2, {{kK, kKq2}}},                                                             // 7
-    {2, {{kK, kKq1}}},                                                             // 8
-    {1, {{kK}}},                                                                   // 9
-    {3, {{kK, kKq1, kKq2}}},                                                       // 10
-    {2, {{kK, kKq1}}},                                                             // 11
-    {3, {{kF, {ResultConstant::kq2, "kq1 :"}, {ResultConstant::kq22, "kq2 :"}}}},  // 12
-    {2, {{kF, {ResultConstant::kq2, "kq1 :"}}}},                                   // 13
-}};
-
 bool IsPointIndex(std::int32_t i) { return i >= 0 && i < kSternVolmerPoints; }
 
 }  // namespace
@@ -130,7 +106,7 @@ double frmSternVolmerAnalyzer::getXaisqr() {
 }
 
 std::string frmSternVolmerAnalyzer::getResults() {
-  BeginReport(kSternVolmerReport, EffectiveParameters());
+  BeginReport(AnalysisMethod::SternVolmer, EffectiveParameters());
   ReportText_ += ValueLine("R2", getR2(), "0.#####");
   ReportText_ += ValueLine("Se", getXaisqr(), "####0.00#");
   ReportText_ += VerdictLines(state_.Status);

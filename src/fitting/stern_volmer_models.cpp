@@ -3,18 +3,9 @@
 #include <cmath>
 
 #include "core/elementary.h"
+#include "fitting/free_quencher.h"
 
 namespace morlan {
-namespace {
-
-// 1:1 binding of quencher to probe with association constant K: the free
-// quencher concentration, the positive root.
-double FreeQuencher(double K, double Cp, double x) {
-  const double B = 1 - K * x + K * Cp;
-  return (-B + std::sqrt(Pow(B, 2.0) + 4 * K * x)) / (2 * K);
-}
-
-}  // namespace
 
 double SternVolmerRelation(std::int32_t model, const ParamVector& c, double tau0, double Cp, double x) {
   switch (model) {

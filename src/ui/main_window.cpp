@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "core/model_catalogue.h"
 #include "workflows/editing.h"
 #include "workflows/session.h"
 
@@ -50,16 +51,21 @@ constexpr int kFieldWidth = 855;
 constexpr int kFieldHeight = 270;
 constexpr int kCheckHeight = 240;  // the two fix boxes lie 240 apart
 
-struct ModelGroup {
+struct GroupPlace {
   const char* caption;
   int first, last;
 };
-constexpr std::array<ModelGroup, 4> kModelGroups = {{
-    {"Dynamic Quenching", 1, 1},
-    {"1-step Quenching", 2, 5},
-    {"Multi-step Quenching", 6, 11},
-    {"Dynamic Quenching(2 site)", 12, 13},
-}};
+// The catalogue's groups, each a run of consecutive model numbers.
+constexpr std::array<GroupPlace, 4> kModelGroups = [] {
+  std::array<GroupPlace, 4> groups{};
+  std::size_t g = 0;
+  for (int m = 1; m <= kModelCount; ++m) {
+    const ModelGroup group = FindModel(m)->group;
+    if (m > 1 && FindModel(m - 1)->group != group) ++g;
+    groups.at(g) = {GroupCaption(group), groups.at(g).caption != nullptr ? groups.at(g).first : m, m};
+  }
+  return groups;
+}();
 // Inside the "Model" frame: one line per group caption, the group's
 // options two to a line below it.
 constexpr int kModelTop = 290;
@@ -191,7 +197,7 @@ QWidget* MainWindow::BuildModelFrame(QWidget* inner) {
   models_ = new QButtonGroup(frame);
   int line = 0;
   auto top = [](int l) { return TwipsToPixels(kModelTop + l * kModelPitch, nullptr); };
-  for (const ModelGroup& group : kModelGroups) {
+  for (const GroupPlace& group : kModelGroups) {
     auto* caption = new QLabel(QString::fromUtf8(group.caption), frame);
     caption->move(TwipsToPixels(kCaptionLeft, frame), top(line));
     caption->setFixedHeight(TwipsToPixels(kModelPitch, frame));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/model_catalogue.h"
 #include "core/number_text.h"
 #include "plotting/plot_builders.h"
 #include "plotting/table_builders.h"
@@ -31,7 +32,7 @@ ResultRecord DecayResult(const Worksheet& ws, int model, const frmDecayCurveAnal
   rec.Method = "Decay";
   rec.Model = model;
   const bool hasDecayForm = ws.DecayMask(model) != 0;
-  if (hasDecayForm) rec.KorF = model < 12 ? a.getK() : a.getF();
+  if (hasDecayForm) rec.KorF = IsTwoSite(model) ? a.getF() : a.getK();
   if (hasDecayForm) rec.Kq1 = a.getkq1();
   if (hasDecayForm) rec.Kq2 = a.getkq2();
   if (hasDecayForm) rec.Kq22 = a.getkq22();

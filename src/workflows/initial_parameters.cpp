@@ -1,49 +1,60 @@
 #include "workflows/initial_parameters.h"
 
-namespace morlan {
+#include "core/model_catalogue.h"
 
-std::optional<InitialParameters> DecayInitialParameters(const Worksheet& ws) {
-  const InputValues& in = ws.input;
-  switch (ws.Model) {
-    case 1:
-      return InitialParameters{1, in.InputKq2, 0, 0, ws.FixKq2, 0, 0};
-    case 2:
-    case 6:
-    case 10:
-      return InitialParameters{3, in.InputK, in.InputKq1, in.InputKq2, 0, 0, 0};
-    case 3:
-    case 7:
-      return InitialParameters{2, in.InputK, in.InputKq2, 0, 0, ws.FixKq2, 0};
-    case 4:
-    case 8:
-    case 11:
-      return InitialParameters{2, in.InputK, in.InputKq1, 0, 0, 0, 0};
-    case 12:
-      return InitialParameters{3, in.InputF, in.InputKq1, in.InputKq2, ws.FixF, 0, ws.FixKq2};
-    case 13:
-      return InitialParameters{2, in.InputF, in.InputKq1, 0, ws.FixF, 0, 0};
+namespace morlan {
+namespace {
+
+double InputValue(const InputValues& in, PanelField field) {
+  switch (field) {
+    case PanelField::K:
+      return in.InputK;
+    case PanelField::F:
+      return in.InputF;
+    case PanelField::kq1:
+      return in.InputKq1;
+    case PanelField::kq2:
+      return in.InputKq2;
     default:
-      return std::nullopt;
+      return 0;
   }
 }
 
-std::optional<InitialParameters> SternVolmerInitialParameters(const Worksheet& ws) {
-  // The decay layout, with K alone for models 5 and 9, and kq2 held by
-  // FixKq2 in the three-constant models too.
-  switch (ws.Model) {
-    case 5:
-    case 9:
-      return InitialParameters{1, ws.input.InputK, 0, 0, 0, 0, 0};
-    case 2:
-    case 6:
-    case 10: {
-      InitialParameters p = *DecayInitialParameters(ws);
-      p.f3 = ws.FixKq2;
-      return p;
-    }
-    default:
-      return DecayInitialParameters(ws);
+std::int32_t HoldValue(const Worksheet& ws, SlotHold hold) {
+  switch (hold) {
+    case SlotHold::FixKq2:
+      return ws.FixKq2;
+    case SlotHold::FixF:
+      return ws.FixF;
+    case SlotHold::None:
+      break;
   }
+  return 0;
+}
+
+std::optional<InitialParameters> InitialParametersFor(const Worksheet& ws, AnalysisMethod method) {
+  const int count = ConstantCount(ws.Model, method);
+  if (count == 0) return std::nullopt;
+  InitialParameters p;
+  p.count = count;
+  double* values[] = {&p.p1, &p.p2, &p.p3};
+  std::int32_t* fixed[] = {&p.f1, &p.f2, &p.f3};
+  for (int k = 1; k <= count; ++k) {
+    const ModelSlot& slot = *FindSlot(ws.Model, method, k);
+    *values[k - 1] = InputValue(ws.input, slot.field);
+    *fixed[k - 1] = HoldValue(ws, Hold(slot, method));
+  }
+  return p;
+}
+
+}  // namespace
+
+std::optional<InitialParameters> DecayInitialParameters(const Worksheet& ws) {
+  return InitialParametersFor(ws, AnalysisMethod::Decay);
+}
+
+std::optional<InitialParameters> SternVolmerInitialParameters(const Worksheet& ws) {
+  return InitialParametersFor(ws, AnalysisMethod::SternVolmer);
 }
 
 void HandOver(AnalyzerBase& analyzer, const InitialParameters& p) {

@@ -19,19 +19,14 @@ struct InitialParameters {
   bool operator==(const InitialParameters&) const = default;
 };
 
-// The decay-curve layout by ws.Model from ws.input, FixKq2 and FixF:
-//   1: kq2 (fixed by FixKq2);  2, 6, 10: K, kq1, kq2;  3, 7: K, kq2 (kq2
-//   fixed by FixKq2);  4, 8, 11: K, kq1;  12: F (FixF), kq1, kq2 (FixKq2);
-//   13: F (FixF), kq1.
-// Nothing for models 5 and 9, which have no decay-curve form, or for a
-// number outside 1..13.
+// The slots of ws.Model as the model catalogue lays them out for a
+// decay-curve fit: each slot's panel value from ws.input, held fixed by
+// FixKq2 or FixF where its check box applies. Nothing for models 5 and 9,
+// which have no decay-curve form, or for a number outside 1..13.
 std::optional<InitialParameters> DecayInitialParameters(const Worksheet& ws);
 
-// The Stern-Volmer layout by ws.Model:
-//   1: kq2 (FixKq2);  2, 6, 10: K, kq1, kq2 (FixKq2);  3, 7: K, kq2
-//   (FixKq2);  4, 8, 11: K, kq1;  5, 9: K;  12: F (FixF), kq1, kq2
-//   (FixKq2);  13: F (FixF), kq1.
-// Nothing for a number outside 1..13.
+// The same for a Stern-Volmer fit, which also has models 5 and 9 (K
+// alone) and lets FixKq2 hold kq2 in the three-constant models too.
 std::optional<InitialParameters> SternVolmerInitialParameters(const Worksheet& ws);
 
 // setInitialParameter, setFixation and setAboveZero(1, 1, 1), in this

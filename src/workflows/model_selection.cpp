@@ -1,49 +1,20 @@
 #include "workflows/model_selection.h"
 
-#include <array>
+#include "core/model_catalogue.h"
 
 namespace morlan {
-namespace {
-
-struct PanelRow {
-  bool kq1, kq2, K, F;
-};
-
-// Which initial-value fields each model accepts (index = model).
-constexpr std::array<PanelRow, kModelCount + 1> kPanelRows = {{
-    {false, false, false, false},  // no model 0
-    {false, true, false, false},   // 1
-    {true, true, true, false},     // 2
-    {false, true, true, false},    // 3
-    {true, false, true, false},    // 4
-    {false, false, true, false},   // 5
-    {true, true, true, false},     // 6
-    {false, true, true, false},    // 7
-    {true, false, true, false},    // 8
-    {false, false, true, false},   // 9
-    {true, true, true, false},     // 10
-    {true, false, true, false},    // 11
-    {true, true, false, true},     // 12
-    {true, false, false, true},    // 13
-}};
-
-}  // namespace
 
 void SelectModel(Worksheet& ws, int m) {
-  if (m < 1 || m > kModelCount) return;
+  if (FindModel(m) == nullptr) return;
   ws.Model = m;
-  // The two-site models type their first bimolecular constant into kq1.
-  ws.panel.SetKq1Caption(m >= 12 ? "kq1/M-1s-1" : "kq1/s-1");
-  const PanelRow& row = kPanelRows[static_cast<std::size_t>(m)];
-  ws.panel.SetEnabled(PanelField::kq1, row.kq1);
-  ws.panel.SetEnabled(PanelField::kq2, row.kq2);
-  ws.panel.SetEnabled(PanelField::K, row.K);
-  ws.panel.SetEnabled(PanelField::F, row.F);
+  ws.panel.SetKq1Caption(Kq1Caption(m));
+  for (const PanelField f : {PanelField::kq1, PanelField::kq2, PanelField::K, PanelField::F})
+    ws.panel.SetEnabled(f, UsesField(m, f));
 }
 
 void SelectModelAndOption(Worksheet& ws, int m) {
   SelectModel(ws, m);
-  if (m >= 1 && m <= kModelCount) ws.panel.SetModelOption(m);
+  if (FindModel(m) != nullptr) ws.panel.SetModelOption(m);
 }
 
 void Check1_Click(Worksheet& ws, int value) {

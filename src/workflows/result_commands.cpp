@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/model_catalogue.h"
 #include "core/number_text.h"
 #include "workflows/editing.h"
 #include "workflows/model_selection.h"
@@ -10,38 +11,14 @@
 namespace morlan {
 namespace {
 
-struct RestoreRow {
-  // Target field of result columns 2, 3, 4 and 5 (nullopt: not copied).
-  std::optional<PanelField> col2, col3, col4, col5;
-};
-
-RestoreRow RestoreTargets(int model) {
-  using P = PanelField;
-  switch (model) {
-    case 1:
-      return {std::nullopt, std::nullopt, P::kq2, std::nullopt};
-    case 2:
-    case 6:
-    case 10:
-      return {P::K, P::kq1, P::kq2, std::nullopt};
-    case 3:
-    case 7:
-      return {P::K, std::nullopt, P::kq2, std::nullopt};
-    case 4:
-    case 8:
-    case 11:
-      return {P::K, P::kq1, std::nullopt, std::nullopt};
-    case 5:
-    case 9:
-      return {P::K, std::nullopt, std::nullopt, std::nullopt};
-    // The two-site models type their bimolecular constants into kq1 and kq2.
-    case 12:
-      return {P::F, std::nullopt, P::kq1, P::kq2};
-    case 13:
-      return {P::F, std::nullopt, P::kq1, std::nullopt};
-    default:
-      return {};
+// The panel field that Restore fills from result column `col` (2..5) in
+// `model`: the field of the slot stored in that column.
+std::optional<PanelField> RestoreTarget(int model, int col) {
+  for (int k = 1; k <= ConstantCount(model, AnalysisMethod::SternVolmer); ++k) {
+    const ModelSlot& slot = *FindSlot(model, AnalysisMethod::SternVolmer, k);
+    if (ResultColumn(slot.result) == col) return slot.field;
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -91,13 +68,8 @@ void cmdRestore_Click(Worksheet& ws) {
   if (modelText.empty()) return;
   const int m = LeadingInteger(modelText);
   SelectModelAndOption(ws, m);
-  if (m < 1 || m > kModelCount) return;
-  const RestoreRow targets = RestoreTargets(m);
-  const std::optional<PanelField> byColumn[] = {targets.col2, targets.col3, targets.col4, targets.col5};
-  for (int col = 2; col <= 5; ++col) {
-    const auto& field = byColumn[col - 2];
-    if (field) ws.panel.SetText(*field, grid.TextAt(r, col));
-  }
+  for (int col = 2; col <= 5; ++col)
+    if (const auto field = RestoreTarget(m, col)) ws.panel.SetText(*field, grid.TextAt(r, col));
 }
 
 void MoveData(Worksheet& ws, std::int32_t from, std::int32_t to) {

@@ -38,12 +38,10 @@ void cmdSetCursor_Click(Worksheet& ws);
 
 // "Restore": the current row's model (column 1, leading-number rule,
 // rounded) is selected as by its option, and for models 1..13 the table
-// texts of the model's quantities go into the parameter fields:
-//   1: col 4 -> kq2;  2, 6, 10: col 2 -> K, 3 -> kq1, 4 -> kq2;
-//   3, 7: col 2 -> K, 4 -> kq2;  4, 8, 11: col 2 -> K, 3 -> kq1;
-//   5, 9: col 2 -> K;  12: col 2 -> F, 4 -> kq1, 5 -> kq2;
-//   13: col 2 -> F, 4 -> kq1.
-// An empty model cell does nothing.
+// texts of the model's quantities go into the parameter fields, columns 2
+// to 5 in order, each into the panel field of the slot stored in it (the
+// two-site models: col 2 -> F, 4 -> kq1, 5 -> kq2). An empty model cell
+// does nothing.
 void cmdRestore_Click(Worksheet& ws);
 
 // Copies every field of Results(from) into Results(to); nothing unless both

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/model_catalogue.h"
 #include "core/number_text.h"
 #include "workflows/workflow_messages.h"
 
@@ -75,7 +76,7 @@ bool ReadDecayData(Worksheet& ws, MessageBox& messages) {
   ws.FitRegion =
       ws.panel.FitRegionOption() == 0 ? kAllPointsLevel : LeadingNumber(ws.panel.Text(PanelField::FitRegion));
 
-  if (ws.Model > 11 && ws.DataColumns[1].Component == 3) {
+  if (IsTwoSite(ws.Model) && ws.DataColumns[1].Component == 3) {
     messages.Show(kTwoSiteThreeComponentMessage);
     result = false;
   }

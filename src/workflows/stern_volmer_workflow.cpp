@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/model_catalogue.h"
 #include "core/number_text.h"
 #include "plotting/plot_builders.h"
 #include "plotting/table_builders.h"
@@ -82,7 +83,7 @@ ResultRecord SternVolmerResult(const Worksheet& ws, int model, frmSternVolmerAna
   rec.Method = "SV";
   rec.Model = model;
   const bool hasRelation = ws.SternVolmerMask(model) != 0;
-  if (hasRelation) rec.KorF = model == 12 || model == 13 ? a.getF() : a.getK();
+  if (hasRelation) rec.KorF = IsTwoSite(model) ? a.getF() : a.getK();
   if (hasRelation) rec.Kq1 = a.getkq1();
   if (hasRelation) rec.Kq2 = a.getkq2();
   if (hasRelation) rec.Kq22 = a.getkq22();

@@ -24,19 +24,33 @@ std::int32_t frmDecayCurveAnalyzer::GAUSSNEWTON() {
   view_.SetOkEnabled(false);
   StopRequested_ = 0;
   view_.SetReportText("");
-  const std::int32_t result = RunIterations(
-      [this](auto&& visit) {
-        const std::int32_t count = ColumnCount();
-        for (std::int32_t c = 2; c <= count; ++c) {
-          const DataColumn& column = ws_.DataColumns[static_cast<std::size_t>(c)];
-          const int last = LastIndex(column);
-          for (int i = 0; i <= last; ++i) visit([&] { return Residual(i, column); });
-        }
-      },
-      &StopRequested_);
+  const std::int32_t result =
+      RunIterations([this](auto&& visit) { VisitFittedPoints(visit); }, &StopRequested_);
   view_.SetReportText(getResults());
   view_.SetOkEnabled(true);
   return result;
+}
+
+template <class Visit>
+void frmDecayCurveAnalyzer::VisitFittedPoints(Visit&& visit) {
+  const std::int32_t count = ColumnCount();
+  for (std::int32_t c = 2; c <= count; ++c) {
+    const DataColumn& column = ws_.DataColumns[static_cast<std::size_t>(c)];
+    const int last = LastIndex(column);
+    for (int i = 0; i <= last; ++i) visit([&] { return Residual(i, column); });
+  }
+}
+
+void frmDecayCurveAnalyzer::ForEachResidual(
+    const std::function<void(const std::function<double()>&)>& visit) {
+  VisitFittedPoints([&](auto&& residual) { visit(residual); });
+}
+
+const ModelReport& frmDecayCurveAnalyzer::ReportedConstants(std::int32_t model) {
+  static const ModelReport none{};
+  return model >= 0 && model < static_cast<std::int32_t>(kDecayReport.size())
+             ? kDecayReport[static_cast<std::size_t>(model)]
+             : none;
 }
 
 double frmDecayCurveAnalyzer::Evaluate(double t, double Q) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/model_functions.h"
@@ -58,11 +59,19 @@ class frmDecayCurveAnalyzer : public AnalyzerBase, public DecayModelFunction {
   double getR2() const { return R2_; }
   double getXaisqr() const { return ChiSquare_; }
 
+  // Calls visit(residual) for every point the fit compares, in the fit's
+  // order; residual() is that point's residual at the current slots.
+  void ForEachResidual(const std::function<void(const std::function<double()>&)>& visit);
+  // The constants the report names for `model`, slot by slot.
+  static const ModelReport& ReportedConstants(std::int32_t model);
+
   // STOP: the running fit ends after the iteration in progress.
   void cmdSTOP_Click() { StopRequested_ = -1; }
   bool StopRequested() const { return StopRequested_ != 0; }
 
  private:
+  template <class Visit>
+  void VisitFittedPoints(Visit&& visit);
   double Evaluate(double t, double Q);
   double Residual(int i, const DataColumn& column);
   // Columns 1..DataCount (within the records that exist).

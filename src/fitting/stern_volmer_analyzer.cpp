@@ -41,15 +41,28 @@ void frmSternVolmerAnalyzer::setDY(double value, std::int32_t i) {
 
 std::int32_t frmSternVolmerAnalyzer::GAUSSNEWTON() {
   view_.SetModelLabel("Model" + SignBlankText(model_));
-  const std::int32_t result = RunIterations(
-      [this](auto&& visit) {
-        const int count = PointCount();
-        for (int i = 1; i <= count; ++i) visit([this, i] { return Residual(i); });
-      },
-      nullptr);
+  const std::int32_t result = RunIterations([this](auto&& visit) { VisitFittedPoints(visit); }, nullptr);
   view_.SetReportText(getResults());
   view_.SetOkEnabled(true);
   return result;
+}
+
+template <class Visit>
+void frmSternVolmerAnalyzer::VisitFittedPoints(Visit&& visit) {
+  const int count = PointCount();
+  for (int i = 1; i <= count; ++i) visit([this, i] { return Residual(i); });
+}
+
+void frmSternVolmerAnalyzer::ForEachResidual(
+    const std::function<void(const std::function<double()>&)>& visit) {
+  VisitFittedPoints([&](auto&& residual) { visit(residual); });
+}
+
+const ModelReport& frmSternVolmerAnalyzer::ReportedConstants(std::int32_t model) {
+  static const ModelReport none{};
+  return model >= 0 && model < static_cast<std::int32_t>(kSternVolmerReport.size())
+             ? kSternVolmerReport[static_cast<std::size_t>(model)]
+             : none;
 }
 
 int frmSternVolmerAnalyzer::PointCount() const {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/model_functions.h"
@@ -58,11 +59,19 @@ class frmSternVolmerAnalyzer : public AnalyzerBase, public SternVolmerModelFunct
   // The report box receives getResults().
   void ShowResult();
 
+  // Calls visit(residual) for every point the fit compares, in the fit's
+  // order; residual() is that point's residual at the current slots.
+  void ForEachResidual(const std::function<void(const std::function<double()>&)>& visit);
+  // The constants the report names for `model`, slot by slot.
+  static const ModelReport& ReportedConstants(std::int32_t model);
+
   double TauZero() const { return TauZero_; }
   double Datanumber() const { return Datanumber_; }
   bool DataWritable() const { return DataWritable_ != 0; }
 
  private:
+  template <class Visit>
+  void VisitFittedPoints(Visit&& visit);
   double ModelValue(int i);
   double Residual(int i);
   // Points 1..Datanumber that the arrays hold.

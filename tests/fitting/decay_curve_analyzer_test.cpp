@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/worksheet.h"
+#include "decay_columns.h"
 #include "fitting/gauss_newton.h"
 #include "report_checks.h"
 #include "support/recording_platform.h"
@@ -22,17 +23,7 @@ class DecayCurveAnalyzer : public ::testing::Test {
   // Column 1 unquenched (5 ns and 2 ns), columns 2..count at Q = 0.01,
   // 0.02, ...; `points` samples 1 ns apart.
   void BuildColumns(int count, int points = 50) {
-    ws.DataCount = count;
-    for (int c = 1; c <= count; ++c) {
-      DataColumn& col = ws.DataColumns[static_cast<std::size_t>(c)];
-      col.Qtotal = 0.01 * (c - 1);
-      col.Component = 2;
-      col.A = {0, 0.6, 0.4, 0};
-      col.Tau = {0, 5e-9, 2e-9, 0};
-      col.Rate = {0, 1 / 5e-9, 1 / 2e-9, 0};
-      col.LastPoint = points - 1;
-      for (int i = 0; i < points; ++i) col.Time[static_cast<std::size_t>(i)] = 1e-9 * i;
-    }
+    testing::BuildReferenceColumns(ws, count, points, 0.01, 1e-9);
   }
 
   // LogI of every column as the model gives it with these constants.

@@ -1,0 +1,227 @@
+#include "fitting/analyzer_statistics.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "core/recording_platform.h"
+
+namespace morlan {
+namespace {
+
+// Re-minimisations of the profile run to a far smaller change of the sum
+// than the fit's own tolerance: the threshold they are compared with lies
+// a factor 1 + F/dof above S, so 1e-10 is exact for this purpose.
+constexpr double kProfileTolerance = 1e-10;
+constexpr double kProfileIterations = 200;
+// Where a log-mode slot counts as pulled back from above: the pull
+// divides by 10^(log10 p - 1), which lands on 10 within a few ulp.
+constexpr double kPulledLogSlot = 10;
+constexpr double kPulledLogWidth = 1e-9;
+
+class SilentProgress : public ProgressBar {
+ public:
+  void SetRange(double, double) override {}
+  void SetValue(double) override {}
+};
+
+class SilentPump : public EventPump {
+ public:
+  void ProcessPendingEvents() override {}
+};
+
+// One analyzer's fit seen as a least-squares problem in the constants'
+// own units; restores the solver state when it goes.
+template <class Analyzer>
+class AnalyzerProblem {
+ public:
+  explicit AnalyzerProblem(Analyzer& analyzer)
+      : analyzer_(analyzer), state_(analyzer.MutableSolverState()), saved_(state_) {
+    const ModelReport& report = Analyzer::ReportedConstants(analyzer.Model());
+    for (std::int32_t k = 1; k <= saved_.UsedParams(); ++k) {
+      if (saved_.Fixed[k] == 1) continue;
+      slots_.push_back(k);
+      const bool named = k <= report.count;
+      const ReportedConstant* rc = named ? &report.constants[static_cast<std::size_t>(k - 1)] : nullptr;
+      std::string label = rc ? rc->label : "p" + std::to_string(k);
+      if (label.size() > 2 && label.compare(label.size() - 2, 2, " :") == 0) label.resize(label.size() - 2);
+      names_.push_back(label);
+      constants_.push_back(rc ? rc->constant : ResultConstant::K);
+      values_.push_back(ToConstant(saved_.Param[k]));
+    }
+  }
+  ~AnalyzerProblem() { state_ = saved_; }
+  AnalyzerProblem(const AnalyzerProblem&) = delete;
+  AnalyzerProblem& operator=(const AnalyzerProblem&) = delete;
+
+  LeastSquaresProblem Problem() {
+    LeastSquaresProblem p;
+    p.points = Residuals().size();
+    p.names = names_;
+    p.values = values_;
+    p.residuals = [this](const std::vector<double>& theta, std::vector<double>& r) {
+      for (std::size_t j = 0; j < slots_.size(); ++j) state_.Param[slots_[j]] = ToSlot(theta[j]);
+      std::size_t i = 0;
+      analyzer_.ForEachResidual([&](const std::function<double()>& residual) {
+        const double v = residual();
+        if (i < r.size()) r[i] = v;
+        ++i;
+      });
+      state_.Param = saved_.Param;
+    };
+    return p;
+  }
+
+  FitOutcome Outcome(std::optional<double> R2) const {
+    FitOutcome o;
+    for (const std::int32_t k : slots_)
+      o.atRangeLimit.push_back(AtSolverRangeLimit(saved_.Param[k], saved_.LogMode));
+    o.iterationLimitReached = saved_.Status == kStatusLimitExceeded;
+    o.R2 = R2;
+    return o;
+  }
+
+  // The residual sum re-minimised over the other free constants with
+  // constant j held at v; nothing where v lies beyond what a slot can
+  // hold or the iteration fails. The held constant is left out of the
+  // iteration altogether (a fixed slot would still take part in the
+  // normal equations and bend the others' steps): the iteration runs on
+  // a state of the other free slots only, copied into the analyzer's
+  // slots before each residual. `warm` carries the others' slots from
+  // one call to the next.
+  std::optional<double> MinimumWith(std::size_t j, double v, ParamVector& warm) {
+    const std::int32_t held = slots_[j];
+    if (saved_.LogMode == 1 ? !(v > 0) || std::log(v) > 50 : std::fabs(v) > 1e25) return std::nullopt;
+    if (saved_.LogMode == 0 && saved_.AboveZero[held] == 1 && !(v > 0)) return std::nullopt;
+    state_.Param = warm;
+    state_.Param[held] = ToSlot(v);
+
+    GaussNewtonState others;
+    std::vector<std::int32_t> map;  // slot of others.Param[m + 1]
+    for (const std::int32_t k : slots_) {
+      if (k == held) continue;
+      map.push_back(k);
+      others.Param[map.size()] = state_.Param[k];
+      others.AboveZero[map.size()] = saved_.AboveZero[k];
+    }
+    others.ParamCount = static_cast<std::int32_t>(map.size());
+    others.LogMode = saved_.LogMode;
+    others.Tolerance = kProfileTolerance;
+    others.IterationLimit = kProfileIterations;
+    const auto sync = [&] {
+      for (std::size_t m = 0; m < map.size(); ++m) state_.Param[map[m]] = others.Param[m + 1];
+    };
+    if (!map.empty()) {
+      SilentProgress progress;
+      SilentPump pump;
+      RecordingMessageBox messages;
+      RunGaussNewton(
+          others,
+          [&](auto&& visit) {
+            analyzer_.ForEachResidual([&](const std::function<double()>& r) {
+              visit([&] {
+                sync();
+                return r();
+              });
+            });
+          },
+          GaussNewtonWindow{progress, pump, messages, nullptr});
+      sync();
+      if (!messages.messages.empty()) {
+        state_.Param = saved_.Param;
+        return std::nullopt;
+      }
+    }
+    double sum = 0;
+    analyzer_.ForEachResidual([&](const std::function<double()>& residual) {
+      const double r = residual();
+      sum += r * r;
+    });
+    warm = state_.Param;
+    state_.Param = saved_.Param;
+    if (!std::isfinite(sum)) return std::nullopt;
+    return sum;
+  }
+
+  void AddProfiles(FitStatistics& st) {
+    const std::optional<double> threshold = ProfileThreshold(st.sse, st.dof);
+    for (std::size_t j = 0; j < slots_.size() && j < st.parameters.size(); ++j) {
+      ParameterStatistics& ps = st.parameters[j];
+      ProfileInterval interval;
+      if (threshold) {
+        const double step = ps.standardError && *ps.standardError > 0
+                                ? *ps.standardError
+                                : (ps.value != 0 ? 0.1 * std::fabs(ps.value) : 0.1);
+        for (const double direction : {-1.0, 1.0}) {
+          ParamVector warm = saved_.Param;
+          const auto minimum = [&](double v) { return MinimumWith(j, v, warm); };
+          (direction < 0 ? interval.low : interval.high) =
+              ProfileEnd(minimum, ps.value, step, direction, *threshold);
+        }
+      }
+      ps.profile = interval;
+    }
+  }
+
+  const std::vector<ResultConstant>& Constants() const { return constants_; }
+
+ private:
+  double ToConstant(double slot) const { return saved_.LogMode == 1 ? std::exp(slot) : slot; }
+  double ToSlot(double constant) const { return saved_.LogMode == 1 ? std::log(constant) : constant; }
+
+  std::vector<double> Residuals() {
+    std::vector<double> r;
+    analyzer_.ForEachResidual([&](const std::function<double()>& residual) { r.push_back(residual()); });
+    return r;
+  }
+
+  Analyzer& analyzer_;
+  GaussNewtonState& state_;
+  const GaussNewtonState saved_;
+  std::vector<std::int32_t> slots_;
+  std::vector<std::string> names_;
+  std::vector<ResultConstant> constants_;
+  std::vector<double> values_;
+};
+
+template <class Analyzer>
+FitStatistics StatisticsOf(Analyzer& analyzer, std::optional<double> R2, const StatisticsOptions& options) {
+  AnalyzerProblem<Analyzer> problem(analyzer);
+  FitStatistics st = ComputeFitStatistics(problem.Problem(), problem.Outcome(R2));
+  if (options.profile) problem.AddProfiles(st);
+  return st;
+}
+
+}  // namespace
+
+bool AtSolverRangeLimit(double slot, std::int32_t logMode) {
+  if (logMode == 0) return std::fabs(slot) >= 1e24;
+  if (logMode == 1) return std::fabs(slot - kPulledLogSlot) <= kPulledLogWidth || slot <= -kPulledLogSlot;
+  return false;
+}
+
+FitStatistics AnalyzerFitStatistics(frmDecayCurveAnalyzer& analyzer, const StatisticsOptions& options) {
+  return StatisticsOf(analyzer, analyzer.getR2(), options);
+}
+
+FitStatistics AnalyzerFitStatistics(frmSternVolmerAnalyzer& analyzer, const StatisticsOptions& options) {
+  return StatisticsOf(analyzer, analyzer.getR2(), options);
+}
+
+void AddProfileIntervals(frmDecayCurveAnalyzer& analyzer, FitStatistics& statistics) {
+  AnalyzerProblem<frmDecayCurveAnalyzer>(analyzer).AddProfiles(statistics);
+}
+
+void AddProfileIntervals(frmSternVolmerAnalyzer& analyzer, FitStatistics& statistics) {
+  AnalyzerProblem<frmSternVolmerAnalyzer>(analyzer).AddProfiles(statistics);
+}
+
+std::vector<ResultConstant> FreeResultConstants(frmDecayCurveAnalyzer& analyzer) {
+  return AnalyzerProblem<frmDecayCurveAnalyzer>(analyzer).Constants();
+}
+
+std::vector<ResultConstant> FreeResultConstants(frmSternVolmerAnalyzer& analyzer) {
+  return AnalyzerProblem<frmSternVolmerAnalyzer>(analyzer).Constants();
+}
+
+}  // namespace morlan

@@ -1,0 +1,44 @@
+// The fit statistics of an analyzer at its final parameters: the
+// residuals are those its fit minimised (decay curves: every fitted point
+// of columns 2..DataCount in log10 intensity; Stern-Volmer: the points
+// 1..Datanumber), the free constants are its slots 1..ParamCount that are
+// not fixed, taken in the units the result table shows (e^slot in log
+// mode). Nothing of the analyzer changes: the slots are put back exactly,
+// and no report, result field or window is touched.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "fitting/analyzer_base.h"
+#include "fitting/decay_curve_analyzer.h"
+#include "fitting/fit_uncertainty.h"
+#include "fitting/stern_volmer_analyzer.h"
+
+namespace morlan {
+
+struct StatisticsOptions {
+  bool profile = false;  // also the 95 % profile-likelihood intervals
+};
+
+FitStatistics AnalyzerFitStatistics(frmDecayCurveAnalyzer& analyzer, const StatisticsOptions& options = {});
+FitStatistics AnalyzerFitStatistics(frmSternVolmerAnalyzer& analyzer, const StatisticsOptions& options = {});
+
+// Adds the profile intervals to statistics computed earlier for the same
+// analyzer, which must still stand at the same parameters.
+void AddProfileIntervals(frmDecayCurveAnalyzer& analyzer, FitStatistics& statistics);
+void AddProfileIntervals(frmSternVolmerAnalyzer& analyzer, FitStatistics& statistics);
+
+// The result constant each free constant is handed out as, in the order
+// of FitStatistics::parameters.
+std::vector<ResultConstant> FreeResultConstants(frmDecayCurveAnalyzer& analyzer);
+std::vector<ResultConstant> FreeResultConstants(frmSternVolmerAnalyzer& analyzer);
+
+// Whether a slot value lies where the solver's range limits put values
+// they pull back: log mode 0 at 1e24 or more in magnitude (the decade
+// 1e24..1e25); log mode 1 at 10 (a logarithm above 50 is divided down to
+// 10, so a fit that keeps pushing ends there exactly) or below -10 (where
+// one below -50 is divided up to).
+bool AtSolverRangeLimit(double slot, std::int32_t logMode);
+
+}  // namespace morlan

@@ -1,0 +1,260 @@
+#include "fitting/fit_uncertainty.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/recording_platform.h"
+#include "fitting/gauss_newton.h"
+#include "nist_problems.h"
+
+namespace morlan {
+namespace {
+
+// The statistics at the certified estimates: the central-difference
+// Jacobian is good to about 1e-10 relative, and the certified values
+// carry 11 digits, so the certified standard deviations must come out to
+// well within 1e-7; the sum of squares to 1e-9 (the estimates' last digit
+// moves it by less).
+constexpr double kCertifiedSdRelTol = 1e-7;
+constexpr double kCertifiedRssRelTol = 1e-9;
+// Through the shared solver: its forward-difference Jacobian (step p/128
+// from the fifth iteration on) makes its fixed point J~ᵀr = 0 differ from
+// the minimum by an amount that grows with the residuals, about 1e-5 of
+// Misra1a's b2 and 1e-3 of BoxBOD's estimates. Measured in certified
+// standard deviations it stays below 0.005 on these problems; 0.01 of a
+// standard deviation is far below what the data can tell apart. Such a
+// distance δ raises S only by δᵀJᵀJδ = s²·δᵀC⁻¹δ, about 1e-4·P·s², at
+// most 1e-4 of S here (measured: 6e-6), and moves the standard errors by
+// the relative change of the Jacobian, up to 5e-3 (measured: 1.5e-3).
+constexpr double kSolverEstimateSds = 0.01;
+constexpr double kSolverSdRelTol = 5e-3;
+constexpr double kSolverRssRelTol = 1e-4;
+
+LeastSquaresProblem StatisticsProblem(const nist::Problem& p, const std::vector<double>& b) {
+  LeastSquaresProblem lsq;
+  lsq.points = p.x.size();
+  for (std::size_t k = 0; k < b.size(); ++k) lsq.names.push_back("b" + std::to_string(k + 1));
+  lsq.values = b;
+  lsq.residuals = [p](const std::vector<double>& theta, std::vector<double>& r) {
+    for (std::size_t i = 0; i < p.x.size(); ++i) r[i] = p.model(theta, p.x[i]) - p.y[i];
+  };
+  return lsq;
+}
+
+// Fits with the shared Gauss-Newton iteration from `start`. Problems of
+// more than three constants are fitted by variable projection: the first
+// constant enters linearly, so for given b2.. it is the least-squares
+// amplitude sum(g y) / sum(g²), and the solver sees only the others.
+std::vector<double> FitWithSharedSolver(const nist::Problem& p, const std::vector<double>& start) {
+  const bool projected = start.size() > kMaxParams;
+  GaussNewtonState state;
+  const std::size_t offset = projected ? 1 : 0;
+  state.ParamCount = static_cast<std::int32_t>(start.size() - offset);
+  for (std::size_t k = offset; k < start.size(); ++k) state.Param[k - offset + 1] = start[k];
+  state.Tolerance = 1e-12;
+  // As the analyzers ask: every constant stays positive, halved instead
+  // of stepped to 0 or below (MGH09 runs away without it).
+  state.AboveZero = {0, 1, 1, 1};
+  state.IterationLimit = 500;
+
+  const auto constants = [&](const ParamVector& slots) {
+    std::vector<double> b(start.size(), 1.0);
+    for (std::size_t k = offset; k < b.size(); ++k) b[k] = slots[k - offset + 1];
+    if (projected) {
+      double gy = 0, gg = 0;
+      for (std::size_t i = 0; i < p.x.size(); ++i) {
+        const double g = p.model(b, p.x[i]);
+        gy += g * p.y[i];
+        gg += g * g;
+      }
+      b[0] = gy / gg;
+    }
+    return b;
+  };
+  RecordingProgressBar progress;
+  RecordingEventPump pump;
+  RecordingMessageBox messages;
+  RunGaussNewton(
+      state,
+      [&](auto&& visit) {
+        for (std::size_t i = 0; i < p.x.size(); ++i)
+          visit([&, i] { return p.model(constants(state.Param), p.x[i]) - p.y[i]; });
+      },
+      GaussNewtonWindow{progress, pump, messages, nullptr});
+  EXPECT_EQ(state.Status, kStatusNormal) << p.name;
+  EXPECT_TRUE(messages.messages.empty()) << p.name;
+  return constants(state.Param);
+}
+
+void ExpectCertified(const nist::Problem& p, const FitStatistics& st, const std::vector<double>& b,
+                     double sdTol, double rssTol) {
+  ASSERT_EQ(st.parameters.size(), p.certified.size());
+  EXPECT_EQ(st.dof, static_cast<long>(p.x.size() - p.certified.size()));
+  EXPECT_NEAR(st.sse, p.certifiedRss, rssTol * p.certifiedRss) << p.name;
+  for (std::size_t k = 0; k < p.certified.size(); ++k) {
+    EXPECT_EQ(st.parameters[k].value, b[k]);
+    ASSERT_TRUE(st.parameters[k].standardError) << p.name << " b" << k + 1;
+    EXPECT_NEAR(*st.parameters[k].standardError, p.certifiedSd[k], sdTol * p.certifiedSd[k])
+        << p.name << " b" << k + 1;
+  }
+}
+
+const std::vector<nist::Problem> kProblems = {nist::Misra1a(), nist::BoxBOD(), nist::MGH09()};
+
+TEST(FitUncertainty, GivesTheCertifiedStandardDeviationsAtTheCertifiedEstimates) {
+  for (const nist::Problem& p : kProblems) {
+    const FitStatistics st = ComputeFitStatistics(StatisticsProblem(p, p.certified), {});
+    ExpectCertified(p, st, p.certified, kCertifiedSdRelTol, kCertifiedRssRelTol);
+  }
+}
+
+TEST(FitUncertainty, MatchesTheCertifiedValuesAfterTheSharedSolver) {
+  for (const nist::Problem& p : kProblems) {
+    for (const auto* start : {&p.start1, &p.start2}) {
+      // BoxBOD from (1, 1) and MGH09 from (25, 39, 41.5, 39) defeat an
+      // undamped Gauss-Newton iteration; NIST rates both "higher
+      // difficulty" for that reason.
+      if (start == &p.start1 && p.name != "Misra1a") continue;
+      const std::vector<double> b = FitWithSharedSolver(p, *start);
+      for (std::size_t k = 0; k < b.size(); ++k)
+        EXPECT_NEAR(b[k], p.certified[k], kSolverEstimateSds * p.certifiedSd[k]) << p.name << " b" << k + 1;
+      const FitStatistics st = ComputeFitStatistics(StatisticsProblem(p, b), {});
+      ExpectCertified(p, st, b, kSolverSdRelTol, kSolverRssRelTol);
+    }
+  }
+}
+
+TEST(FitUncertainty, GivesTheStudentTIntervalAndInformationCriteria) {
+  const nist::Problem p = nist::Misra1a();
+  const FitStatistics st = ComputeFitStatistics(StatisticsProblem(p, p.certified), {});
+  // t(0.975, 12) = 2.178812829667228 (tables of the Student t quantile).
+  const double t975 = 2.178812829667228;
+  const ParameterStatistics& b1 = st.parameters[0];
+  EXPECT_NEAR(*b1.ciHigh - b1.value, t975 * *b1.standardError, 1e-12 * b1.value);
+  EXPECT_NEAR(b1.value - *b1.ciLow, t975 * *b1.standardError, 1e-12 * b1.value);
+  // The certified residual standard deviation is sqrt(S / dof).
+  EXPECT_NEAR(std::sqrt(*st.reducedChi2), 1.0187876330E-01, 1e-9);
+  ASSERT_TRUE(st.aic && st.aicc && st.bic);
+  EXPECT_NEAR(*st.aicc - *st.aic, 2.0 * 2 * 3 / 11, 1e-12);
+  EXPECT_NEAR(*st.bic - *st.aic, 2 * std::log(14.0) - 4, 1e-12);
+  EXPECT_NEAR(std::fabs(*st.correlation[0][1]), std::fabs(*st.correlation[1][0]), 1e-15);
+  EXPECT_EQ(*st.correlation[0][0], 1);
+}
+
+// A two-constant problem whose second constant changes nothing.
+LeastSquaresProblem Blind(std::size_t points) {
+  LeastSquaresProblem lsq;
+  lsq.points = points;
+  lsq.names = {"a", "b"};
+  lsq.values = {2, 5};
+  lsq.residuals = [](const std::vector<double>& theta, std::vector<double>& r) {
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = theta[0] * static_cast<double>(i) - (i % 2 ? 1.0 : 0.5);
+  };
+  return lsq;
+}
+
+TEST(FitUncertainty, LeavesOutWhatDoesNotExist) {
+  // A constant without influence: JᵀJ is singular.
+  const FitStatistics singular = ComputeFitStatistics(Blind(6), {});
+  EXPECT_FALSE(singular.parameters[0].standardError);
+  EXPECT_FALSE(singular.parameters[1].ciLow);
+  EXPECT_FALSE(singular.correlation[0][1]);
+  ASSERT_FALSE(singular.warnings.empty());
+  EXPECT_NE(singular.warnings.front().find("singular"), std::string::npos);
+  EXPECT_TRUE(singular.reducedChi2 && singular.aic && singular.aicc && singular.bic);
+
+  // As many points as constants: no degrees of freedom, no spread.
+  LeastSquaresProblem two = StatisticsProblem(nist::Misra1a(), nist::Misra1a().certified);
+  two.points = 2;
+  const auto full = two.residuals;
+  two.residuals = [full](const std::vector<double>& theta, std::vector<double>& r) {
+    std::vector<double> all(14);
+    full(theta, all);
+    r.assign(all.begin(), all.begin() + 2);
+  };
+  const FitStatistics none = ComputeFitStatistics(two, {});
+  EXPECT_EQ(none.dof, 0);
+  EXPECT_FALSE(none.reducedChi2);
+  EXPECT_FALSE(none.aicc);
+  EXPECT_TRUE(none.aic);
+  EXPECT_FALSE(none.parameters[0].standardError);
+  EXPECT_TRUE(none.correlation[0][1]);  // JᵀJ alone decides it
+
+  // N - P - 1 = 0: AICc has no value, the rest has.
+  two.points = 3;
+  two.residuals = [full](const std::vector<double>& theta, std::vector<double>& r) {
+    std::vector<double> all(14);
+    full(theta, all);
+    r.assign(all.begin(), all.begin() + 3);
+  };
+  const FitStatistics three = ComputeFitStatistics(two, {});
+  EXPECT_FALSE(three.aicc);
+  EXPECT_TRUE(three.reducedChi2 && three.aic && three.bic && three.parameters[1].standardError);
+
+  // A residual sum of 0: no information criteria, standard errors 0.
+  LeastSquaresProblem exact = two;
+  exact.residuals = [](const std::vector<double>&, std::vector<double>& r) { r.assign(r.size(), 0.0); };
+  const FitStatistics zero = ComputeFitStatistics(exact, {});
+  EXPECT_FALSE(zero.aic || zero.aicc || zero.bic);
+}
+
+TEST(FitUncertainty, WarnsAboutTheWaysAFitEnds) {
+  const nist::Problem p = nist::BoxBOD();
+  FitOutcome outcome;
+  outcome.atRangeLimit = {false, true};
+  outcome.iterationLimitReached = true;
+  outcome.R2 = -0.5;
+  const FitStatistics st = ComputeFitStatistics(StatisticsProblem(p, p.certified), outcome);
+  ASSERT_EQ(st.warnings.size(), 3u);
+  EXPECT_EQ(st.warnings[0], "b2 ended at a range limit of the solver: it is not a fitted value.");
+  EXPECT_EQ(st.warnings[1], "R2 is below 0: the curve fits the data worse than their mean.");
+  EXPECT_EQ(st.warnings[2], "The iteration limit was reached before the fit converged.");
+
+  // Misra1a's data lie on the nearly straight start of the curve, where
+  // b1 and b2 trade off against each other; MGH09's b2 is certified as
+  // 0.191 with a standard deviation of 0.196.
+  const nist::Problem a = nist::Misra1a();
+  const FitStatistics traded = ComputeFitStatistics(StatisticsProblem(a, a.certified), {});
+  EXPECT_LT(*traded.correlation[0][1], -0.99);
+  EXPECT_EQ(traded.warnings,
+            std::vector<std::string>{
+                "b1 and b2 are correlated beyond 0.99: the data do not determine them separately."});
+  const nist::Problem m = nist::MGH09();
+  const FitStatistics loose = ComputeFitStatistics(StatisticsProblem(m, m.certified), {});
+  ASSERT_FALSE(loose.warnings.empty());
+  EXPECT_EQ(loose.warnings.front(),
+            "The standard error of b2 is larger than its value: the data do not determine it.");
+}
+
+TEST(FitUncertainty, CountsRunsAndTheirExactProbability) {
+  struct Case {
+    std::vector<double> r;
+    std::size_t runs;
+    std::optional<double> p;
+  };
+  // P(R = 2) = P(R = 8) = 2 / C(8, 4) for four of each sign; P(R <= 3)
+  // for 3 + 3 signs is (2 + 4) / 20.
+  const std::vector<Case> cases = {
+      {{1, 2, 3, 4, -1, -2, -3, -4}, 2, 2 * 2.0 / 70},
+      {{1, -1, 1, -1, 1, -1, 1, -1}, 8, 2 * 2.0 / 70},
+      {{1, 0, -1, 0, -1, 1, 1, -1}, 4, 1.0},
+      {{1, 1, 1, -1, -1, -1}, 2, 2 * 2.0 / 20},
+      {{1, 1, -1, -1, -1, 1}, 3, 2 * 6.0 / 20},
+      {{1, 2, 0, 3}, 1, std::nullopt},
+      {{}, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const RunsTest t = SignRunsTest(c.r);
+    EXPECT_EQ(t.runs, c.runs);
+    ASSERT_EQ(t.p.has_value(), c.p.has_value());
+    if (c.p) {
+      EXPECT_NEAR(*t.p, *c.p, 1e-12);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morlan

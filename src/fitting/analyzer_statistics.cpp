@@ -4,8 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "core/recording_platform.h"
-
 namespace morlan {
 namespace {
 
@@ -28,6 +26,14 @@ class SilentProgress : public ProgressBar {
 class SilentPump : public EventPump {
  public:
   void ProcessPendingEvents() override {}
+};
+
+// Notes that the iteration wanted to show a message (a failed solve or
+// a value it cannot compute), without showing it.
+class NotingMessageBox : public MessageBox {
+ public:
+  void Show(const std::string&) override { shown = true; }
+  bool shown = false;
 };
 
 // One analyzer's fit seen as a least-squares problem in the constants'
@@ -114,7 +120,7 @@ class AnalyzerProblem {
     if (!map.empty()) {
       SilentProgress progress;
       SilentPump pump;
-      RecordingMessageBox messages;
+      NotingMessageBox messages;
       RunGaussNewton(
           others,
           [&](auto&& visit) {
@@ -127,7 +133,7 @@ class AnalyzerProblem {
           },
           GaussNewtonWindow{progress, pump, messages, nullptr});
       sync();
-      if (!messages.messages.empty()) {
+      if (messages.shown) {
         state_.Param = saved_.Param;
         return std::nullopt;
       }

@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/recording_platform.h"
 #include "core/worksheet.h"
 #include "decay_columns.h"
-#include "fitting/analyzer_view.h"
+#include "support/recording_platform.h"
 
 namespace morlan {
 namespace {

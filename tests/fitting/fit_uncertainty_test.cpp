@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/recording_platform.h"
 #include "fitting/gauss_newton.h"
 #include "nist_problems.h"
+#include "support/recording_platform.h"
 
 namespace morlan {
 namespace {

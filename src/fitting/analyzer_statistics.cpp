@@ -3,6 +3,9 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <type_traits>
+
+#include "core/model_catalogue.h"
 
 namespace morlan {
 namespace {
@@ -36,6 +39,12 @@ class NotingMessageBox : public MessageBox {
   bool shown = false;
 };
 
+template <class Analyzer>
+constexpr AnalysisMethod Method() {
+  return std::is_same_v<Analyzer, frmDecayCurveAnalyzer> ? AnalysisMethod::Decay
+                                                         : AnalysisMethod::SternVolmer;
+}
+
 // One analyzer's fit seen as a least-squares problem in the constants'
 // own units; restores the solver state when it goes.
 template <class Analyzer>
@@ -43,16 +52,15 @@ class AnalyzerProblem {
  public:
   explicit AnalyzerProblem(Analyzer& analyzer)
       : analyzer_(analyzer), state_(analyzer.MutableSolverState()), saved_(state_) {
-    const ModelReport& report = Analyzer::ReportedConstants(analyzer.Model());
     for (std::int32_t k = 1; k <= saved_.UsedParams(); ++k) {
       if (saved_.Fixed[k] == 1) continue;
       slots_.push_back(k);
-      const bool named = k <= report.count;
-      const ReportedConstant* rc = named ? &report.constants[static_cast<std::size_t>(k - 1)] : nullptr;
-      std::string label = rc ? rc->label : "p" + std::to_string(k);
+      // The name as the report writes it: its label without " :".
+      const ModelSlot* slot = FindSlot(analyzer.Model(), Method<Analyzer>(), k);
+      std::string label = slot ? SlotLabel(*slot, Method<Analyzer>()) : "p" + std::to_string(k);
       if (label.size() > 2 && label.compare(label.size() - 2, 2, " :") == 0) label.resize(label.size() - 2);
       names_.push_back(label);
-      constants_.push_back(rc ? rc->constant : ResultConstant::K);
+      constants_.push_back(slot ? slot->result : ModelConstant::K);
       values_.push_back(ToConstant(saved_.Param[k]));
     }
   }
@@ -169,7 +177,7 @@ class AnalyzerProblem {
     }
   }
 
-  const std::vector<ResultConstant>& Constants() const { return constants_; }
+  const std::vector<ModelConstant>& Constants() const { return constants_; }
 
  private:
   double ToConstant(double slot) const { return saved_.LogMode == 1 ? std::exp(slot) : slot; }
@@ -186,7 +194,7 @@ class AnalyzerProblem {
   const GaussNewtonState saved_;
   std::vector<std::int32_t> slots_;
   std::vector<std::string> names_;
-  std::vector<ResultConstant> constants_;
+  std::vector<ModelConstant> constants_;
   std::vector<double> values_;
 };
 
@@ -222,11 +230,11 @@ void AddProfileIntervals(frmSternVolmerAnalyzer& analyzer, FitStatistics& statis
   AnalyzerProblem<frmSternVolmerAnalyzer>(analyzer).AddProfiles(statistics);
 }
 
-std::vector<ResultConstant> FreeResultConstants(frmDecayCurveAnalyzer& analyzer) {
+std::vector<ModelConstant> FreeModelConstants(frmDecayCurveAnalyzer& analyzer) {
   return AnalyzerProblem<frmDecayCurveAnalyzer>(analyzer).Constants();
 }
 
-std::vector<ResultConstant> FreeResultConstants(frmSternVolmerAnalyzer& analyzer) {
+std::vector<ModelConstant> FreeModelConstants(frmSternVolmerAnalyzer& analyzer) {
   return AnalyzerProblem<frmSternVolmerAnalyzer>(analyzer).Constants();
 }
 

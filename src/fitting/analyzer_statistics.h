@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/model_catalogue.h"
 #include "fitting/analyzer_base.h"
 #include "fitting/decay_curve_analyzer.h"
 #include "fitting/fit_uncertainty.h"
@@ -31,8 +32,8 @@ void AddProfileIntervals(frmSternVolmerAnalyzer& analyzer, FitStatistics& statis
 
 // The result constant each free constant is handed out as, in the order
 // of FitStatistics::parameters.
-std::vector<ResultConstant> FreeResultConstants(frmDecayCurveAnalyzer& analyzer);
-std::vector<ResultConstant> FreeResultConstants(frmSternVolmerAnalyzer& analyzer);
+std::vector<ModelConstant> FreeModelConstants(frmDecayCurveAnalyzer& analyzer);
+std::vector<ModelConstant> FreeModelConstants(frmSternVolmerAnalyzer& analyzer);
 
 // Whether a slot value lies where the solver's range limits put values
 // they pull back: log mode 0 at 1e24 or more in magnitude (the decade

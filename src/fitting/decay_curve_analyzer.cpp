@@ -46,13 +46,6 @@ void frmDecayCurveAnalyzer::ForEachResidual(
   VisitFittedPoints([&](auto&& residual) { visit(residual); });
 }
 
-const ModelReport& frmDecayCurveAnalyzer::ReportedConstants(std::int32_t model) {
-  static const ModelReport none{};
-  return model >= 0 && model < static_cast<std::int32_t>(kDecayReport.size())
-             ? kDecayReport[static_cast<std::size_t>(model)]
-             : none;
-}
-
 double frmDecayCurveAnalyzer::Evaluate(double t, double Q) {
   const double I = DecayIntensity(model_, EffectiveParameters(), ConcProbe_, ws_.DataColumns[1], t, Q);
   if (model_ == 10) pump_.ProcessPendingEvents();

@@ -58,13 +58,6 @@ void frmSternVolmerAnalyzer::ForEachResidual(
   VisitFittedPoints([&](auto&& residual) { visit(residual); });
 }
 
-const ModelReport& frmSternVolmerAnalyzer::ReportedConstants(std::int32_t model) {
-  static const ModelReport none{};
-  return model >= 0 && model < static_cast<std::int32_t>(kSternVolmerReport.size())
-             ? kSternVolmerReport[static_cast<std::size_t>(model)]
-             : none;
-}
-
 int frmSternVolmerAnalyzer::PointCount() const {
   return std::clamp(NearestInteger(Datanumber_), 0, kSternVolmerPoints - 1);
 }

@@ -62,8 +62,6 @@ class frmSternVolmerAnalyzer : public AnalyzerBase, public SternVolmerModelFunct
   // Calls visit(residual) for every point the fit compares, in the fit's
   // order; residual() is that point's residual at the current slots.
   void ForEachResidual(const std::function<void(const std::function<double()>&)>& visit);
-  // The constants the report names for `model`, slot by slot.
-  static const ModelReport& ReportedConstants(std::int32_t model);
 
   double TauZero() const { return TauZero_; }
   double Datanumber() const { return Datanumber_; }

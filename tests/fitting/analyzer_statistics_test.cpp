@@ -102,7 +102,7 @@ TEST_F(SternVolmerFixture, CountsOnlyFreeConstants) {
   EXPECT_EQ(st.dof, 8);
   ASSERT_EQ(st.parameters.size(), 2u);
   EXPECT_EQ(st.parameters[1].name, "kq1");
-  EXPECT_EQ(FreeResultConstants(sv), (std::vector<ResultConstant>{ResultConstant::K, ResultConstant::kq1}));
+  EXPECT_EQ(FreeModelConstants(sv), (std::vector<ModelConstant>{ModelConstant::K, ModelConstant::kq1}));
 }
 
 TEST_F(SternVolmerFixture, ProfileOfALinearConstantIsTheStudentInterval) {

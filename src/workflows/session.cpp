@@ -59,11 +59,14 @@ void Session::SetSize(std::int16_t top, std::int16_t left, std::int16_t width, s
   w.Show();
 }
 
+bool Session::RefusedWhileRunning() {
+  if (!fitRunning_) return false;
+  views.messages.Show(kFitRunningMessage);
+  return true;
+}
+
 CommandStatus Session::RunExclusive(CommandStatus (*command)(Session&)) {
-  if (fitRunning_) {
-    views.messages.Show(kFitRunningMessage);
-    return CommandStatus::Refused;
-  }
+  if (RefusedWhileRunning()) return CommandStatus::Refused;
   fitRunning_ = true;
   const CommandStatus status = command(*this);
   fitRunning_ = false;
@@ -76,27 +79,53 @@ CommandStatus Session::mnuCalcDecayCurve_Click() { return RunExclusive(RunCalcDe
 CommandStatus Session::mnuSternVolmerAnalysis_Click() { return RunExclusive(RunSternVolmerAnalysis); }
 CommandStatus Session::mnuCalcSternVolmer_Click() { return RunExclusive(RunCalcSternVolmer); }
 
-void Session::mnuNew_Click() { morlan::mnuNew_Click(ws); }
-void Session::mnuOpen_Click() { morlan::mnuOpen_Click(ws, views.files, views.messages); }
+void Session::mnuNew_Click() {
+  if (!RefusedWhileRunning()) morlan::mnuNew_Click(ws);
+}
+void Session::mnuOpen_Click() {
+  if (!RefusedWhileRunning()) morlan::mnuOpen_Click(ws, views.files, views.messages);
+}
 void Session::mnuSaveAs_Click() { morlan::mnuSaveAs_Click(ws, views.files, views.messages); }
-bool Session::OpenDocument(const std::string& path) { return morlan::OpenDocument(ws, path, views.messages); }
+bool Session::OpenDocument(const std::string& path) {
+  return !RefusedWhileRunning() && morlan::OpenDocument(ws, path, views.messages);
+}
 bool Session::SaveDocument(const std::string& path) { return morlan::SaveDocument(ws, path, views.messages); }
 
-void Session::mnuCut_Click() { morlan::mnuCut_Click(ws, views.clipboard); }
-void Session::mnuCopy_Click() { morlan::mnuCopy_Click(ws, views.clipboard); }
-void Session::mnuPaste_Click() { morlan::mnuPaste_Click(ws, views.clipboard); }
-void Session::MSHFlexGrid1_Click() { morlan::MSHFlexGrid1_Click(ws); }
-void Session::MSHFlexGrid1_KeyDown(SheetKey key) { morlan::MSHFlexGrid1_KeyDown(ws, key); }
-bool Session::MSHFlexGrid1_KeyPress(std::string_view typed) {
-  return morlan::MSHFlexGrid1_KeyPress(ws, typed);
+void Session::mnuCut_Click() {
+  if (!RefusedWhileRunning()) morlan::mnuCut_Click(ws, views.clipboard);
 }
-EditFocus Session::txtEdit_KeyDown(EditKey key) { return morlan::txtEdit_KeyDown(ws, key); }
+void Session::mnuCopy_Click() { morlan::mnuCopy_Click(ws, views.clipboard); }
+void Session::mnuPaste_Click() {
+  if (!RefusedWhileRunning()) morlan::mnuPaste_Click(ws, views.clipboard);
+}
+void Session::MSHFlexGrid1_Click() { morlan::MSHFlexGrid1_Click(ws); }
+void Session::MSHFlexGrid1_KeyDown(SheetKey key) {
+  // Moving the current cell changes nothing of the document; Delete does.
+  if (key == SheetKey::Delete && RefusedWhileRunning()) return;
+  morlan::MSHFlexGrid1_KeyDown(ws, key);
+}
+bool Session::MSHFlexGrid1_KeyPress(std::string_view typed) {
+  return !RefusedWhileRunning() && morlan::MSHFlexGrid1_KeyPress(ws, typed);
+}
+EditFocus Session::txtEdit_KeyDown(EditKey key) {
+  // Enter would write the edit box into the sheet: the text stays in the box.
+  if (key == EditKey::Enter && RefusedWhileRunning()) return EditFocus::EditBox;
+  return morlan::txtEdit_KeyDown(ws, key);
+}
 
-void Session::cmdRestore_Click() { morlan::cmdRestore_Click(ws); }
+void Session::cmdRestore_Click() {
+  if (!RefusedWhileRunning()) morlan::cmdRestore_Click(ws);
+}
 void Session::cmdCopy_Click() { morlan::cmdCopy_Click(ws, views.clipboard); }
-void Session::cmdClearAll_Click() { morlan::cmdClearAll_Click(ws); }
-void Session::cmdDelRow_Click() { morlan::cmdDelRow_Click(ws); }
-void Session::cmdSetCursor_Click() { morlan::cmdSetCursor_Click(ws); }
+void Session::cmdClearAll_Click() {
+  if (!RefusedWhileRunning()) morlan::cmdClearAll_Click(ws);
+}
+void Session::cmdDelRow_Click() {
+  if (!RefusedWhileRunning()) morlan::cmdDelRow_Click(ws);
+}
+void Session::cmdSetCursor_Click() {
+  if (!RefusedWhileRunning()) morlan::cmdSetCursor_Click(ws);
+}
 
 void Session::cmdSysInfo_Click() { StartSysInfo(views.config, views.launcher, views.messages); }
 
@@ -107,6 +136,7 @@ void Session::LoadSettingsWindow() {
 }
 
 void Session::mnuSetParameters_Click() {
+  if (RefusedWhileRunning()) return;
   if (!settingsLoaded_) LoadSettingsWindow();
   WindowOps& w = views.settingsWindow;
   if (w.InnerWidth() > 0 && w.InnerHeight() > 0) {

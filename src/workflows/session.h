@@ -125,9 +125,16 @@ class Session {
 
   // True while one of the five "Calc" commands runs. A fit (and model 10
   // in every evaluation) lets pending events be processed, so commands can
-  // arrive meanwhile; the "Calc" commands then refuse with "An analysis is
-  // running. Please wait until it ends.", so that no analyzer serves two
-  // runs at once and no data change under a running fit.
+  // arrive meanwhile. Every command that would replace or change the
+  // document, the sheet or the result table then refuses with "An analysis
+  // is running. Please wait until it ends." and changes nothing, so that no
+  // analyzer serves two runs at once, no data change under a running fit
+  // and its result lands in the document it was started on: the five
+  // "Calc" commands, New, Open (before asking for the file) and
+  // OpenDocument, Cut, Paste, Delete and typing on the sheet, Enter in the
+  // edit box, Restore, Clear All, Del Row, Set Cursor and Set Parameters.
+  // Save as, both Copy commands, moving the current cell, the panel, the
+  // plot and table windows and Help stay usable.
   bool FitRunning() const { return fitRunning_; }
   const RunSummary& LastRun() const { return lastRun_; }
 
@@ -136,6 +143,8 @@ class Session {
 
  private:
   void LoadSettingsWindow();
+  // While a "Calc" command runs: shows why and returns true.
+  bool RefusedWhileRunning();
   // Runs one "Calc" command, or refuses it while another one runs.
   CommandStatus RunExclusive(CommandStatus (*command)(Session&));
 

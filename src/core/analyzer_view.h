@@ -4,11 +4,16 @@
 // HeadlessAnalyzerView.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/platform.h"
 
 namespace morlan {
+
+// The analyzer windows' size, twips: the analysis commands place them with
+// it, and they start with it.
+inline constexpr std::int16_t kAnalyzerWidth = 4250, kAnalyzerHeight = 3200;
 
 class AnalyzerView {
  public:

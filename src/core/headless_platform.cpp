@@ -15,7 +15,7 @@ void HeadlessWindow::Move(int top, int left) {
 // The size the analyzer windows have on a screen, so that placing them
 // beside the main window gives the same geometry.
 HeadlessAnalyzerView::HeadlessAnalyzerView(std::string caption)
-    : window_({0, 0, 4250, 3200}, std::move(caption)) {}
+    : window_({0, 0, kAnalyzerWidth, kAnalyzerHeight}, std::move(caption)) {}
 
 HeadlessViews::HeadlessViews(MessageBox& messages, DrawingSurface& graph1Surface,
                              DrawingSurface& graph2Surface)

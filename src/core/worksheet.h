@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/text_grid.h"
+#include "core/version.h"
 
 namespace morlan {
 
@@ -25,8 +26,6 @@ inline constexpr int kSheetCols = 21;       // columns 0..20
 inline constexpr int kResultRows = 21;
 inline constexpr int kResultCols = 9;
 inline constexpr int kModelCount = 13;
-
-inline constexpr char kCaption[] = "Morlan 2002.01.18";
 
 // One data column of the sheet, as read by the sheet readers and extended
 // by the curve builder and the analyzers. Element 0 of the four-element

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "core/number_text.h"
 #include "document/document.h"
@@ -44,29 +46,35 @@ class BytesSource : public LineSource {
   std::size_t pos_ = 0;
 };
 
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+// Closed however the reading ends, a failed allocation included.
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
 class FileSource : public LineSource {
  public:
-  explicit FileSource(std::FILE* file) : file_(file) {}
+  explicit FileSource(FilePtr file) : file_(std::move(file)) {}
   bool AtEnd() override {
-    const int c = std::getc(file_);
+    const int c = std::getc(file_.get());
     if (c == EOF) {
       NoteError();
       return true;
     }
-    std::ungetc(c, file_);
+    std::ungetc(c, file_.get());
     return false;
   }
   bool Next(std::string& line) override {
     line.clear();
     for (;;) {
-      const int c = std::getc(file_);
+      const int c = std::getc(file_.get());
       if (c == EOF) {
         NoteError();
         return error_.empty();
       }
       if (c == '\r') {
-        const int next = std::getc(file_);
-        if (next != '\n' && next != EOF) std::ungetc(next, file_);
+        const int next = std::getc(file_.get());
+        if (next != '\n' && next != EOF) std::ungetc(next, file_.get());
         if (next == EOF) NoteError();
         return error_.empty();
       }
@@ -78,9 +86,9 @@ class FileSource : public LineSource {
 
  private:
   void NoteError() {
-    if (std::ferror(file_) && error_.empty()) error_ = std::strerror(errno);
+    if (std::ferror(file_.get()) && error_.empty()) error_ = std::strerror(errno);
   }
-  std::FILE* file_;
+  FilePtr file_;
   std::string error_;
 };
 
@@ -310,16 +318,14 @@ ReadResult ReadDocument(std::string_view bytes, int rows, int cols) {
 }
 
 ReadResult ReadDocumentFile(const std::string& path, int rows, int cols) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     ReadResult r;
     r.error.what = "the file cannot be opened (" + std::string(std::strerror(errno)) + ")";
     return r;
   }
-  FileSource source(file);
-  ReadResult r = Reader(source, rows, cols).Read();
-  std::fclose(file);
-  return r;
+  FileSource source(std::move(file));
+  return Reader(source, rows, cols).Read();
 }
 
 void ApplyDocument(Worksheet& ws, const Document& doc) {

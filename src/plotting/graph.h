@@ -17,13 +17,16 @@
 #include <string>
 
 #include "core/platform.h"
+#include "plotting/window_geometry.h"
 
 namespace morlan {
 
 class Graph {
  public:
-  static constexpr int kStripHeight = 380;      // the button strip below the surface
   static constexpr double kClampLimit = 32767;  // surface units, see VtoWX
+  // The width and height, twips, that the analysis commands give a plot
+  // (and that a plot window starts with).
+  static constexpr std::int16_t kPlotSide = 5000;
 
   // Window creation: YFormat "##0", caption "Graph". Both references must
   // outlive the Graph.

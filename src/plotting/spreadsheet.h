@@ -18,6 +18,7 @@
 
 #include "core/platform.h"
 #include "core/text_grid.h"
+#include "plotting/window_geometry.h"
 
 namespace morlan {
 
@@ -25,7 +26,6 @@ class SpreadSheet {
  public:
   static constexpr int kStoreRows = 501;
   static constexpr int kStoreCols = 101;
-  static constexpr int kStripHeight = 380;
   static constexpr char kSaveFilter[] = "Text Files (*.txt;*.tsv) |*.txt;*.tsv";
 
   // Window creation: ClearSheet, outer size 4000 x 2000, caption

@@ -10,6 +10,10 @@
 
 namespace morlan {
 
+// The bottom strip of the plot and table windows, twips (the plot window's
+// "CopytoClip" button sits in it).
+inline constexpr int kStripHeight = 380;
+
 // Outer rectangle (left, top, width, height + strip), then shown.
 void PlaceWithStrip(WindowOps& window, std::int16_t top, std::int16_t left, std::int16_t width,
                     std::int16_t height, int strip);

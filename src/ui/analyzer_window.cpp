@@ -18,8 +18,6 @@ constexpr int kButtonWidth = 1095;
 constexpr int kButtonHeight = 375;
 constexpr int kBarHeight = 255;
 constexpr int kLabelHeight = 255;
-constexpr int kInitialWidth = 4250;  // the workflows' SetSize gives the same
-constexpr int kInitialHeight = 3200;
 constexpr int kMinReportHeight = 600;
 
 }  // namespace
@@ -64,7 +62,7 @@ AnalyzerWindow::AnalyzerWindow(Kind kind, QWidget* parent)
   const int top = decay ? 0 : kLabelHeight + kMargin;
   setMinimumSize(TwipsToPixels(buttons * kButtonWidth + (buttons + 1) * kMargin, this),
                  TwipsToPixels(top + kMinReportHeight + kBarHeight + kButtonHeight + 4 * kMargin, this));
-  resize(TwipsToPixels(kInitialWidth, this), TwipsToPixels(kInitialHeight, this));
+  resize(TwipsToPixels(kAnalyzerWidth, this), TwipsToPixels(kAnalyzerHeight, this));
   LayOut();
 }
 

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kButtonWidth = 1455;  // twips
 constexpr int kButtonHeight = 375;
-constexpr int kInitialSize = 5000;  // the size the workflows give a plot
 
 // Picture1: paints the surface's persistent image, white where the image
 // does not reach.
@@ -53,8 +52,8 @@ GraphWindow::GraphWindow(QWidget* parent)
     if (graph_) graph_->CptoClipBtn_Click();
   });
   surface_.SetChangeCallback([this] { picture_->update(); });
-  setMinimumSize(TwipsToPixels(kButtonWidth, this), TwipsToPixels(2 * Graph::kStripHeight, this));
-  resize(TwipsToPixels(kInitialSize, this), TwipsToPixels(kInitialSize + Graph::kStripHeight, this));
+  setMinimumSize(TwipsToPixels(kButtonWidth, this), TwipsToPixels(2 * kStripHeight, this));
+  resize(TwipsToPixels(Graph::kPlotSide, this), TwipsToPixels(Graph::kPlotSide + kStripHeight, this));
   LayOut();
 }
 
@@ -72,7 +71,7 @@ void GraphWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void GraphWindow::LayOut() {
-  const int strip = TwipsToPixels(Graph::kStripHeight, this);
+  const int strip = TwipsToPixels(kStripHeight, this);
   const int pictureHeight = std::max(height() - strip, 0);
   picture_->setGeometry(0, 0, width(), pictureHeight);
   button_->setGeometry(0, pictureHeight, TwipsToPixels(kButtonWidth, this),

@@ -1,5 +1,5 @@
 // The plot window: the drawing surface Picture1 above a bottom strip of
-// Graph::kStripHeight twips holding the button "CopytoClip". The window
+// kStripHeight twips holding the button "CopytoClip". The window
 // owns the surface and its window operations; the Graph that draws on them
 // is built afterwards (by the session) and handed in with SetGraph, which
 // routes the window's resize rule and the button to it.

@@ -17,7 +17,6 @@ namespace morlan {
 namespace {
 
 inline constexpr int kDecayTableCols = 10;
-inline constexpr int kDecayTableRows = 51;
 
 // Both commands need the curves of a Normalization.
 bool RefusedUnlessNormalized(Session& s) {

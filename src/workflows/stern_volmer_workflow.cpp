@@ -18,7 +18,7 @@ namespace {
 
 inline constexpr int kSternVolmerTableCols = 10;
 inline constexpr int kSternVolmerTableRows = 100;
-inline constexpr std::int16_t kCalcPlotTop = 5000, kCalcPlotLeft = 1000, kPlotSide = 5000;
+inline constexpr std::int16_t kCalcPlotTop = 5000, kCalcPlotLeft = 1000;
 // The concentration scale of the plot and table when no column has a
 // concentration above 0 (only the 0 mol dm-3 column), mol dm-3.
 inline constexpr double kFallbackQtotalScale = 1;
@@ -182,7 +182,7 @@ CommandStatus RunCalcSternVolmer(Session& s) {
   if (!GetParameterforSternVolmer(ws, analyzer, s.views.messages)) return CommandStatus::Refused;
   if (const CommandStatus handed = HandOverData(s); handed != CommandStatus::Done) return handed;
 
-  s.Graph2.SetSize(kCalcPlotTop, kCalcPlotLeft, kPlotSide, kPlotSide);
+  s.Graph2.SetSize(kCalcPlotTop, kCalcPlotLeft, Graph::kPlotSide, Graph::kPlotSide);
   s.Graph2.SetTitle("Stern-Volmer Plot");
   PlotSternVolmer(Targets(s));
   DrawSternVolmerCurve(Targets(s), analyzer);

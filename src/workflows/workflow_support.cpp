@@ -7,9 +7,7 @@
 
 namespace morlan {
 namespace {
-inline constexpr std::int16_t kPlotSide = 5000;  // twips
 inline constexpr std::int16_t kAnalyzerTop = 5000, kAnalyzerLeft = 7000;
-inline constexpr std::int16_t kAnalyzerWidth = 4250, kAnalyzerHeight = 3200;
 }  // namespace
 
 void PlaceAnalyzer(AnalyzerBase& analyzer, AnalyzerView& view) {
@@ -36,7 +34,7 @@ void ShowWhereItIs(SpreadSheet& table) {
 void ShowSized5000(Graph& graph) {
   std::int16_t top = 0, left = 0;
   graph.getPosition(top, left);
-  graph.SetSize(top, left, kPlotSide, kPlotSide);
+  graph.SetSize(top, left, Graph::kPlotSide, Graph::kPlotSide);
 }
 
 bool IsFinite(const ResultRecord& rec) {

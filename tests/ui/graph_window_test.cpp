@@ -48,7 +48,7 @@ TEST(GraphWindow, SurfaceFillsTheWindowAboveTheButtonStrip) {
   PlotWindow p;
   GraphWindow& w = p.window;
   ASSERT_TRUE(w.isVisible());
-  const int strip = TwipsToPixels(Graph::kStripHeight, &w);
+  const int strip = TwipsToPixels(kStripHeight, &w);
   for (QSize size : {w.size(), QSize(500, 400), QSize(220, 120)}) {
     w.resize(size);
     EXPECT_EQ(w.picture()->geometry(), QRect(0, 0, w.width(), w.height() - strip));

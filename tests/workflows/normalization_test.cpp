@@ -77,7 +77,7 @@ TEST(Normalization, FillsTheExperimentalTableAndDrawsTheDecayCurves) {
   EXPECT_EQ(g.top, 0);
   EXPECT_EQ(g.left, 1000);
   EXPECT_EQ(g.width, 5000);
-  EXPECT_EQ(g.height, 5000 + Graph::kStripHeight);
+  EXPECT_EQ(g.height, 5000 + kStripHeight);
   EXPECT_EQ(f.views.graph1Window.Caption(), "Decay Curves");
   EXPECT_GT(f.ws.TimeMax, 0);
 }

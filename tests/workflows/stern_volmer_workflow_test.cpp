@@ -74,7 +74,7 @@ TEST(SternVolmerAnalysis, DrawsThePlotAndTabulatesTheCurve) {
   EXPECT_TRUE(f.views.graph2Window.visible);
   EXPECT_EQ(f.views.graph2Window.rect.top, 5000);
   EXPECT_EQ(f.views.graph2Window.rect.left, 1000);
-  EXPECT_EQ(f.views.graph2Window.rect.height, 5000 + Graph::kStripHeight);
+  EXPECT_EQ(f.views.graph2Window.rect.height, 5000 + kStripHeight);
 
   EXPECT_EQ(f.views.table2Window.Caption(), "Stern-Volmer (Fitting)");
   EXPECT_TRUE(f.views.table2Window.visible);

@@ -5,12 +5,13 @@
 #include <QFileInfo>
 #include <QIcon>
 
+#include "core/version.h"
 #include "ui/app_windows.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Morlan"));
-  QApplication::setApplicationVersion(QStringLiteral("2002.01.18"));
+  QApplication::setApplicationVersion(QString::fromLatin1(morlan::kVersion));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/morlan/morlan.svg")));
   // Every window stays until Quit; the last one hidden ends nothing.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -1,5 +1,8 @@
 #include "workflows/editing.h"
 
+#include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace morlan {
@@ -7,17 +10,20 @@ namespace {
 
 struct Block {
   int row1, col1, row2, col2;
-  bool Empty() const { return row2 < row1 || col2 < col1; }
 };
 
-Block Selection(const TextGrid& sheet) { return {sheet.Row(), sheet.Col(), sheet.RowSel(), sheet.ColSel()}; }
+// The rectangle spanned by the anchor and the far corner, whichever way
+// it was selected.
+Block Selection(const TextGrid& sheet) {
+  return {std::min(sheet.Row(), sheet.RowSel()), std::min(sheet.Col(), sheet.ColSel()),
+          std::max(sheet.Row(), sheet.RowSel()), std::max(sheet.Col(), sheet.ColSel())};
+}
 
 bool OnFixedCell(const TextGrid& sheet) { return sheet.Row() == 0 || sheet.Col() == 0; }
 
 void ShowCurrentCell(Worksheet& ws) { ws.panel.SetText(PanelField::Edit, ws.Sheet.Text()); }
 
 void EmptyBlock(TextGrid& sheet, const Block& b) {
-  if (b.Empty()) return;
   sheet.SetRedraw(false);
   for (int r = b.row1; r <= b.row2; ++r)
     for (int c = b.col1; c <= b.col2; ++c) sheet.SetTextAt(r, c, "");
@@ -64,6 +70,18 @@ void CopyBlock(Worksheet& ws, Clipboard& clipboard, bool cut) {
 }
 
 }  // namespace
+
+void KeepEditBoxOnCurrentCell(Worksheet& ws) {
+  // Shared, because the grid calls a copy of its listeners.
+  auto shown = std::make_shared<std::pair<int, int>>(ws.Sheet.Row(), ws.Sheet.Col());
+  ws.Sheet.AddListener([&ws, shown](const GridChange& change) {
+    if (change.kind == GridChange::Kind::Cell) return;
+    const std::pair<int, int> current(ws.Sheet.Row(), ws.Sheet.Col());
+    if (current == *shown) return;
+    *shown = current;
+    ShowCurrentCell(ws);
+  });
+}
 
 void MSHFlexGrid1_Click(Worksheet& ws) { ShowCurrentCell(ws); }
 
@@ -130,8 +148,9 @@ void mnuCut_Click(Worksheet& ws, Clipboard& clipboard) { CopyBlock(ws, clipboard
 void mnuPaste_Click(Worksheet& ws, Clipboard& clipboard) {
   const std::string text = clipboard.GetText();
   if (text.empty()) return;
-  const int r0 = ws.Sheet.Row();
-  const int c0 = ws.Sheet.Col();
+  const Block target = Selection(ws.Sheet);
+  const int r0 = target.row1;
+  const int c0 = target.col1;
   int r = r0;
   for (std::string_view line : Lines(text)) {
     if (r >= ws.Sheet.Rows()) break;

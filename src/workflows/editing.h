@@ -3,10 +3,10 @@
 //
 // The sheet is edited through the edit box (panel field Edit), not in
 // place. The selection is the sheet's current cell (the anchor) and its
-// selection end (the far corner); block operations walk the rows from the
-// anchor row to the end row and the columns from the anchor column to the
-// end column, both ascending, so a far corner above or left of the anchor
-// gives an empty block. They leave anchor and far corner as they were.
+// selection end (the far corner); block operations act on the rectangle
+// the two span, whichever way it was selected, walking its rows and
+// columns in ascending order. They leave anchor and far corner as they
+// were.
 //
 // The view keeps panel field Edit equal to what the edit box shows.
 #pragma once
@@ -29,6 +29,12 @@ enum class EditKey { Enter, Escape, Other };
 // What should have the keyboard focus after a key in the edit box.
 enum class EditFocus { EditBox, Sheet };
 
+// From now on, whenever the sheet's current cell moves to another cell, by
+// a key, a click or a command, the edit box shows that cell's text, so
+// that Enter never writes one cell's text into another. The listener lives
+// as long as the worksheet.
+void KeepEditBoxOnCurrentCell(Worksheet& ws);
+
 // Click on a sheet cell (already current): the edit box shows its text.
 void MSHFlexGrid1_Click(Worksheet& ws);
 
@@ -50,8 +56,8 @@ void FieldEdited(Worksheet& ws, PanelField field, std::string text);
 
 // A key in the edit box; every key sets Normalized false.
 // Enter: the current cell (unless in row 0 or column 0) takes the edit
-// box's text (as OneLineText), the current row moves down one unless it is the last row,
-// and the sheet gets the focus; the edit box keeps its text.
+// box's text (as OneLineText), the current row moves down one unless it is
+// the last row, and the sheet gets the focus.
 // Escape: the edit box goes back to the current cell's text (unless in row
 // 0 or column 0) and the sheet gets the focus.
 EditFocus txtEdit_KeyDown(Worksheet& ws, EditKey key);
@@ -62,14 +68,13 @@ EditFocus txtEdit_KeyDown(Worksheet& ws, EditKey key);
 std::string BlockText(const TextGrid& grid, int row1, int col1, int row2, int col2);
 
 // "Copy": the clipboard is emptied and gets the selected block's text.
-// "Cut": the same, then every cell of the block is emptied. A block that
-// is empty because its far corner lies above or left of its anchor puts
-// empty text on the clipboard and cuts nothing.
+// "Cut": the same, then every cell of the block is emptied.
 void mnuCopy_Click(Worksheet& ws, Clipboard& clipboard);
 void mnuCut_Click(Worksheet& ws, Clipboard& clipboard);
 
-// "Paste": the clipboard's text goes into the sheet from the current cell
-// (r0, c0): line by line into rows r0, r0 + 1, ... and, within a line, the
+// "Paste": the clipboard's text goes into the sheet from the selected
+// block's top left cell (r0, c0), the current cell unless the block was
+// selected upwards or leftwards: line by line into rows r0, r0 + 1, ... and, within a line, the
 // tab-separated fields into columns c0, c0 + 1, ...; fields beyond the last
 // column and lines beyond the last row are dropped. Lines end at CR LF, LF
 // or CR; the last line may have none. An empty line writes nothing but

@@ -40,6 +40,7 @@ Session::Session(SessionViews v)
       SpreadSheet2(views.table2Window, views.clipboard) {
   // The main window's load step runs before its first use, its SetSize.
   ws.LoadMainWindow();
+  KeepEditBoxOnCurrentCell(ws);
   const std::string folder = ProgramFolder();
   if (!folder.empty()) HelpFile = HelpFilePath(folder);
   SetSize(0, 6500, 8160, 9750);

@@ -78,9 +78,9 @@ inline void TypeDynamicQuenching(Worksheet& ws, double kq) {
   ws.panel.SetText(PanelField::kq2, "1e9");
 }
 
-inline void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-  QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton, buttons,
-                    Qt::NoModifier);
+inline void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton, buttons, modifiers);
   QApplication::sendEvent(target, &event);
 }
 
@@ -98,11 +98,19 @@ inline void Drag(GridView* view, int row1, int col1, int row2, int col2) {
 
 inline void Click(GridView* view, int row, int col) { Drag(view, row, col, row, col); }
 
+// A click with Shift held: the selection grows from its anchor to this cell.
+inline void ShiftClick(GridView* view, int row, int col) {
+  QWidget* port = view->viewport();
+  SendMouse(port, QEvent::MouseButtonPress, CellCentre(view, row, col), Qt::LeftButton, Qt::ShiftModifier);
+  SendMouse(port, QEvent::MouseButtonRelease, CellCentre(view, row, col), Qt::NoButton, Qt::ShiftModifier);
+}
+
 // A key going down on `target`, with the text it produces.
-inline void Key(QWidget* target, int key, const QString& text = {}) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+inline void Key(QWidget* target, int key, const QString& text = {},
+                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
   QApplication::sendEvent(target, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
   QApplication::sendEvent(target, &release);
 }
 

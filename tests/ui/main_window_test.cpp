@@ -22,6 +22,7 @@ using test::Click;
 using test::DesktopFixture;
 using test::Drag;
 using test::Key;
+using test::ShiftClick;
 
 QString Header(GridView* view, Qt::Orientation orientation, int section) {
   return view->model()->headerData(section, orientation, Qt::DisplayRole).toString();
@@ -239,6 +240,93 @@ TEST(MainWindow, EscapeAbandonsTheEditAndArrowsRefreshTheEditBox) {
   Key(w.sheet(), Qt::Key_Space, QStringLiteral(" "));
   EXPECT_EQ(w.txtEdit()->text(), QStringLiteral("0.3"));
   EXPECT_EQ(QApplication::focusWidget(), w.sheet());
+}
+
+// Every key that moves the current cell shows the new cell's text in the
+// edit box, so that Enter there writes a cell's own text back to it.
+TEST(MainWindow, EveryNavigationKeyShowsTheNewCurrentCellInTheEditBox) {
+  DesktopFixture f;
+  MainWindow& w = f.main();
+  for (int r = 1; r <= 10; ++r)
+    for (int c = 1; c <= 20; ++c) f.ws().Sheet.SetTextAt(r, c, std::to_string(r) + "." + std::to_string(c));
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int row, col;  // where the key leads from (5, 3)
+  };
+  const Case cases[] = {
+      {"Tab", Qt::Key_Tab, Qt::NoModifier, 5, 4},
+      {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, 5, 2},
+      {"Home", Qt::Key_Home, Qt::NoModifier, 5, 1},
+      {"End", Qt::Key_End, Qt::NoModifier, 5, 20},
+      {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1, 1},
+      {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 10, 20},
+      {"Left", Qt::Key_Left, Qt::NoModifier, 5, 2},
+      {"Right", Qt::Key_Right, Qt::NoModifier, 5, 4},
+      {"Up", Qt::Key_Up, Qt::NoModifier, 4, 3},
+      {"Down", Qt::Key_Down, Qt::NoModifier, 6, 3},
+      {"Page Up", Qt::Key_PageUp, Qt::NoModifier, 1, 3},
+      {"Page Down", Qt::Key_PageDown, Qt::NoModifier, 10, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Click(w.sheet(), 5, 3);
+    ASSERT_EQ(w.txtEdit()->text(), QStringLiteral("5.3"));
+    w.sheet()->setFocus();
+    Key(w.sheet(), c.key, {}, c.modifiers);
+    EXPECT_EQ(f.ws().Sheet.Row(), c.row);
+    EXPECT_EQ(f.ws().Sheet.Col(), c.col);
+    EXPECT_EQ(w.txtEdit()->text().toStdString(), std::to_string(c.row) + "." + std::to_string(c.col));
+
+    // Enter in the edit box leaves the cell as it was.
+    w.txtEdit()->setFocus();
+    Key(w.txtEdit(), Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(f.ws().Sheet.TextAt(c.row, c.col), std::to_string(c.row) + "." + std::to_string(c.col));
+    EXPECT_EQ(f.ws().Sheet.TextAt(5, 3), "5.3");
+  }
+  // A command that moves the current cell does the same: the Stern-Volmer
+  // analysis reads (1, 1) and refuses its concentration.
+  Click(w.sheet(), 5, 3);
+  f.Menu("Stern-Volmer Analysis");
+  EXPECT_EQ(f.ws().Sheet.Row(), 1);
+  EXPECT_EQ(f.ws().Sheet.Col(), 1);
+  EXPECT_EQ(w.txtEdit()->text(), QStringLiteral("1.1"));
+}
+
+// Shift+click from (3, 3) up to (1, 1): the block is the same as when
+// dragged downwards.
+TEST(MainWindow, ABlockSelectedBackwardsIsCopiedCutAndDeleted) {
+  DesktopFixture f;
+  MainWindow& w = f.main();
+  const auto fill = [&] {
+    for (int r = 1; r <= 4; ++r)
+      for (int c = 1; c <= 4; ++c) f.ws().Sheet.SetTextAt(r, c, std::to_string(r) + std::to_string(c));
+  };
+  const auto expectEmptied = [&] {
+    for (int r = 1; r <= 4; ++r)
+      for (int c = 1; c <= 4; ++c) EXPECT_EQ(f.ws().Sheet.TextAt(r, c).empty(), r <= 3 && c <= 3) << r << c;
+  };
+  const QString block = QStringLiteral("11\t12\t13\r\n21\t22\t23\r\n31\t32\t33\r\n");
+  fill();
+  Click(w.sheet(), 3, 3);
+  ShiftClick(w.sheet(), 1, 1);
+  ASSERT_EQ(f.ws().Sheet.RowSel(), 1);
+  ASSERT_EQ(f.ws().Sheet.Row(), 3);
+  f.Menu("Copy");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), block);
+  w.sheet()->setFocus();
+  Key(w.sheet(), Qt::Key_Delete);
+  expectEmptied();
+
+  fill();
+  f.Menu("Cut");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), block);
+  expectEmptied();
+  f.Menu("Paste");
+  EXPECT_EQ(f.ws().Sheet.TextAt(1, 1), "11");
+  EXPECT_EQ(f.ws().Sheet.TextAt(3, 3), "33");
+  EXPECT_EQ(Shown(w.sheet(), 3, 3), QStringLiteral("33"));
 }
 
 TEST(MainWindow, TextFromAnInputMethodStartsAnEditToo) {

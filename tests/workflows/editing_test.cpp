@@ -9,7 +9,10 @@ namespace {
 
 class Editing : public ::testing::Test {
  protected:
-  void SetUp() override { ws.LoadMainWindow(); }
+  void SetUp() override {
+    ws.LoadMainWindow();
+    KeepEditBoxOnCurrentCell(ws);
+  }
 
   // Cells (r, c) = "r.c" for rows 1..10 and columns 1..20.
   void FillSheet() {
@@ -41,9 +44,18 @@ TEST_F(Editing, ClickAndArrowKeysShowTheCurrentCellInTheEditBox) {
   ws.SelectCell(4, 4);
   MSHFlexGrid1_KeyDown(ws, SheetKey::Down);
   EXPECT_EQ(Edit(), "4.4");
-  ws.SelectCell(4, 5);
+  ws.panel.SetText(PanelField::Edit, "typed");
   MSHFlexGrid1_KeyDown(ws, SheetKey::Other);
-  EXPECT_EQ(Edit(), "4.4") << "other keys leave the edit box alone";
+  EXPECT_EQ(Edit(), "typed") << "a key that leaves the current cell where it is leaves the edit box alone";
+  ws.Sheet.SetSelectionEnd(6, 6);
+  EXPECT_EQ(Edit(), "typed") << "so does extending the selection";
+
+  // Any other move of the current cell (Tab, Home, a command reading the
+  // sheet) shows the new cell's text too, without an event of its own.
+  ws.SelectCell(4, 5);
+  EXPECT_EQ(Edit(), "4.5");
+  ws.GetCellText(9, 20);
+  EXPECT_EQ(Edit(), "9.20");
 }
 
 TEST_F(Editing, OnlyAPrintableCharacterOnAnEditableCellStartsAnEdit) {
@@ -59,8 +71,8 @@ TEST_F(Editing, OnlyAPrintableCharacterOnAnEditableCellStartsAnEdit) {
       {"5", 2, 0, false},
   };
   for (const Case& c : cases) {
-    ws.panel.SetText(PanelField::Edit, "before");
     ws.SelectCell(c.row, c.col);
+    ws.panel.SetText(PanelField::Edit, "before");
     EXPECT_EQ(MSHFlexGrid1_KeyPress(ws, c.typed), c.starts) << c.typed << " at " << c.row << "," << c.col;
     EXPECT_EQ(Edit(), c.starts ? std::string(c.typed) : "before");
   }
@@ -73,7 +85,7 @@ TEST_F(Editing, EnterWritesTheCellAndMovesDownExceptOnTheLastRow) {
   EXPECT_EQ(txtEdit_KeyDown(ws, EditKey::Enter), EditFocus::Sheet);
   EXPECT_EQ(Cell(4, 2), "1.5");
   ExpectSelection(5, 2, 5, 2);
-  EXPECT_EQ(Edit(), "1.5") << "the edit box keeps its text";
+  EXPECT_EQ(Edit(), "") << "the edit box shows the cell now current, so a second Enter changes nothing";
   EXPECT_FALSE(ws.Normalized);
 
   ws.SelectCell(10, 7);
@@ -105,6 +117,7 @@ TEST_F(Editing, EnterAndEscapeLeaveTheFixedRowAndColumnAlone) {
   txtEdit_KeyDown(ws, EditKey::Enter);
   EXPECT_EQ(Cell(3, 0), "A1");
   EXPECT_EQ(ws.Sheet.Row(), 4);
+  ws.panel.SetText(PanelField::Edit, "typed");
   txtEdit_KeyDown(ws, EditKey::Escape);
   EXPECT_EQ(Edit(), "typed");
 }
@@ -125,8 +138,8 @@ TEST_F(Editing, EscapeGoesBackToTheCellsTextAndEveryKeyClearsNormalized) {
 TEST_F(Editing, DeleteEmptiesTheBlockAndKeepsSelectionEditBoxAndNormalized) {
   FillSheet();
   ws.Normalized = true;
-  ws.panel.SetText(PanelField::Edit, "shown");
   Select(2, 3, 4, 5);
+  ws.panel.SetText(PanelField::Edit, "shown");
   MSHFlexGrid1_KeyDown(ws, SheetKey::Delete);
   for (int r = 1; r <= 5; ++r)
     for (int c = 2; c <= 6; ++c) {
@@ -166,30 +179,52 @@ TEST_F(Editing, CutCopiesThenEmptiesTheBlock) {
   ExpectSelection(5, 5, 6, 5);
 }
 
-TEST_F(Editing, AFarCornerAboveOrLeftOfTheAnchorGivesAnEmptyBlock) {
+// The rectangle from (3, 4) to (5, 6), selected from each of its corners.
+TEST_F(Editing, BlockCommandsActOnTheRectangleSelectedInAnyDirection) {
   struct Case {
     const char* name;
     int row, col, rowSel, colSel;
   };
   const Case cases[] = {
-      {"end row above", 5, 5, 3, 7},
-      {"end column left", 5, 5, 7, 3},
-      {"both", 5, 5, 3, 3},
+      {"down and right", 3, 4, 5, 6},
+      {"up and left", 5, 6, 3, 4},
+      {"up", 5, 4, 3, 6},
+      {"left", 3, 6, 5, 4},
+  };
+  const std::string block = "3.4\t3.5\t3.6\r\n4.4\t4.5\t4.6\r\n5.4\t5.5\t5.6\r\n";
+  const auto expectEmptied = [&] {
+    for (int r = 2; r <= 6; ++r)
+      for (int c = 3; c <= 7; ++c) {
+        const bool inside = r >= 3 && r <= 5 && c >= 4 && c <= 6;
+        EXPECT_EQ(Cell(r, c).empty(), inside) << r << "," << c;
+      }
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FillSheet();
-    clipboard.text = "old";
     Select(c.row, c.col, c.rowSel, c.colSel);
     mnuCopy_Click(ws, clipboard);
-    EXPECT_EQ(clipboard.text, "");
+    EXPECT_EQ(clipboard.text, block);
+    ExpectSelection(c.row, c.col, c.rowSel, c.colSel);
+
+    MSHFlexGrid1_KeyDown(ws, SheetKey::Delete);
+    expectEmptied();
+    ExpectSelection(c.row, c.col, c.rowSel, c.colSel);
+
+    FillSheet();
     clipboard.text = "old";
     mnuCut_Click(ws, clipboard);
-    EXPECT_EQ(clipboard.text, "");
-    MSHFlexGrid1_KeyDown(ws, SheetKey::Delete);
-    for (int r = 3; r <= 7; ++r)
-      for (int col = 3; col <= 7; ++col) EXPECT_FALSE(Cell(r, col).empty()) << r << "," << col;
+    EXPECT_EQ(clipboard.text, block);
+    expectEmptied();
     ExpectSelection(c.row, c.col, c.rowSel, c.colSel);
+
+    // Paste starts at the block's top left cell, which it makes current.
+    clipboard.text = "a\tb\r\n";
+    mnuPaste_Click(ws, clipboard);
+    EXPECT_EQ(Cell(3, 4), "a");
+    EXPECT_EQ(Cell(3, 5), "b");
+    EXPECT_EQ(Cell(3, 6), "");
+    ExpectSelection(3, 4, 3, 4);
   }
 }
 

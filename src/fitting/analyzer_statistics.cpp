@@ -16,9 +16,11 @@ namespace {
 constexpr double kProfileTolerance = 1e-10;
 constexpr double kProfileIterations = 200;
 // Where a log-mode slot counts as pulled back from above: the pull
-// divides by 10^(log10 p - 1), which lands on 10 within a few ulp.
+// divides by 10^(log10 p - 1), which lands on 10 within the rounding of
+// Log10's divisor and of the power (9e-10 seen); a fitted logarithm
+// within 1e-6 of exactly 10 would be a coincidence.
 constexpr double kPulledLogSlot = 10;
-constexpr double kPulledLogWidth = 1e-9;
+constexpr double kPulledLogWidth = 1e-6;
 
 class SilentProgress : public ProgressBar {
  public:

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -370,6 +371,92 @@ TEST(BatchOutput, ALineBreakInASetTextIsSavedAsABlank) {
   EXPECT_EQ(reread.ws.panel.Text(PanelField::K), "50 Rows= 5000 ");
   EXPECT_EQ(reread.ws.Sheet.Rows(), kSheetRows);
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace morlan::batch
+
+namespace morlan::batch {
+namespace {
+
+TEST(BatchStatistics, EveryFitCarriesItsStatisticsAndACalculationNone) {
+  const QJsonArray runs = Json(Batch({"--json", "--run", "normalize", "--run", "decay", "--run", "sv",
+                                      "--run", "calc-sv", Example("static-dynamic-complex.mrl")}))["runs"]
+                              .toArray();
+  ASSERT_EQ(runs.size(), 3);
+  const QJsonObject decay = runs[0].toObject()["statistics"].toObject();
+  const QJsonObject sv = runs[1].toObject()["statistics"].toObject();
+  EXPECT_TRUE(runs[2].toObject()["statistics"].isNull());
+  // Five quenched columns of 51 points; six ratios.
+  EXPECT_EQ(decay["n"].toInt(), 255);
+  EXPECT_EQ(sv["n"].toInt(), 6);
+  for (const QJsonObject& st : {decay, sv}) {
+    EXPECT_EQ(st["p"].toInt(), 2);
+    EXPECT_EQ(st["dof"].toInt(), st["n"].toInt() - 2);
+    const QJsonArray parameters = st["parameters"].toArray();
+    ASSERT_EQ(parameters.size(), 2);
+    EXPECT_EQ(parameters[0].toObject()["name"].toString(), "K");
+    EXPECT_EQ(parameters[1].toObject()["name"].toString(), "kq2");
+    for (const auto& p : parameters) {
+      const QJsonObject o = p.toObject();
+      const QJsonArray ci = o["ci95"].toArray();
+      ASSERT_EQ(ci.size(), 2);
+      EXPECT_LT(ci[0].toDouble(), o["value"].toDouble());
+      EXPECT_GT(ci[1].toDouble(), o["value"].toDouble());
+      EXPECT_GT(o["stderr"].toDouble(), 0);
+      EXPECT_TRUE(o["profile95"].isNull());  // only with --profile
+    }
+    EXPECT_EQ(st["correlation"].toArray()[0].toArray()[0].toDouble(), 1);
+    for (const char* key : {"sse", "reduced_chi2", "aic", "aicc", "bic", "runs", "runs_p"})
+      EXPECT_TRUE(st[key].isDouble()) << key;
+  }
+  // The values are those of the result table.
+  const QJsonObject row = Json(Batch(
+      {"--json", "--run", "normalize", "--run", "sv", Example("static-dynamic-complex.mrl")}))["results"]
+                              .toArray()[0]
+                              .toObject();
+  EXPECT_EQ(sv["parameters"].toArray()[0].toObject()["value"].toDouble(), row["KorF"].toDouble());
+}
+
+TEST(BatchStatistics, AFitPinnedAtTheSolverLimitSaysSo) {
+  // The report says "OK" for this fit; its K is e^10, where the solver's
+  // range limit keeps pulling it back, and R2 is -1.51.
+  const Outcome o = Batch({"--json", "--model", "4", "--run", "sv", Example("static-dynamic-complex.mrl")});
+  const QJsonObject st = Json(o)["runs"].toArray()[0].toObject()["statistics"].toObject();
+  std::vector<std::string> warnings;
+  for (const auto& w : st["warnings"].toArray()) warnings.push_back(w.toString().toStdString());
+  ASSERT_GE(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0], "K ended at a range limit of the solver: it is not a fitted value.");
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                      "R2 is below 0: the curve fits the data worse than their mean."),
+            warnings.end());
+  EXPECT_NEAR(st["parameters"].toArray()[0].toObject()["value"].toDouble(), std::exp(10.0),
+              1e-6 * std::exp(10.0));
+
+  // The text output prints the same after the report.
+  const Outcome text = Batch({"--model", "4", "--run", "sv", Example("static-dynamic-complex.mrl")});
+  const std::size_t report = text.out.find("Se\t");
+  const std::size_t statistics = text.out.find("  statistics:\n");
+  ASSERT_NE(statistics, std::string::npos);
+  EXPECT_LT(report, statistics);
+  EXPECT_NE(text.out.find("warning: K ended at a range limit of the solver", statistics), std::string::npos);
+  EXPECT_NE(text.out.find("reduced χ2 ", statistics), std::string::npos);
+}
+
+TEST(BatchStatistics, ProfileGivesIntervalsAroundTheValues) {
+  const Outcome o = Batch(
+      {"--json", "--profile", "--run", "normalize", "--run", "sv", Example("static-dynamic-complex.mrl")});
+  const QJsonArray parameters =
+      Json(o)["runs"].toArray()[0].toObject()["statistics"].toObject()["parameters"].toArray();
+  ASSERT_EQ(parameters.size(), 2);
+  for (const auto& p : parameters) {
+    const QJsonObject par = p.toObject();
+    const QJsonArray profile = par["profile95"].toArray();
+    ASSERT_EQ(profile.size(), 2) << par["name"].toString().toStdString();
+    EXPECT_LT(profile[0].toDouble(), par["value"].toDouble());
+    EXPECT_GT(profile[1].toDouble(), par["value"].toDouble());
+  }
+  EXPECT_NE(Batch({"--help"}).out.find("--profile"), std::string::npos);
 }
 
 }  // namespace

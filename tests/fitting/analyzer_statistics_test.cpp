@@ -238,8 +238,8 @@ TEST(AtSolverRangeLimit, KnowsWhereTheLimitsPutValues) {
   // A log-mode slot pulled down from above 50 lands on 10 within rounding.
   const double pulled = 60 / std::pow(10.0, std::log10(60.0) - 1);
   const std::vector<Case> cases = {
-      {pulled, 1, true}, {10.5, 1, false}, {-12, 1, true},   {-9.9, 1, false},
-      {3e24, 0, true},   {-2e24, 0, true}, {9e23, 0, false}, {10, 0, false},
+      {pulled, 1, true}, {10 + 9e-10, 1, true}, {10.001, 1, false}, {-12, 1, true}, {-9.9, 1, false},
+      {3e24, 0, true},   {-2e24, 0, true},      {9e23, 0, false},   {10, 0, false},
   };
   for (const Case& c : cases) EXPECT_EQ(AtSolverRangeLimit(c.slot, c.logMode), c.limited) << c.slot;
 }

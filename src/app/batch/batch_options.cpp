@@ -106,6 +106,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     }
     if (name == "--json") {
       o.json = true;
+    } else if (name == "--profile") {
+      o.profile = true;
     } else if (name == "--fix-kq2") {
       o.fixKq2 = true;
     } else if (name == "--fix-f") {
@@ -198,9 +200,36 @@ Output:
   --tables DIR            write each table window shown as DIR/SpreadSheet1.tsv, ...
   --json                  print one JSON object instead of text:
                           {"messages": [...], "runs": [{"command", "report",
-                          "iterations", "status"}], "results": [{"row", "Method",
-                          "Model", "KorF", "Kq1", "Kq2", "Kq22", "R2", "Se",
-                          "Error", "R"}]}
+                          "iterations", "status", "statistics"}], "results":
+                          [{"row", "Method", "Model", "KorF", "Kq1", "Kq2", "Kq22",
+                          "R2", "Se", "Error", "R"}]}
+  --profile               add 95 % profile-likelihood intervals to the statistics
+
+Statistics of a fit (after its report in the text output; "statistics" in
+JSON, null for the calculation commands), at the fit's final constants:
+  "n"             residuals the fit minimised (decay: every fitted point of
+                  columns 2..; Stern-Volmer: the data points)
+  "p"             free constants (a fixed one is not free)
+  "dof"           n - p
+  "sse"           S, the residual sum of squares the fit minimised
+  "reduced_chi2"  S / dof
+  "aic", "aicc", "bic"
+                  n ln(S/n) + 2p; aic + 2p(p+1)/(n-p-1); n ln(S/n) + p ln n
+  "runs", "runs_p"
+                  runs of equal sign among the residuals in data order, and
+                  the two-sided p-value of that many runs
+  "parameters"    [{"name", "value", "stderr", "ci95": [low, high],
+                  "profile95": [low, high] or null}]: names as the report
+                  writes them, values in the units of the result table;
+                  stderr from s² (JᵀJ)⁻¹, ci95 = value ± t(0.975, dof)·stderr;
+                  profile95 (with --profile) where S re-minimised over the
+                  others stays below S (1 + F(0.95; 1, dof)/dof), an end that
+                  reaches a range limit of the solver null
+  "correlation"   the constants' correlation matrix
+  "warnings"      short sentences: a constant at a range limit, R2 below 0,
+                  the iteration limit reached, JᵀJ singular, a standard error
+                  larger than its constant, a correlation beyond 0.99
+A value that does not exist (dof <= 0, S = 0, JᵀJ singular) is null.
   -h, --help              this text
 
 Exit status: 0 when every command ran; 1 when a command was refused, failed

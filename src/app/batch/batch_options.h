@@ -51,6 +51,7 @@ struct Options {
   std::string plotsDir;
   std::string tablesDir;
   bool json = false;
+  bool profile = false;  // the fit statistics also give profile-likelihood intervals
 };
 
 struct ParseResult {

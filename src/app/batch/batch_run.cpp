@@ -6,6 +6,8 @@
 #include "app/batch/json_text.h"
 #include "core/headless_platform.h"
 #include "core/number_text.h"
+#include "fitting/analyzer_statistics.h"
+#include "fitting/statistics_text.h"
 #include "ui/surface/qimage_surface.h"
 #include "workflows/document_commands.h"
 #include "workflows/editing.h"
@@ -30,7 +32,18 @@ struct RunRecord {
   Command command;
   CommandStatus status;
   RunSummary summary;
+  std::optional<FitStatistics> statistics;  // of a fit; none for a calculation
 };
+
+// The statistics of the fit the command ran, taken before the next
+// command moves the analyzer on.
+std::optional<FitStatistics> StatisticsOfRun(Session& s, Command c, const RunSummary& run, bool profile) {
+  if (!run.fitted) return std::nullopt;
+  const StatisticsOptions options{.profile = profile};
+  if (c == Command::Decay) return AnalyzerFitStatistics(s.DecayAnalyzer, options);
+  if (c == Command::SternVolmer) return AnalyzerFitStatistics(s.SternVolmerAnalyzer, options);
+  return std::nullopt;
+}
 
 CommandStatus Run(Session& s, Command c) {
   switch (c) {
@@ -99,6 +112,7 @@ void PrintText(std::ostream& out, const BatchMessageBox& box, const std::vector<
     out << "== " << name << "\n";
     messagesOf(name);
     if (ReachesAnalyzer(r.command) && !r.summary.report.empty()) out << Indent(r.summary.report);
+    if (r.statistics) out << "  statistics:\n" << StatisticsText(*r.statistics, "    ");
   }
   out << "== results\n" << ResultTableText(ws);
 }
@@ -115,7 +129,8 @@ void PrintJson(std::ostream& out, const BatchMessageBox& box, const std::vector<
     out << (first ? "" : ",") << "\n  {\"command\": " << JsonString(CommandText(r.command))
         << ", \"report\": " << JsonString(r.summary.report)
         << ", \"iterations\": " << (r.summary.fitted ? r.summary.iterations : 0)
-        << ", \"status\": " << r.summary.analyzerStatus << "}";
+        << ", \"status\": " << r.summary.analyzerStatus
+        << ", \"statistics\": " << (r.statistics ? StatisticsJson(*r.statistics) : "null") << "}";
     first = false;
   }
   out << "],\n \"results\": [";
@@ -202,7 +217,8 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
       session.MutableLastRun() = RunSummary{};
       const std::size_t messagesBefore = box.entries.size();
       const CommandStatus status = Run(session, c);
-      runs.push_back({c, status, session.LastRun()});
+      runs.push_back(
+          {c, status, session.LastRun(), StatisticsOfRun(session, c, session.LastRun(), o.profile)});
       // Every message the program shows reports a fault, so a command
       // that showed one has not succeeded, even where it wrote its row.
       if (status != CommandStatus::Done || box.entries.size() > messagesBefore) {

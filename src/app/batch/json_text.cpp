@@ -46,4 +46,40 @@ std::string JsonNumber(double value) {
   return std::string(buf, r.ptr);
 }
 
+namespace {
+
+std::string JsonOptional(const std::optional<double>& v) { return v ? JsonNumber(*v) : "null"; }
+
+std::string JsonPair(const std::optional<double>& a, const std::optional<double>& b) {
+  return "[" + JsonOptional(a) + ", " + JsonOptional(b) + "]";
+}
+
+}  // namespace
+
+std::string StatisticsJson(const FitStatistics& st) {
+  std::string out = "{\"n\": " + std::to_string(st.n) + ", \"p\": " + std::to_string(st.p) +
+                    ", \"dof\": " + std::to_string(st.dof) + ", \"sse\": " + JsonNumber(st.sse) +
+                    ", \"reduced_chi2\": " + JsonOptional(st.reducedChi2) +
+                    ", \"aic\": " + JsonOptional(st.aic) + ", \"aicc\": " + JsonOptional(st.aicc) +
+                    ", \"bic\": " + JsonOptional(st.bic) + ", \"runs\": " + std::to_string(st.runs) +
+                    ", \"runs_p\": " + JsonOptional(st.runsP) + ", \"parameters\": [";
+  for (std::size_t i = 0; i < st.parameters.size(); ++i) {
+    const ParameterStatistics& p = st.parameters[i];
+    out += std::string(i ? ", " : "") + "{\"name\": " + JsonString(p.name) +
+           ", \"value\": " + JsonNumber(p.value) + ", \"stderr\": " + JsonOptional(p.standardError) +
+           ", \"ci95\": " + (p.ciLow && p.ciHigh ? JsonPair(p.ciLow, p.ciHigh) : "null") +
+           ", \"profile95\": " + (p.profile ? JsonPair(p.profile->low, p.profile->high) : "null") + "}";
+  }
+  out += "], \"correlation\": [";
+  for (std::size_t i = 0; i < st.correlation.size(); ++i) {
+    out += i ? ", [" : "[";
+    for (std::size_t j = 0; j < st.correlation[i].size(); ++j)
+      out += (j ? ", " : "") + JsonOptional(st.correlation[i][j]);
+    out += "]";
+  }
+  out += "], \"warnings\": [";
+  for (std::size_t i = 0; i < st.warnings.size(); ++i) out += (i ? ", " : "") + JsonString(st.warnings[i]);
+  return out + "]}";
+}
+
 }  // namespace morlan::batch

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "fitting/fit_uncertainty.h"
+
 namespace morlan::batch {
 
 // A JSON string literal: quotes, backslashes and control characters
@@ -13,5 +15,11 @@ std::string JsonString(std::string_view text);
 // The shortest decimal text that reads back to the same double; "null" for
 // NaN and infinities, which JSON cannot carry.
 std::string JsonNumber(double value);
+
+// The "statistics" object of a fitted run: {"n", "p", "dof", "sse",
+// "reduced_chi2", "aic", "aicc", "bic", "runs", "runs_p", "parameters":
+// [{"name", "value", "stderr", "ci95", "profile95"}], "correlation",
+// "warnings"}, null for every value that does not exist.
+std::string StatisticsJson(const FitStatistics& statistics);
 
 }  // namespace morlan::batch

@@ -348,7 +348,7 @@ void MainWindow::Attach(Session& session) {
     QLineEdit* field = fields_[i];
     const auto which = static_cast<PanelField>(i);
     connect(field, &QLineEdit::textEdited, this, [this, which](const QString& text) {
-      if (session_) FieldEdited(session_->ws, which, text.toStdString());
+      if (session_) session_->FieldEdited(which, text.toStdString());
     });
   }
   connect(check1_, &QCheckBox::clicked, this, [this](bool on) { session_->Check1_Click(on ? 1 : 0); });

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "workflows/decay_workflow.h"
 #include "workflows/document_commands.h"
@@ -112,6 +113,10 @@ EditFocus Session::txtEdit_KeyDown(EditKey key) {
   // Enter would write the edit box into the sheet: the text stays in the box.
   if (key == EditKey::Enter && RefusedWhileRunning()) return EditFocus::EditBox;
   return morlan::txtEdit_KeyDown(ws, key);
+}
+
+void Session::FieldEdited(PanelField field, std::string text) {
+  morlan::FieldEdited(ws, field, std::move(text));
 }
 
 void Session::cmdRestore_Click() {

@@ -96,6 +96,8 @@ class Session {
   void MSHFlexGrid1_KeyDown(SheetKey key);
   bool MSHFlexGrid1_KeyPress(std::string_view typed);
   EditFocus txtEdit_KeyDown(EditKey key);
+  // Text typed or pasted into the edit box or a parameter field.
+  void FieldEdited(PanelField field, std::string text);
 
   // The buttons under the result table.
   void cmdRestore_Click();

@@ -65,7 +65,7 @@ bool ReachesAnalyzer(Command c) { return c != Command::Normalize; }
 
 void ApplyOptions(Session& s, const Options& o) {
   if (o.model) s.opnModel_Click(*o.model);
-  for (const auto& [field, text] : o.sets) FieldEdited(s.ws, field, text);
+  for (const auto& [field, text] : o.sets) s.FieldEdited(field, text);
   if (o.logMode) s.opnMethod_Click(*o.logMode);
   if (o.assessment) s.opnAssessment_Click(*o.assessment);
   if (o.timeScale) s.opnTime_Click(*o.timeScale);

@@ -28,10 +28,6 @@ const PowersOfTen& TenTo() {
   return table;
 }
 
-void ExpScalar(const double* in, double* out, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) out[i] = Sleef_cinz_expd1_u10purec(in[i]);
-}
-
 bool Runs(VectorForm form) {
 #if defined(MORLAN_X86_VECTOR_FORMS)
   switch (form) {
@@ -56,6 +52,29 @@ VectorForm FindWidest() {
   return VectorForm::Scalar;
 }
 
+// One function over an array: its scalar form and its vector loops.
+using ArrayLoop = void (*)(const double*, double*, std::size_t);
+struct ArrayForms {
+  double (*scalar)(double);
+  std::array<ArrayLoop, 3> vector;  // SSE2, AVX, AVX-512; null where not built
+};
+
+#if defined(MORLAN_X86_VECTOR_FORMS)
+constexpr ArrayForms kExpForms{Exp, {kernels::ExpSse2, kernels::ExpAvx, kernels::ExpAvx512}};
+constexpr ArrayForms kLogForms{Log, {kernels::LogSse2, kernels::LogAvx, kernels::LogAvx512}};
+#else
+constexpr ArrayForms kExpForms{Exp, {}};
+constexpr ArrayForms kLogForms{Log, {}};
+#endif
+
+void ArrayWith(VectorForm form, const ArrayForms& forms, const double* in, double* out, std::size_t n) {
+  if (!Runs(form)) form = VectorForm::Scalar;
+  const ArrayLoop loop =
+      form == VectorForm::Scalar ? nullptr : forms.vector[static_cast<std::size_t>(form) - 1];
+  if (loop != nullptr) return loop(in, out, n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = forms.scalar(in[i]);
+}
+
 }  // namespace
 
 double Exp(double x) { return Sleef_cinz_expd1_u10purec(x); }
@@ -78,24 +97,14 @@ VectorForm WidestVectorForm() {
 
 void ExpArray(const double* in, double* out, std::size_t n) { ExpArrayWith(WidestVectorForm(), in, out, n); }
 
+void LogArray(const double* in, double* out, std::size_t n) { LogArrayWith(WidestVectorForm(), in, out, n); }
+
 void ExpArrayWith(VectorForm form, const double* in, double* out, std::size_t n) {
-  if (!Runs(form)) form = VectorForm::Scalar;
-  switch (form) {
-#if defined(MORLAN_X86_VECTOR_FORMS)
-    case VectorForm::Sse2:
-      kernels::ExpSse2(in, out, n);
-      return;
-    case VectorForm::Avx:
-      kernels::ExpAvx(in, out, n);
-      return;
-    case VectorForm::Avx512:
-      kernels::ExpAvx512(in, out, n);
-      return;
-#endif
-    default:
-      ExpScalar(in, out, n);
-      return;
-  }
+  ArrayWith(form, kExpForms, in, out, n);
+}
+
+void LogArrayWith(VectorForm form, const double* in, double* out, std::size_t n) {
+  ArrayWith(form, kLogForms, in, out, n);
 }
 
 }  // namespace morlan

@@ -27,6 +27,10 @@ double Pow(double x, double y);
 // array. Uses the widest vector form the CPU offers.
 void ExpArray(const double* in, double* out, std::size_t n);
 
+// out[i] = Log(in[i]) for i < n, bit for bit as ExpArray, except that
+// the NaN of a negative argument may come back with either sign.
+void LogArray(const double* in, double* out, std::size_t n);
+
 // The vector forms, for tests that hold them against each other.
 enum class VectorForm { Scalar, Sse2, Avx, Avx512 };
 // The widest form this CPU runs.
@@ -34,5 +38,6 @@ VectorForm WidestVectorForm();
 // ExpArray through one chosen form; a form the CPU does not run computes
 // through the scalar one.
 void ExpArrayWith(VectorForm form, const double* in, double* out, std::size_t n);
+void LogArrayWith(VectorForm form, const double* in, double* out, std::size_t n);
 
 }  // namespace morlan

@@ -12,4 +12,10 @@ void ExpAvx(const double* in, double* out, std::size_t n) {
   for (; i < n; ++i) out[i] = Sleef_cinz_expd1_u10purec(in[i]);
 }
 
+void LogAvx(const double* in, double* out, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) _mm256_storeu_pd(out + i, Sleef_cinz_logd4_u10avx(_mm256_loadu_pd(in + i)));
+  for (; i < n; ++i) out[i] = Sleef_cinz_logd1_u10purec(in[i]);
+}
+
 }  // namespace morlan::kernels

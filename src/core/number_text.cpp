@@ -148,7 +148,7 @@ std::int32_t NearestInteger(double x) {
 std::int32_t LeadingInteger(std::string_view text) { return NearestInteger(LeadingNumber(text)); }
 
 double Log10(double x) {
-  if (x > 0) return Log(x) / 2.302585093;
+  if (x > 0) return Log(x) / kLog10Divisor;
   return 0;
 }
 

@@ -38,6 +38,8 @@ std::int32_t LeadingInteger(std::string_view text);
 // ln(x) / 2.302585093 for x > 0, else 0. The divisor is the program's own
 // literal, a little larger than ln 10, so Log10(100) is a hair below 2.
 double Log10(double x);
+// Log10's divisor.
+inline constexpr double kLog10Divisor = 2.302585093;
 
 // The number with a leading blank reserved for its sign: " 3", "-3",
 // " 2.5", " .5", " 1E+20". Whole numbers below 1e15 are written as

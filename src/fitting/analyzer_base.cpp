@@ -72,6 +72,13 @@ ParamVector AnalyzerBase::EffectiveParameters() const {
   return expValues_;
 }
 
+ParamVector AnalyzerBase::EffectiveParameters(const ParamVector& slots) const {
+  if (state_.LogMode != 1) return slots;
+  ParamVector p{};
+  for (int k = 1; k <= kMaxParams; ++k) p[k] = Exp(slots[k]);
+  return p;
+}
+
 void AnalyzerBase::BeginReport(AnalysisMethod method, const ParamVector& c) {
   ReportText_ = ModelLine(model_);
   for (int k = 1; k <= ConstantCount(model_, method); ++k) {

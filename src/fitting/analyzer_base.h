@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/analyzer_view.h"
@@ -75,14 +76,20 @@ class AnalyzerBase {
   // value changed, since a difference step moves one slot at a time.
   ParamVector EffectiveParameters() const;
 
-  // Runs the shared iteration with this analyzer's progress bar, pump and
-  // message box; `stopRequested` is null where the window has no STOP.
-  template <class ForEachPoint>
-  std::int32_t RunIterations(ForEachPoint&& forEachPoint, const std::int16_t* stopRequested) {
-    RunGaussNewton(state_, forEachPoint,
-                   GaussNewtonWindow{view_.Progress(), pump_, messages_, stopRequested});
+  // Runs the shared iteration over `points` with this analyzer's progress
+  // bar, pump and message box; `stopRequested` is null where the window
+  // has no STOP; `between` runs between the ranges of a pass (see
+  // RunGaussNewton).
+  template <FitPoints Points>
+  std::int32_t RunIterations(const Points& points, const std::int16_t* stopRequested,
+                             const std::function<void()>& between = {}) {
+    RunGaussNewton(state_, points, GaussNewtonWindow{view_.Progress(), pump_, messages_, stopRequested},
+                   between);
     return static_cast<std::int32_t>(state_.exenum);
   }
+
+  // Param(1..3) of `slots` as the models read them: e^x in log mode 1.
+  ParamVector EffectiveParameters(const ParamVector& slots) const;
 
   // Starts ReportText with the model line, stores the constants `method`
   // fits in the model from `c` into the result fields and appends one

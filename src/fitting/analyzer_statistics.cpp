@@ -41,6 +41,22 @@ class NotingMessageBox : public MessageBox {
   bool shown = false;
 };
 
+// The analyzer's fitted points with some slots taken from the iteration
+// over the others: slot map[m] from its slot m + 1, every other slot as
+// in `base`.
+template <class Analyzer>
+struct HeldPoints {
+  const Analyzer& analyzer;
+  ParamVector base;
+  const std::vector<std::int32_t>& map;
+  std::size_t Count() const { return analyzer.FittedPointCount(); }
+  void Residuals(const ParamVector& others, std::size_t begin, std::size_t end, double* out) const {
+    ParamVector slots = base;
+    for (std::size_t m = 0; m < map.size(); ++m) slots[static_cast<std::size_t>(map[m])] = others[m + 1];
+    analyzer.FittedResiduals(slots, begin, end, out);
+  }
+};
+
 template <class Analyzer>
 constexpr AnalysisMethod Method() {
   return std::is_same_v<Analyzer, frmDecayCurveAnalyzer> ? AnalysisMethod::Decay
@@ -131,17 +147,8 @@ class AnalyzerProblem {
       SilentProgress progress;
       SilentPump pump;
       NotingMessageBox messages;
-      RunGaussNewton(
-          others,
-          [&](auto&& visit) {
-            analyzer_.ForEachResidual([&](const std::function<double()>& r) {
-              visit([&] {
-                sync();
-                return r();
-              });
-            });
-          },
-          GaussNewtonWindow{progress, pump, messages, nullptr});
+      RunGaussNewton(others, HeldPoints<Analyzer>{analyzer_, state_.Param, map},
+                     GaussNewtonWindow{progress, pump, messages, nullptr});
       sync();
       if (messages.shown) {
         state_.Param = saved_.Param;

@@ -24,26 +24,65 @@ std::int32_t frmDecayCurveAnalyzer::GAUSSNEWTON() {
   view_.SetOkEnabled(false);
   StopRequested_ = 0;
   view_.SetReportText("");
-  const std::int32_t result =
-      RunIterations([this](auto&& visit) { VisitFittedPoints(visit); }, &StopRequested_);
+  std::function<void()> between;
+  if (model_ == 10) between = [this] { pump_.ProcessPendingEvents(); };
+  const std::int32_t result = RunIterations(FittedPoints(), &StopRequested_, between);
   view_.SetReportText(getResults());
   view_.SetOkEnabled(true);
   return result;
 }
 
-template <class Visit>
-void frmDecayCurveAnalyzer::VisitFittedPoints(Visit&& visit) {
-  const std::int32_t count = ColumnCount();
-  for (std::int32_t c = 2; c <= count; ++c) {
-    const DataColumn& column = ws_.DataColumns[static_cast<std::size_t>(c)];
-    const int last = LastIndex(column);
-    for (int i = 0; i <= last; ++i) visit([&] { return Residual(i, column); });
+void frmDecayCurveAnalyzer::ForEachResidual(
+    const std::function<void(const std::function<double()>&)>& visit) {
+  const Points points = FittedPoints();
+  for (std::size_t i = 0; i < points.Count(); ++i) {
+    visit([&] {
+      double r = 0;
+      points.Residuals(state_.Param, i, i + 1, &r);
+      return r;
+    });
   }
 }
 
-void frmDecayCurveAnalyzer::ForEachResidual(
-    const std::function<void(const std::function<double()>&)>& visit) {
-  VisitFittedPoints([&](auto&& residual) { visit(residual); });
+std::size_t frmDecayCurveAnalyzer::FittedPointCount() const { return FittedPoints().Count(); }
+
+void frmDecayCurveAnalyzer::FittedResiduals(const ParamVector& slots, std::size_t begin, std::size_t end,
+                                            double* out) const {
+  FittedPoints().Residuals(slots, begin, end, out);
+}
+
+frmDecayCurveAnalyzer::Points frmDecayCurveAnalyzer::FittedPoints() const {
+  Points points{*this, {}, 0};
+  const std::int32_t count = ColumnCount();
+  for (std::int32_t c = 2; c <= count; ++c) {
+    const DataColumn& column = ws_.DataColumns[static_cast<std::size_t>(c)];
+    const auto n = static_cast<std::size_t>(std::max(0, LastIndex(column) + 1));
+    points.spans.push_back({&column, points.total, n});
+    points.total += n;
+  }
+  return points;
+}
+
+void frmDecayCurveAnalyzer::Points::Residuals(const ParamVector& slots, std::size_t begin, std::size_t end,
+                                              double* out) const {
+  const ParamVector p = decay.EffectiveParameters(slots);
+  for (const Span& span : spans) {
+    const std::size_t from = std::max(begin, span.first), to = std::min(end, span.first + span.count);
+    if (from >= to) continue;
+    const std::size_t i0 = from - span.first;
+    decay.ColumnValues(p, *span.column, i0, to - from, out + (from - begin));
+    for (std::size_t i = 0; i < to - from; ++i) {
+      double& r = out[from - begin + i];
+      r = r - span.column->LogI[i0 + i];
+    }
+  }
+}
+
+void frmDecayCurveAnalyzer::ColumnValues(const ParamVector& p, const DataColumn& column, std::size_t from,
+                                         std::size_t n, double* out) const {
+  const DataColumn& reference = ws_.DataColumns[1];
+  DecayIntensities(model_, p, ConcProbe_, reference, reference.Time.data() + from, n, column.Qtotal, out);
+  DecayLogValues(out, n);
 }
 
 double frmDecayCurveAnalyzer::Evaluate(double t, double Q) {
@@ -59,22 +98,21 @@ double frmDecayCurveAnalyzer::f(int i, const DataColumn& column) {
 
 double frmDecayCurveAnalyzer::getfvalue(double t, double Q) { return Evaluate(t, Q); }
 
-double frmDecayCurveAnalyzer::Residual(int i, const DataColumn& column) {
-  return f(i, column) - column.LogI[static_cast<std::size_t>(i)];
-}
-
 std::int32_t frmDecayCurveAnalyzer::ColumnCount() const { return std::min(ws_.DataCount, kMaxDataColumns); }
 
 double frmDecayCurveAnalyzer::ColumnStatistics() {
   const std::int32_t count = ColumnCount();
+  const ParamVector p = EffectiveParameters(state_.Param);
   double total = 0;
   for (std::int32_t c = 1; c <= count; ++c) {
     DataColumn& column = ws_.DataColumns[static_cast<std::size_t>(c)];
     const int last = LastIndex(column);
+    ColumnValues(p, column, 0, static_cast<std::size_t>(std::max(0, last + 1)), column.FitLogI.data());
+    // Model 10 lets pending events be processed while it evaluates.
+    if (model_ == 10) pump_.ProcessPendingEvents();
     double sum = 0, sse = 0;
     for (int i = 0; i <= last; ++i) {
       const auto at = static_cast<std::size_t>(i);
-      column.FitLogI[at] = f(i, column);
       const double d = column.LogI[at] - column.FitLogI[at];
       sum = sum + column.LogI[at];
       sse = sse + d * d;

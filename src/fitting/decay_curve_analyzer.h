@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/model_functions.h"
 #include "core/worksheet.h"
@@ -62,16 +63,38 @@ class frmDecayCurveAnalyzer : public AnalyzerBase, public DecayModelFunction {
   // Calls visit(residual) for every point the fit compares, in the fit's
   // order; residual() is that point's residual at the current slots.
   void ForEachResidual(const std::function<void(const std::function<double()>&)>& visit);
+  // The fitted points as the iteration sees them: their number, and the
+  // residuals of points [begin, end) at the slots `slots` into
+  // out[0..end - begin) (safe to call from several threads at once).
+  std::size_t FittedPointCount() const;
+  void FittedResiduals(const ParamVector& slots, std::size_t begin, std::size_t end, double* out) const;
 
   // STOP: the running fit ends after the iteration in progress.
   void cmdSTOP_Click() { StopRequested_ = -1; }
   bool StopRequested() const { return StopRequested_ != 0; }
 
  private:
-  template <class Visit>
-  void VisitFittedPoints(Visit&& visit);
+  // Points 0..LastPoint of columns 2..DataCount, one after the other, as
+  // the iteration sees them.
+  struct Points {
+    struct Span {
+      const DataColumn* column;
+      std::size_t first;  // index of the column's point 0
+      std::size_t count;
+    };
+    const frmDecayCurveAnalyzer& decay;
+    std::vector<Span> spans;
+    std::size_t total = 0;
+    std::size_t Count() const { return total; }
+    void Residuals(const ParamVector& slots, std::size_t begin, std::size_t end, double* out) const;
+  };
+  Points FittedPoints() const;
+
   double Evaluate(double t, double Q);
-  double Residual(int i, const DataColumn& column);
+  // log10 of the model intensity at points 0..n-1 of `column` with the
+  // constants p, into out.
+  void ColumnValues(const ParamVector& p, const DataColumn& column, std::size_t from, std::size_t n,
+                    double* out) const;
   // Columns 1..DataCount (within the records that exist).
   std::int32_t ColumnCount() const;
   // FitLogI, SSE and MeanLogI of columns 1..DataCount; returns the sum

@@ -3,6 +3,7 @@
 // unquenched decay of the 0 mol dm-3 column.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/worksheet.h"
@@ -23,10 +24,17 @@ double Factorial(double n);
 // models 2 to 4 gives NaN, overflowing exponentials give infinities.
 double DecayIntensity(std::int32_t model, const ParamVector& p, double Cp, const DataColumn& reference,
                       double t, double Q);
+// The same at the n times t[0..n), into I[0..n), bit for bit as
+// DecayIntensity at each of them: what depends on Q alone is computed once
+// and each exponential over all the times at once.
+void DecayIntensities(std::int32_t model, const ParamVector& p, double Cp, const DataColumn& reference,
+                      const double* t, std::size_t n, double Q, double* I);
 
 // What the model function hands out for an intensity: Log10 of it (0 for
 // I <= 0), except that NaN stays NaN, so that a fit recognises a model it
 // cannot evaluate instead of reading it as the value 0.
 double DecayLogValue(double intensity);
+// DecayLogValue of values[0..n), in place, bit for bit.
+void DecayLogValues(double* values, std::size_t n);
 
 }  // namespace morlan

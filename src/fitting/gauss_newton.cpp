@@ -1,5 +1,7 @@
 #include "fitting/gauss_newton.h"
 
+#include <bit>
+
 #include "core/elementary.h"
 #include "core/number_text.h"
 
@@ -17,6 +19,19 @@ const char kStepFaultMessage[] =
 const char kParameterFaultMessage[] =
     "Gauss-Newton: a parameter has grown beyond the range of numbers.\r\n"
     "Please try other initial values.";
+
+SlotDrift::SlotDrift(double p, double h, std::size_t points) {
+  values_.assign(1, p);
+  // (p + h) - h, again and again, until a value comes back unchanged (in
+  // its bits: a NaN never equals itself) or every point has been passed.
+  while (values_.size() <= points) {
+    const double last = values_.back();
+    double next = last + h;
+    next = next - h;
+    if (std::bit_cast<std::uint64_t>(next) == std::bit_cast<std::uint64_t>(last)) break;
+    values_.push_back(next);
+  }
+}
 
 double DifferenceStep(double param, double exenum) {
   const double m = std::min(exenum, 4.0);

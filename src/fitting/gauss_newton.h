@@ -20,10 +20,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "core/platform.h"
 #include "fitting/gaussian_elimination.h"
+#include "fitting/parallel_passes.h"
 
 namespace morlan {
 
@@ -92,28 +97,61 @@ void UpdateParameters(GaussNewtonState& state, const NormalVector& dx);
 // leave the value alone.
 double LimitRange(double param, std::int32_t logMode);
 
-// Evaluates a residual with Param(k) moved by h. The slot is put back by
-// subtracting h again, so it ends as (p + h) - h, not necessarily p.
-template <class Residual>
-double ResidualWithStep(ParamVector& Param, std::int32_t k, double h, Residual&& residual) {
-  Param[k] = Param[k] + h;
-  const double r = residual();
-  Param[k] = Param[k] - h;
-  return r;
-}
+// The values a slot takes point after point while each point's difference
+// step moves it by h and back by subtracting h: p, (p + h) - h, ... The
+// sequence settles after a point or two; from index `settled` on it is
+// constant. The iteration evaluates whole passes at the values of this
+// sequence instead of moving the slot for every point, with the same bits.
+class SlotDrift {
+ public:
+  SlotDrift() = default;
+  SlotDrift(double p, double h, std::size_t points);
+  // The value before point `point` is evaluated (point = points: after
+  // the pass).
+  double At(std::size_t point) const { return values_[std::min(point, values_.size() - 1)]; }
+  std::size_t Settled() const { return values_.size() - 1; }
 
-// Runs the iteration on `state`. `forEachPoint(visit)` must call
-// visit(residual) once for every data point, in a fixed order, where
-// residual() returns that point's residual at the current state.Param.
+ private:
+  std::vector<double> values_{0.0};
+};
+
+// The data points of a fit as the iteration sees them.
+//   std::size_t Count() const: the number of points.
+//   void Residuals(const ParamVector& param, std::size_t begin,
+//                  std::size_t end, double* out) const:
+//     out[i - begin] = the residual of point i at the slots `param` (as
+//     state.Param holds them) for i in [begin, end); called from several
+//     threads at once for disjoint ranges, so it reads nothing that a
+//     call changes.
+// `between` (may be empty) runs on the calling thread between the ranges
+// of a pass, or after the pass when it ran on several threads: decay
+// model 10 lets pending events be processed there.
+template <class Points>
+concept FitPoints = requires(const Points& p, const ParamVector& param, double* out) {
+  { p.Count() } -> std::convertible_to<std::size_t>;
+  p.Residuals(param, std::size_t{0}, std::size_t{0}, out);
+};
+
+// Runs the iteration on `state` over the residuals of `points`.
+//
+// Every iteration evaluates the residuals of all points at the current
+// parameters, takes the residual sum and tests convergence; only when it
+// goes on does it evaluate one pass per difference step and accumulate
+// the normal equations point by point in the fixed order. The passes run
+// on several threads where they are large enough; the sums are taken on
+// this thread, so the result has the same bits for any thread count, and
+// the same bits as evaluating each point with its steps in turn.
 //
 // Sets exenum, Status and Param; lets the window process pending events
 // once per iteration and advances the progress bar, whose range it sets
 // to 0..IterationLimit + 1. A failed solve or a value that cannot be
 // computed shows a message and sets Status 3; the parameters are then
 // the last ones at which the residual sum was a finite number.
-template <class ForEachPoint>
-void RunGaussNewton(GaussNewtonState& state, ForEachPoint&& forEachPoint, const GaussNewtonWindow& window) {
+template <FitPoints Points>
+void RunGaussNewton(GaussNewtonState& state, const Points& points, const GaussNewtonWindow& window,
+                    const std::function<void()>& between = {}) {
   const std::int32_t n = state.UsedParams();
+  const std::size_t count = points.Count();
   state.exenum = 0;
   double S = 1.0;  // what the first convergence test compares with
   window.progress.SetRange(0, state.IterationLimit + 1);
@@ -121,8 +159,10 @@ void RunGaussNewton(GaussNewtonState& state, ForEachPoint&& forEachPoint, const 
 
   NormalMatrix N{};
   NormalVector g{};
-  NormalVector J{};
   NormalVector h{};
+  std::vector<double> r0(count);
+  std::array<std::vector<double>, kMaxParams + 1> stepped;
+  std::array<SlotDrift, kMaxParams + 1> drift;
   // The parameters at the start of this and of the previous iteration: a
   // run that meets a value it cannot compute ends at the last of them
   // whose residual sum was a finite number.
@@ -134,6 +174,22 @@ void RunGaussNewton(GaussNewtonState& state, ForEachPoint&& forEachPoint, const 
     window.messages.Show(message);
     state.Status = kStatusReducedSolve;
   };
+  // Evaluates into `out` the pass whose slots before point i are
+  // slotsAt(i); they change only over the first points, where the slots
+  // drift, and those points are evaluated one by one.
+  const auto pass = [&](std::vector<double>& out, auto&& slotsAt) {
+    std::size_t drifting = 0;
+    for (std::int32_t k = 1; k <= n; ++k) drifting = std::max(drifting, drift[k].Settled());
+    drifting = std::min(drifting, count);
+    for (std::size_t i = 0; i < drifting; ++i) points.Residuals(slotsAt(i), i, i + 1, out.data() + i);
+    const ParamVector settled = slotsAt(drifting);
+    EvaluatePass(
+        count - drifting,
+        [&](std::size_t begin, std::size_t end) {
+          points.Residuals(settled, drifting + begin, drifting + end, out.data() + drifting + begin);
+        },
+        between);
+  };
 
   for (;;) {
     const double S_prev = S;
@@ -142,23 +198,49 @@ void RunGaussNewton(GaussNewtonState& state, ForEachPoint&& forEachPoint, const 
     ClearArray(g, n);
     previousStart = start;
     start = state.Param;
-    for (std::int32_t k = 1; k <= n; ++k) h[k] = DifferenceStep(state.Param[k], state.exenum);
+    for (std::int32_t k = 1; k <= n; ++k) {
+      h[k] = DifferenceStep(state.Param[k], state.exenum);
+      drift[k] = SlotDrift(state.Param[k], h[k], count);
+    }
+    const auto slotsBefore = [&](std::size_t i) {
+      ParamVector p = state.Param;
+      for (std::int32_t k = 1; k <= n; ++k) p[k] = drift[k].At(i);
+      return p;
+    };
 
-    forEachPoint([&](auto&& residual) {
-      const double r0 = residual();
-      S = S + r0 * r0;
-      for (std::int32_t k = 1; k <= n; ++k)
-        J[k] = (ResidualWithStep(state.Param, k, h[k], residual) - r0) / h[k];
-      for (std::int32_t k = 1; k <= n; ++k)
-        for (std::int32_t l = 1; l <= n; ++l) N[k][l] = N[k][l] + J[k] * J[l];
-      for (std::int32_t k = 1; k <= n; ++k) g[k] = g[k] - r0 * J[k];
-    });
+    pass(r0, slotsBefore);
+    for (std::size_t i = 0; i < count; ++i) S = S + r0[i] * r0[i];
+    // Where the slots stand after every point has moved them and back.
+    const ParamVector afterPass = slotsBefore(count);
 
     if (!std::isfinite(S)) {
       fault(previousStart, kResidualFaultMessage);
       return;
     }
-    if (HasConverged(S, S_prev, state.Tolerance)) return;
+    if (HasConverged(S, S_prev, state.Tolerance)) {
+      state.Param = afterPass;
+      return;
+    }
+
+    for (std::int32_t k = 1; k <= n; ++k) {
+      stepped[k].resize(count);
+      // Point i's step of slot k: the slots before k already put back for
+      // point i, slot k moved by h, the slots after k as before point i.
+      pass(stepped[k], [&](std::size_t i) {
+        ParamVector p = slotsBefore(i);
+        for (std::int32_t l = 1; l < k; ++l) p[l] = drift[l].At(i + 1);
+        p[k] = p[k] + h[k];
+        return p;
+      });
+    }
+    NormalVector J{};
+    for (std::size_t i = 0; i < count; ++i) {
+      for (std::int32_t k = 1; k <= n; ++k) J[k] = (stepped[k][i] - r0[i]) / h[k];
+      for (std::int32_t k = 1; k <= n; ++k)
+        for (std::int32_t l = 1; l <= n; ++l) N[k][l] = N[k][l] + J[k] * J[l];
+      for (std::int32_t k = 1; k <= n; ++k) g[k] = g[k] - r0[i] * J[k];
+    }
+    state.Param = afterPass;
 
     std::int32_t ret = GaussianElimination(N, g, n);
     if (ret > 1) {

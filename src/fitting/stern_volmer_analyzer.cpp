@@ -41,21 +41,41 @@ void frmSternVolmerAnalyzer::setDY(double value, std::int32_t i) {
 
 std::int32_t frmSternVolmerAnalyzer::GAUSSNEWTON() {
   view_.SetModelLabel("Model" + SignBlankText(model_));
-  const std::int32_t result = RunIterations([this](auto&& visit) { VisitFittedPoints(visit); }, nullptr);
+  const std::int32_t result = RunIterations(Points{*this}, nullptr);
   view_.SetReportText(getResults());
   view_.SetOkEnabled(true);
   return result;
 }
 
-template <class Visit>
-void frmSternVolmerAnalyzer::VisitFittedPoints(Visit&& visit) {
-  const int count = PointCount();
-  for (int i = 1; i <= count; ++i) visit([this, i] { return Residual(i); });
-}
-
 void frmSternVolmerAnalyzer::ForEachResidual(
     const std::function<void(const std::function<double()>&)>& visit) {
-  VisitFittedPoints([&](auto&& residual) { visit(residual); });
+  const Points points{*this};
+  for (std::size_t i = 0; i < points.Count(); ++i) {
+    visit([&] {
+      double r = 0;
+      points.Residuals(state_.Param, i, i + 1, &r);
+      return r;
+    });
+  }
+}
+
+std::size_t frmSternVolmerAnalyzer::FittedPointCount() const { return Points{*this}.Count(); }
+
+void frmSternVolmerAnalyzer::FittedResiduals(const ParamVector& slots, std::size_t begin, std::size_t end,
+                                             double* out) const {
+  Points{*this}.Residuals(slots, begin, end, out);
+}
+
+std::size_t frmSternVolmerAnalyzer::Points::Count() const {
+  return static_cast<std::size_t>(sv.PointCount());
+}
+
+void frmSternVolmerAnalyzer::Points::Residuals(const ParamVector& slots, std::size_t begin, std::size_t end,
+                                               double* out) const {
+  const ParamVector c = sv.EffectiveParameters(slots);
+  for (std::size_t i = begin; i < end; ++i)
+    out[i - begin] =
+        SternVolmerRelation(sv.model_, c, sv.TauZero_, sv.ConcProbe_, sv.DX_[i + 1]) - sv.DY_[i + 1];
 }
 
 int frmSternVolmerAnalyzer::PointCount() const {
@@ -66,8 +86,6 @@ double frmSternVolmerAnalyzer::ModelValue(int i) {
   return SternVolmerRelation(model_, EffectiveParameters(), TauZero_, ConcProbe_,
                              DX_[static_cast<std::size_t>(i)]);
 }
-
-double frmSternVolmerAnalyzer::Residual(int i) { return ModelValue(i) - DY_[static_cast<std::size_t>(i)]; }
 
 double frmSternVolmerAnalyzer::getfvalue(double x) {
   return SternVolmerRelation(model_, EffectiveParameters(), TauZero_, ConcProbe_, x);

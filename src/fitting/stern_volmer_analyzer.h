@@ -62,16 +62,26 @@ class frmSternVolmerAnalyzer : public AnalyzerBase, public SternVolmerModelFunct
   // Calls visit(residual) for every point the fit compares, in the fit's
   // order; residual() is that point's residual at the current slots.
   void ForEachResidual(const std::function<void(const std::function<double()>&)>& visit);
+  // The fitted points as the iteration sees them: their number, and the
+  // residuals of points [begin, end) at the slots `slots` into
+  // out[0..end - begin) (safe to call from several threads at once).
+  std::size_t FittedPointCount() const;
+  void FittedResiduals(const ParamVector& slots, std::size_t begin, std::size_t end, double* out) const;
 
   double TauZero() const { return TauZero_; }
   double Datanumber() const { return Datanumber_; }
   bool DataWritable() const { return DataWritable_ != 0; }
 
  private:
-  template <class Visit>
-  void VisitFittedPoints(Visit&& visit);
+  // The points 1..PointCount as the iteration sees them (point i + 1 at
+  // index i).
+  struct Points {
+    const frmSternVolmerAnalyzer& sv;
+    std::size_t Count() const;
+    void Residuals(const ParamVector& slots, std::size_t begin, std::size_t end, double* out) const;
+  };
+
   double ModelValue(int i);
-  double Residual(int i);
   // Points 1..Datanumber that the arrays hold.
   int PointCount() const;
 

@@ -141,26 +141,50 @@ TEST(ElementaryFunctions, KeepTheCLibraryResultsAtTheEdges) {
   EXPECT_TRUE(std::isnan(Pow(-8, 1.0 / 3)));
 }
 
+// Both array functions through every vector form, against the scalar
+// function, over arguments with tails of every width. NaNs count as the
+// same whatever their sign.
+bool SameBits(double a, double b) {
+  return std::isnan(a) ? std::isnan(b) : std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
 TEST(ElementaryFunctions, VectorFormsGiveTheBitsOfTheScalarForm) {
+  using ArrayWith = void (*)(VectorForm, const double*, double*, std::size_t);
+  using Array = void (*)(const double*, double*, std::size_t);
+  struct Case {
+    const char* name;
+    double (*scalar)(double);
+    ArrayWith with;
+    Array widest;
+    double low, high;
+    bool logScale;
+  };
+  const Case cases[] = {
+      {"exp", Exp, ExpArrayWith, ExpArray, -750, 720, false},
+      {"log", Log, LogArrayWith, LogArray, -740, 700, true},
+  };
+  constexpr std::size_t kCount = 100003;  // not a multiple of any width
   std::mt19937_64 rng(11);
-  std::uniform_real_distribution<double> xs(-750, 720);
-  constexpr std::size_t kCount = 100003;  // not a multiple of any width: tails too
-  std::vector<double> in(kCount), scalar(kCount), vector(kCount);
-  for (double& x : in) x = xs(rng);
-  in[5] = std::nan("");
-  in[6] = -std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < kCount; ++i) scalar[i] = Exp(in[i]);
-  for (const VectorForm form : {VectorForm::Scalar, VectorForm::Sse2, VectorForm::Avx, VectorForm::Avx512}) {
-    ExpArrayWith(form, in.data(), vector.data(), kCount);
-    std::size_t differences = 0;
-    for (std::size_t i = 0; i < kCount; ++i)
-      differences += std::bit_cast<std::uint64_t>(vector[i]) != std::bit_cast<std::uint64_t>(scalar[i]);
-    EXPECT_EQ(differences, 0u) << "form " << static_cast<int>(form);
+  for (const Case& c : cases) {
+    std::uniform_real_distribution<double> xs(c.low, c.high);
+    std::vector<double> in(kCount), scalar(kCount), vector(kCount);
+    for (double& x : in) x = c.logScale ? std::exp(xs(rng)) : xs(rng);
+    in[5] = std::nan("");
+    in[6] = -std::numeric_limits<double>::infinity();
+    in[7] = 0;
+    in[8] = -1;
+    for (std::size_t i = 0; i < kCount; ++i) scalar[i] = c.scalar(in[i]);
+    for (const VectorForm form :
+         {VectorForm::Scalar, VectorForm::Sse2, VectorForm::Avx, VectorForm::Avx512}) {
+      c.with(form, in.data(), vector.data(), kCount);
+      std::size_t differences = 0;
+      for (std::size_t i = 0; i < kCount; ++i) differences += !SameBits(vector[i], scalar[i]);
+      EXPECT_EQ(differences, 0u) << c.name << " form " << static_cast<int>(form);
+    }
+    std::vector<double> same = in;  // in place
+    c.widest(same.data(), same.data(), kCount);
+    for (std::size_t i = 0; i < kCount; ++i) ASSERT_TRUE(SameBits(same[i], scalar[i])) << c.name << i;
   }
-  std::vector<double> same = in;
-  ExpArray(same.data(), same.data(), kCount);
-  for (std::size_t i = 0; i < kCount; ++i)
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(same[i]), std::bit_cast<std::uint64_t>(scalar[i])) << i;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/worksheet.h"
 #include "decay_columns.h"
 #include "fitting/gauss_newton.h"
+#include "fitting/parallel_passes.h"
 #include "report_checks.h"
 #include "support/recording_platform.h"
 
@@ -274,19 +276,29 @@ TEST_F(DecayCurveAnalyzer, StopEndsTheFitAfterTheIterationInProgress) {
   EXPECT_FALSE(decay.StopRequested());
 }
 
-TEST_F(DecayCurveAnalyzer, ModelTenPumpsEventsOnceForEveryEvaluation) {
-  BuildColumns(3, 10);
-  FillFromTruth(10, 3, 30, 1e8, 2e9);
-  Prepare(10, 1, 3, 30, 1e8, 2e9);
-  decay.setIteration(0);
-  decay.GAUSSNEWTON();
-  // One iteration: 2 columns x 10 points x (1 + 3 stepped) evaluations and
-  // one pump of the iteration; then the report evaluates 3 x 10 points.
-  EXPECT_EQ(pump.calls, 80 + 1 + 30);
+TEST_F(DecayCurveAnalyzer, ModelTenLetsEventsRunWhileItsPassesEvaluate) {
+  // 2 x 200 fitted points on one thread: a pass runs in several ranges.
+  SetPassThreads(1);
+  for (const std::int32_t model : {6, 10}) {
+    BuildColumns(3, 200);
+    FillFromTruth(model, 3, 30, 1e8, 2e9);
+    Prepare(model, 1, 3, 30, 1e8, 2e9);
+    decay.setIteration(0);
+    pump.calls = 0;
+    decay.GAUSSNEWTON();
+    // One iteration's pump; model 10 also during its passes and while the
+    // report evaluates the three columns.
+    if (model == 10)
+      EXPECT_GT(pump.calls, 1 + 3);
+    else
+      EXPECT_EQ(pump.calls, 1);
+  }
+  SetPassThreads(0);
 }
 
-TEST_F(DecayCurveAnalyzer, StopPressedDuringAModelTenEvaluationWaitsForTheIterationsEnd) {
-  BuildColumns(3, 10);
+TEST_F(DecayCurveAnalyzer, StopPressedDuringAModelTenPassWaitsForTheIterationsEnd) {
+  SetPassThreads(1);
+  BuildColumns(3, 200);
   FillFromTruth(10, 3, 30, 1e8, 2e9);
   Prepare(10, 1, 3, 20, 1.5e8, 1e9);
   pump.onPump = [&] {
@@ -294,6 +306,37 @@ TEST_F(DecayCurveAnalyzer, StopPressedDuringAModelTenEvaluationWaitsForTheIterat
   };
   EXPECT_EQ(decay.GAUSSNEWTON(), 1);
   EXPECT_EQ(decay.getStatus(), kStatusNormal);
+  SetPassThreads(0);
+}
+
+TEST_F(DecayCurveAnalyzer, GivesTheSameBitsOnAnyNumberOfThreads) {
+  // 19 x 60 points, enough to share out; model 10 as the costliest.
+  BuildColumns(20, 60);
+  FillFromTruth(10, 3, 30, 1e8, 2e9);
+  for (int c = 2; c <= 20; ++c)
+    for (int i = 0; i < 60; ++i)
+      ws.DataColumns[static_cast<std::size_t>(c)].LogI[static_cast<std::size_t>(i)] +=
+          1e-3 * std::sin(0.7 * i + c);
+  struct Outcome {
+    ParamVector param;
+    double exenum;
+    std::string report;
+  };
+  std::vector<Outcome> outcomes;
+  for (const int threads : {1, 2, 8}) {
+    SetPassThreads(threads);
+    Prepare(10, 1, 3, 24, 1.2e8, 2.5e9);
+    decay.GAUSSNEWTON();
+    outcomes.push_back({decay.SolverState().Param, decay.getExenum(), decay.ReportText()});
+  }
+  SetPassThreads(0);
+  ASSERT_GT(outcomes[0].exenum, 1);
+  for (const Outcome& o : outcomes) {
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(o.param[k]), std::bit_cast<std::uint64_t>(outcomes[0].param[k]));
+    EXPECT_EQ(o.exenum, outcomes[0].exenum);
+    EXPECT_EQ(o.report, outcomes[0].report);
+  }
 }
 
 TEST_F(DecayCurveAnalyzer, EndsAFitThatCannotBeEvaluatedWithAMessage) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "fitting/gauss_newton.h"
@@ -77,13 +78,18 @@ std::vector<double> FitWithSharedSolver(const nist::Problem& p, const std::vecto
   RecordingProgressBar progress;
   RecordingEventPump pump;
   RecordingMessageBox messages;
-  RunGaussNewton(
-      state,
-      [&](auto&& visit) {
-        for (std::size_t i = 0; i < p.x.size(); ++i)
-          visit([&, i] { return p.model(constants(state.Param), p.x[i]) - p.y[i]; });
-      },
-      GaussNewtonWindow{progress, pump, messages, nullptr});
+  struct Points {
+    std::size_t count;
+    std::function<double(const ParamVector&, std::size_t)> residual;
+    std::size_t Count() const { return count; }
+    void Residuals(const ParamVector& slots, std::size_t begin, std::size_t end, double* out) const {
+      for (std::size_t i = begin; i < end; ++i) out[i - begin] = residual(slots, i);
+    }
+  };
+  const Points points{p.x.size(), [&](const ParamVector& slots, std::size_t i) {
+                        return p.model(constants(slots), p.x[i]) - p.y[i];
+                      }};
+  RunGaussNewton(state, points, GaussNewtonWindow{progress, pump, messages, nullptr});
   EXPECT_EQ(state.Status, kStatusNormal) << p.name;
   EXPECT_TRUE(messages.messages.empty()) << p.name;
   return constants(state.Param);

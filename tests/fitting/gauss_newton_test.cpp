@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -17,13 +19,12 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 using ResidualOf = std::function<double(const ParamVector&)>;
 
-// Visits residual functions of the slots, as an analyzer visits its data.
+// Residual functions of the slots as the points of a fit.
 struct FakePoints {
-  GaussNewtonState& state;
   const std::vector<ResidualOf>& residuals;
-  template <class Visit>
-  void operator()(Visit&& visit) const {
-    for (const ResidualOf& r : residuals) visit([&] { return r(state.Param); });
+  std::size_t Count() const { return residuals.size(); }
+  void Residuals(const ParamVector& param, std::size_t begin, std::size_t end, double* out) const {
+    for (std::size_t i = begin; i < end; ++i) out[i - begin] = residuals[i](param);
   }
 };
 
@@ -41,7 +42,7 @@ class GaussNewtonRun : public ::testing::Test {
     state.Tolerance = 0.0001;
   }
   void Run() {
-    RunGaussNewton(state, FakePoints{state, residuals}, GaussNewtonWindow{progress, pump, messages, &stop});
+    RunGaussNewton(state, FakePoints{residuals}, GaussNewtonWindow{progress, pump, messages, &stop});
   }
 
   GaussNewtonState state;
@@ -170,6 +171,94 @@ TEST_F(GaussNewtonRun, AdvancesTheProgressAndPumpsOncePerIteration) {
   EXPECT_EQ(pump.calls, iterations);
   ASSERT_EQ(progress.values.size(), static_cast<std::size_t>(iterations));
   for (int i = 0; i < iterations; ++i) EXPECT_EQ(progress.values[static_cast<std::size_t>(i)], i + 1);
+}
+
+// The iteration written as one loop over the points, each evaluated with
+// its difference steps in turn, the slot moved by h and back by
+// subtracting h: what the pass-wise iteration must reproduce bit for bit.
+void PointByPointRun(GaussNewtonState& st, const std::vector<ResidualOf>& residuals) {
+  const std::int32_t n = st.UsedParams();
+  st.exenum = 0;
+  st.Status = kStatusNormal;
+  double S = 1.0;
+  for (;;) {
+    const double S_prev = S;
+    S = 0;
+    NormalMatrix N{};
+    NormalVector g{}, J{}, h{};
+    for (std::int32_t k = 1; k <= n; ++k) h[k] = DifferenceStep(st.Param[k], st.exenum);
+    for (const ResidualOf& r : residuals) {
+      const double r0 = r(st.Param);
+      S = S + r0 * r0;
+      for (std::int32_t k = 1; k <= n; ++k) {
+        st.Param[k] = st.Param[k] + h[k];
+        J[k] = (r(st.Param) - r0) / h[k];
+        st.Param[k] = st.Param[k] - h[k];
+      }
+      for (std::int32_t k = 1; k <= n; ++k)
+        for (std::int32_t l = 1; l <= n; ++l) N[k][l] = N[k][l] + J[k] * J[l];
+      for (std::int32_t k = 1; k <= n; ++k) g[k] = g[k] - r0 * J[k];
+    }
+    if (HasConverged(S, S_prev, st.Tolerance)) return;
+    ASSERT_EQ(GaussianElimination(N, g, n), 0);
+    UpdateParameters(st, g);
+    st.exenum = st.exenum + 1;
+    if (st.exenum > st.IterationLimit) {
+      st.Status = kStatusLimitExceeded;
+      return;
+    }
+  }
+}
+
+TEST_F(GaussNewtonRun, EvaluatesPassWiseWithTheBitsOfThePointByPointLoop) {
+  // 300 points of p2·e^(-p1·x) + p3·x with a little scatter, started where
+  // (p + h) - h differs from p, so the slots drift over the first points.
+  std::vector<ResidualOf> points;
+  for (int i = 0; i < 300; ++i) {
+    const double x = i / 100.0;
+    const double y = 2.5 * std::exp(-1.7 * x) + 0.3 * x + 1e-3 * std::sin(3.0 * i);
+    points.push_back([x, y](const ParamVector& p) { return p[2] * std::exp(-p[1] * x) + p[3] * x - y; });
+  }
+  const ParamVector initial = {0, 1.1, 3.912023005428146, 0.7};
+  bool drifts = false;
+  for (int k = 1; k <= 3; ++k)
+    drifts = drifts || SlotDrift(initial[k], DifferenceStep(initial[k], 0), 300).Settled() > 0;
+  ASSERT_TRUE(drifts) << "the case must make the slots drift";
+
+  GaussNewtonState reference;
+  reference.ParamCount = 3;
+  reference.Param = initial;
+  reference.Tolerance = 1e-10;
+  PointByPointRun(reference, points);
+  ASSERT_GT(reference.exenum, 3);
+
+  for (const int threads : {1, 2, 8}) {
+    SetPassThreads(threads);
+    Start(3, initial);
+    state.Tolerance = 1e-10;
+    residuals = points;
+    Run();
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(state.Param[k]),
+                std::bit_cast<std::uint64_t>(reference.Param[k]))
+          << "slot " << k << " on " << threads << " threads";
+    EXPECT_EQ(state.exenum, reference.exenum);
+    EXPECT_EQ(state.Status, reference.Status);
+  }
+  SetPassThreads(0);
+}
+
+TEST(SlotDrift, FollowsTheSlotAsEachPointMovesItAndBack) {
+  // ln 50 + ln 50 / 8 does not fit in a double: the round trip moves it.
+  const double p = 3.912023005428146, h = p / 8;
+  const SlotDrift drift(p, h, 10);
+  double slot = p;
+  for (std::size_t i = 0; i <= 10; ++i) {
+    EXPECT_EQ(drift.At(i), slot) << i;
+    slot = (slot + h) - h;
+  }
+  EXPECT_GT(drift.Settled(), 0u);
+  EXPECT_EQ(SlotDrift(2.0, 0.25, 10).Settled(), 0u);
 }
 
 TEST_F(GaussNewtonRun, ParameterOneWithoutInfluenceLeavesTheStepUnsolved) {

@@ -1,0 +1,31 @@
+// Sharing a pass of evaluations out over the cores.
+//
+// A pass evaluates many independent points, each into its own slot; the
+// sums over them are taken afterwards on one thread, in the fixed order,
+// so the bits of a fit do not depend on the number of threads.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace morlan {
+
+// Fewer points than this stay on the calling thread: handing them out
+// costs more than it saves.
+inline constexpr std::size_t kParallelPoints = 200;
+
+// Calls evaluate(begin, end) for consecutive ranges that cover [0, count)
+// exactly once, on several threads when count >= kParallelPoints and more
+// than one thread is allowed, otherwise in order on the calling thread.
+// `evaluate` must write only what belongs to its range. On the calling
+// thread alone, `between` (when set) runs after every range but the last;
+// on several threads it runs once, after all of them.
+void EvaluatePass(std::size_t count, const std::function<void(std::size_t, std::size_t)>& evaluate,
+                  const std::function<void()>& between = {});
+
+// Threads a pass may use: 0 (the start-up value) for as many as the
+// machine has, else at most `threads`.
+void SetPassThreads(int threads);
+int PassThreads();
+
+}  // namespace morlan

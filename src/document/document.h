@@ -110,7 +110,8 @@ ReadResult ReadDocument(std::string_view bytes, int rows, int cols);
 
 // ReadDocument on the file at `path`, read line by line (a refused line is
 // never held whole in memory). A file that cannot be opened or read is
-// refused with the system's reason.
+// refused with the system's reason; anything that is not a regular file
+// ("it is a folder", "it is not a regular file") without waiting on it.
 ReadResult ReadDocumentFile(const std::string& path, int rows, int cols);
 
 // Fills `out` (emptied first) from the fields of one result line: Method;

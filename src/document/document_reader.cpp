@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -318,11 +322,24 @@ ReadResult ReadDocument(std::string_view bytes, int rows, int cols) {
 }
 
 ReadResult ReadDocumentFile(const std::string& path, int rows, int cols) {
-  FilePtr file(std::fopen(path.c_str(), "rb"));
+  ReadResult refused;
+  // Non-blocking, so that a FIFO without a writer is refused, not waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    refused.error.what = "the file cannot be opened (" + std::string(std::strerror(errno)) + ")";
+    return refused;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    refused.error.what = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    return refused;
+  }
+  FilePtr file(::fdopen(fd, "rb"));
   if (!file) {
-    ReadResult r;
-    r.error.what = "the file cannot be opened (" + std::string(std::strerror(errno)) + ")";
-    return r;
+    refused.error.what = "the file cannot be opened (" + std::string(std::strerror(errno)) + ")";
+    ::close(fd);
+    return refused;
   }
   FileSource source(std::move(file));
   return Reader(source, rows, cols).Read();

@@ -120,6 +120,10 @@ TEST(BatchOptions, RefusesWrongCommandLinesWithStatusTwo) {
       {},
       {"--model", "14", "doc.mrl"},
       {"--model", "2.5", "doc.mrl"},
+      {"--model", "1e1", "doc.mrl"},
+      {"--model", "+3", "doc.mrl"},
+      {"--model", " 3", "doc.mrl"},
+      {"--model", "0x3", "doc.mrl"},
       {"--set", "Model=3", "doc.mrl"},
       {"--set", "K", "doc.mrl"},
       {"--logmode", "2", "doc.mrl"},
@@ -134,6 +138,15 @@ TEST(BatchOptions, RefusesWrongCommandLinesWithStatusTwo) {
     EXPECT_EQ(o.code, ExitCode::Usage) << (args.empty() ? "(none)" : args[0]);
     EXPECT_NE(o.err.find("morlan-batch: "), std::string::npos);
   }
+  EXPECT_EQ(
+      Batch({"--model=1e1", "doc.mrl"}).err,
+      "morlan-batch: --model takes a model number from 1 to 13, not \"1e1\"\nTry 'morlan-batch --help'.\n");
+  EXPECT_EQ(Batch({"--set", "Model=3", "doc.mrl"})
+                .err.rfind("morlan-batch: --set takes KEY=TEXT with KEY one of kq1, kq2, K, F, Cp, s, "
+                           "Iteration, residual, "
+                           "FitRegion, not \"Model=3\"",
+                           0),
+            0u);
   EXPECT_EQ(Batch({"--help"}).code, ExitCode::Ok);
   EXPECT_NE(Batch({"--help"}).out.find("--intensity-scale"), std::string::npos);
 }
@@ -371,6 +384,23 @@ TEST(BatchOutput, ALineBreakInASetTextIsSavedAsABlank) {
   EXPECT_EQ(reread.ws.panel.Text(PanelField::K), "50 Rows= 5000 ");
   EXPECT_EQ(reread.ws.Sheet.Rows(), kSheetRows);
   std::filesystem::remove_all(dir);
+}
+
+TEST(BatchOutput, OutputThatCannotBeWrittenEndsWithStatusOneAndSaysSo) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--json", "--run", "sv", Example("dynamic-5ns.mrl")}, {"--help"}}) {
+    std::ostream lost(nullptr);  // every write fails
+    std::ostringstream err;
+    EXPECT_EQ(BatchMain(args, lost, err), ExitCode::Refused) << args[0];
+    EXPECT_NE(err.str().find("morlan-batch: cannot write to standard output"), std::string::npos)
+        << err.str();
+  }
+}
+
+TEST(BatchOutput, AFailedSaveIsReportedOnTheErrorOutput) {
+  const Outcome o = Batch({"--save", "/dev/null", Example("dynamic-5ns.mrl")});
+  EXPECT_EQ(o.code, ExitCode::Refused);
+  EXPECT_EQ(o.err, "morlan-batch: The document \"/dev/null\" was not saved: it is not a regular file.\n");
 }
 
 }  // namespace

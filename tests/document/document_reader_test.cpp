@@ -242,7 +242,7 @@ TEST(DocumentReader, ReadsTheFileItIsGiven) {
   const ReadResult folder = ReadDocumentFile("/", kSheetRows, kSheetCols);
   EXPECT_FALSE(folder.document);
   EXPECT_FALSE(folder.error.foreignSignature);
-  EXPECT_EQ(folder.error.what, "the file cannot be read (Is a directory)");
+  EXPECT_EQ(folder.error.what, "it is a folder");
 }
 
 TEST(DocumentReader, ReadsAFileAsItReadsTheSameBytes) {

@@ -1,6 +1,7 @@
 #include "workflows/document_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -221,16 +222,26 @@ TEST_F(DocumentCommands, AFailedOpenChangesNothingAndSaysWhy) {
   }
 }
 
+// A FIFO without a writer would block a reader forever; it is refused at
+// once, like everything else that is not a regular file.
 TEST_F(DocumentCommands, AFileThatCannotBeOpenedChangesNothing) {
   SomeWork();
   const State before(ws);
-  const std::string path = (dir / "missing.mrl").string();
-  EXPECT_FALSE(OpenDocument(ws, path, messages));
-  EXPECT_TRUE(State(ws) == before);
-  ASSERT_EQ(messages.messages.size(), 1u);
-  EXPECT_EQ(
-      messages.messages[0],
-      "The document \"" + path + "\" was not opened: the file cannot be opened (No such file or directory).");
+  ASSERT_EQ(::mkfifo((dir / "fifo.mrl").c_str(), 0644), 0);
+  fs::create_directories(dir / "folder.mrl");
+  const std::pair<fs::path, std::string> cases[] = {
+      {dir / "missing.mrl", "the file cannot be opened (No such file or directory)"},
+      {dir / "fifo.mrl", "it is not a regular file"},
+      {dir / "folder.mrl", "it is a folder"},
+      {"/dev/zero", "it is not a regular file"},
+  };
+  for (const auto& [path, reason] : cases) {
+    messages.messages.clear();
+    EXPECT_FALSE(OpenDocument(ws, path.string(), messages));
+    EXPECT_TRUE(State(ws) == before) << path;
+    EXPECT_EQ(messages.messages, std::vector<std::string>{"The document \"" + path.string() +
+                                                          "\" was not opened: " + reason + "."});
+  }
 }
 
 TEST_F(DocumentCommands, AppendsTheExtensionOnlyToANameWithoutOne) {

@@ -2,29 +2,22 @@
 
 #include <array>
 
-#include "core/number_text.h"
+#include "document/document.h"
 
 namespace morlan::batch {
 namespace {
 
-constexpr std::array<std::pair<Command, std::string_view>, 5> kCommands = {{
-    {Command::Normalize, "normalize"},
-    {Command::Decay, "decay"},
-    {Command::CalcDecay, "calc-decay"},
-    {Command::SternVolmer, "sv"},
-    {Command::CalcSternVolmer, "calc-sv"},
-}};
-
-constexpr std::array<std::pair<PanelField, std::string_view>, 9> kKeys = {{
-    {PanelField::kq1, "kq1"},
-    {PanelField::kq2, "kq2"},
-    {PanelField::K, "K"},
-    {PanelField::F, "F"},
-    {PanelField::ConcProbe, "Cp"},
-    {PanelField::S, "s"},
-    {PanelField::Iteration, "Iteration"},
-    {PanelField::Tolerance, "residual"},
-    {PanelField::FitRegion, "FitRegion"},
+struct CommandName {
+  Command command;
+  std::string_view text;      // after --run
+  std::string_view menuText;  // the menu's words, for the help
+};
+constexpr std::array<CommandName, 5> kCommands = {{
+    {Command::Normalize, "normalize", "Normalization"},
+    {Command::Decay, "decay", "Decay Curve Analysis"},
+    {Command::CalcDecay, "calc-decay", "Calc Decay Curve with input param."},
+    {Command::SternVolmer, "sv", "Stern-Volmer Analysis"},
+    {Command::CalcSternVolmer, "calc-sv", "Calc Stern-Volmer with Input param."},
 }};
 
 constexpr std::array<std::string_view, 2> kTimeScales = {"sec", "ns"};
@@ -41,23 +34,196 @@ std::string_view NameOf(const std::array<std::string_view, 2>& names, int index)
   return index >= 0 && index < 2 ? names[static_cast<std::size_t>(index)] : std::string_view();
 }
 
-std::optional<int> ZeroOrOne(std::string_view text) {
-  if (text == "0") return 0;
-  if (text == "1") return 1;
-  return std::nullopt;
+// "a", "a or b", "a, b or c".
+std::string OrList(const std::vector<std::string_view>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " or " : ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+template <std::size_t N>
+std::vector<std::string_view> Names(const std::array<std::string_view, N>& names) {
+  return {names.begin(), names.end()};
+}
+
+// One option of the command line. The parser, the help and the usage
+// errors all read this table; adding an option is adding a row (and its
+// field in Options).
+struct OptionSpec {
+  enum class Group { Panel, Commands, Output };
+  Group group;
+  std::string_view name;   // "--model"
+  std::string_view value;  // how the help names the value; empty for a flag
+  std::string_view help;   // lines after the first start a new help line
+  // What the option takes, for the usage error; empty for a flag.
+  std::string (*takes)();
+  // Stores the value (ignored by a flag) in the options; false when the
+  // value is not one the option takes.
+  bool (*read)(Options&, const std::string& value);
+  // Writes the option's help entries where the plain one does not do.
+  void (*customHelp)(std::string& out, const OptionSpec& spec) = nullptr;
+};
+
+void HelpEntry(std::string& out, const std::string& head, std::string_view help);
+std::string Head(const OptionSpec& spec) {
+  return std::string(spec.name) + (spec.value.empty() ? "" : " ") + std::string(spec.value);
+}
+
+std::string TakesModel() { return "a model number from 1 to 13"; }
+// The document's parameter keys, "kq1, kq2, ..., FitRegion".
+std::string KeyList() {
+  std::string list;
+  for (const TextKey& k : kTextKeys) list += (list.empty() ? "" : ", ") + std::string(k.key);
+  return list;
+}
+std::string TakesKeyText() { return "KEY=TEXT with KEY one of " + KeyList(); }
+std::string TakesZeroOrOne() { return "0 or 1"; }
+std::string TakesTimeScale() { return OrList(Names(kTimeScales)); }
+std::string TakesIntensityScale() { return OrList(Names(kIntensityScales)); }
+std::string TakesFitRegion() { return OrList(Names(kFitRegions)); }
+std::string TakesCommand() {
+  std::vector<std::string_view> names;
+  for (const CommandName& c : kCommands) names.push_back(c.text);
+  return OrList(names);
+}
+std::string TakesAnything() { return "a value"; }
+
+bool ReadZeroOrOne(std::optional<int>& out, const std::string& value) {
+  if (value != "0" && value != "1") return false;
+  out = value == "1" ? 1 : 0;
+  return true;
+}
+
+bool ReadIndex(std::optional<int>& out, std::optional<int> index) {
+  out = index;
+  return index.has_value();
+}
+
+constexpr OptionSpec kOptions[] = {
+    {OptionSpec::Group::Panel, "--model", "N", "select model N (1..13)", TakesModel,
+     [](Options& o, const std::string& v) {
+       const auto m = WholeNumber(v);
+       if (!m || *m < 1 || *m > kModelCount) return false;
+       o.model = static_cast<int>(*m);
+       return true;
+     }},
+    {OptionSpec::Group::Panel, "--set", "KEY=TEXT", "set a parameter field as typed; KEY is one of\n",
+     TakesKeyText,
+     [](Options& o, const std::string& v) {
+       const std::size_t eq = v.find('=');
+       const auto field = eq == std::string::npos ? std::nullopt : FieldFromKey(v.substr(0, eq));
+       if (!field) return false;
+       o.sets.emplace_back(*field, v.substr(eq + 1));
+       return true;
+     },
+     [](std::string& out, const OptionSpec& spec) {
+       HelpEntry(out, Head(spec), std::string(spec.help) + KeyList());
+     }},
+    {OptionSpec::Group::Panel, "--logmode", "0|1", "Gauss-Newton in normal (0) or log mode (1)",
+     TakesZeroOrOne, [](Options& o, const std::string& v) { return ReadZeroOrOne(o.logMode, v); }},
+    {OptionSpec::Group::Panel, "--assessment", "0|1", "result column 6 shows R2 (0) or Se (1)",
+     TakesZeroOrOne, [](Options& o, const std::string& v) { return ReadZeroOrOne(o.assessment, v); }},
+    {OptionSpec::Group::Panel, "--time-scale", "sec|ns", "time unit of the decay tables", TakesTimeScale,
+     [](Options& o, const std::string& v) { return ReadIndex(o.timeScale, TimeScaleFromText(v)); }},
+    {OptionSpec::Group::Panel, "--intensity-scale", "normal|log10", "intensity scale of the decay tables",
+     TakesIntensityScale,
+     [](Options& o, const std::string& v) { return ReadIndex(o.intensityScale, IntensityScaleFromText(v)); }},
+    {OptionSpec::Group::Panel, "--fit-region", "all|threshold",
+     "fit all curve points, or down to the FitRegion level", TakesFitRegion,
+     [](Options& o, const std::string& v) { return ReadIndex(o.fitRegion, FitRegionFromText(v)); }},
+    {OptionSpec::Group::Panel, "--fix-kq2", "", "tick \"Fix kq2 value (Stern-Volmer Only)\"", nullptr,
+     [](Options& o, const std::string&) { return o.fixKq2 = true; }},
+    {OptionSpec::Group::Panel, "--fix-f", "", "tick \"Fix F value\"", nullptr,
+     [](Options& o, const std::string&) { return o.fixF = true; }},
+    {OptionSpec::Group::Commands, "--run", "COMMAND", "", TakesCommand,
+     [](Options& o, const std::string& v) {
+       const auto c = CommandFromText(v);
+       if (c) o.runs.push_back(*c);
+       return c.has_value();
+     },
+     [](std::string& out, const OptionSpec& spec) {
+       for (const CommandName& c : kCommands)
+         HelpEntry(out, std::string(spec.name) + " " + std::string(c.text), c.menuText);
+     }},
+    {OptionSpec::Group::Output, "--save", "OUT.mrl", "save the document afterwards", TakesAnything,
+     [](Options& o, const std::string& v) {
+       o.savePath = v;
+       return true;
+     }},
+    {OptionSpec::Group::Output, "--plots", "DIR", "write each plot window shown as DIR/Graph1.png, .svg, ...",
+     TakesAnything,
+     [](Options& o, const std::string& v) {
+       o.plotsDir = v;
+       return true;
+     }},
+    {OptionSpec::Group::Output, "--tables", "DIR",
+     "write each table window shown as DIR/SpreadSheet1.tsv, ...", TakesAnything,
+     [](Options& o, const std::string& v) {
+       o.tablesDir = v;
+       return true;
+     }},
+    {OptionSpec::Group::Output, "--json", "",
+     "print one JSON object instead of text:\n"
+     "{\"messages\": [...], \"runs\": [{\"command\", \"report\",\n"
+     "\"iterations\", \"status\", \"statistics\"}], \"results\":\n"
+     "[{\"row\", \"Method\", \"Model\", \"KorF\", \"Kq1\", \"Kq2\", \"Kq22\",\n"
+     "\"R2\", \"Se\", \"Error\", \"R\"}]}",
+     nullptr, [](Options& o, const std::string&) { return o.json = true; }},
+    {OptionSpec::Group::Output, "--profile", "", "add 95 % profile-likelihood intervals to the statistics",
+     nullptr, [](Options& o, const std::string&) { return o.profile = true; }},
+};
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const OptionSpec& spec : kOptions)
+    if (spec.name == name) return &spec;
+  return nullptr;
+}
+
+// One help entry: the option and its value in the first 26 columns (the
+// text on a line of its own when they do not fit), the help text after.
+void HelpEntry(std::string& out, const std::string& head, std::string_view help) {
+  constexpr std::size_t kHelpColumn = 26;
+  std::string line = "  " + head;
+  if (line.size() + 1 > kHelpColumn) {
+    out += line + "\n";
+    line.clear();
+  }
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = help.find('\n', start);
+    line.resize(kHelpColumn, ' ');
+    line += help.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    out += line + "\n";
+    line.clear();
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+}
+
+void HelpGroup(std::string& out, OptionSpec::Group group) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.group != group) continue;
+    if (spec.customHelp)
+      spec.customHelp(out, spec);
+    else
+      HelpEntry(out, Head(spec), spec.help);
+  }
 }
 
 }  // namespace
 
 std::string_view CommandText(Command c) {
-  for (const auto& [command, text] : kCommands)
-    if (command == c) return text;
+  for (const CommandName& name : kCommands)
+    if (name.command == c) return name.text;
   return {};
 }
 
 std::optional<Command> CommandFromText(std::string_view text) {
-  for (const auto& [command, name] : kCommands)
-    if (name == text) return command;
+  for (const CommandName& name : kCommands)
+    if (name.text == text) return name.command;
   return std::nullopt;
 }
 
@@ -69,8 +235,8 @@ std::optional<int> FitRegionFromText(std::string_view text) { return IndexOf(kFi
 std::string_view FitRegionText(int index) { return NameOf(kFitRegions, index); }
 
 std::optional<PanelField> FieldFromKey(std::string_view key) {
-  for (const auto& [field, name] : kKeys)
-    if (name == key) return field;
+  for (const TextKey& k : kTextKeys)
+    if (k.key == key) return k.field;
   return std::nullopt;
 }
 
@@ -94,66 +260,17 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         inlineValue = true;
       }
     }
-    auto takeValue = [&]() -> bool {
-      if (inlineValue) return true;
-      if (i + 1 >= args.size()) return false;
-      value = args[++i];
-      return true;
-    };
     if (name == "--help" || name == "-h") {
       result.help = true;
       return result;
     }
-    if (name == "--json") {
-      o.json = true;
-    } else if (name == "--profile") {
-      o.profile = true;
-    } else if (name == "--fix-kq2") {
-      o.fixKq2 = true;
-    } else if (name == "--fix-f") {
-      o.fixF = true;
-    } else if (name == "--model" || name == "--set" || name == "--logmode" || name == "--assessment" ||
-               name == "--time-scale" || name == "--intensity-scale" || name == "--fit-region" ||
-               name == "--run" || name == "--save" || name == "--plots" || name == "--tables") {
-      if (!takeValue()) return fail(name + " needs a value");
-      if (name == "--model") {
-        const double m = LeadingNumber(value);
-        if (!IsCompleteNumber(value) || m != NearestInteger(m) || m < 1 || m > kModelCount)
-          return fail("--model takes a model number from 1 to 13, not \"" + value + "\"");
-        o.model = NearestInteger(m);
-      } else if (name == "--set") {
-        const std::size_t eq = value.find('=');
-        const auto field = eq == std::string::npos ? std::nullopt : FieldFromKey(value.substr(0, eq));
-        if (!field)
-          return fail(
-              "--set takes KEY=TEXT with KEY one of kq1, kq2, K, F, Cp, s, Iteration, residual, "
-              "FitRegion, not \"" +
-              value + "\"");
-        o.sets.emplace_back(*field, value.substr(eq + 1));
-      } else if (name == "--logmode" || name == "--assessment") {
-        const auto v = ZeroOrOne(value);
-        if (!v) return fail(name + " takes 0 or 1, not \"" + value + "\"");
-        (name == "--logmode" ? o.logMode : o.assessment) = v;
-      } else if (name == "--time-scale") {
-        o.timeScale = TimeScaleFromText(value);
-        if (!o.timeScale) return fail("--time-scale takes sec or ns, not \"" + value + "\"");
-      } else if (name == "--intensity-scale") {
-        o.intensityScale = IntensityScaleFromText(value);
-        if (!o.intensityScale) return fail("--intensity-scale takes normal or log10, not \"" + value + "\"");
-      } else if (name == "--fit-region") {
-        o.fitRegion = FitRegionFromText(value);
-        if (!o.fitRegion) return fail("--fit-region takes all or threshold, not \"" + value + "\"");
-      } else if (name == "--run") {
-        const auto c = CommandFromText(value);
-        if (!c) return fail("--run takes normalize, decay, calc-decay, sv or calc-sv, not \"" + value + "\"");
-        o.runs.push_back(*c);
-      } else if (name == "--save") {
-        o.savePath = value;
-      } else if (name == "--plots") {
-        o.plotsDir = value;
-      } else {
-        o.tablesDir = value;
+    if (const OptionSpec* spec = FindOption(name)) {
+      const bool takesValue = spec->takes != nullptr;
+      if (takesValue && !inlineValue) {
+        if (i + 1 >= args.size()) return fail(name + " needs a value");
+        value = args[++i];
       }
+      if (!spec->read(o, value)) return fail(name + " takes " + spec->takes() + ", not \"" + value + "\"");
     } else if (a.rfind("-", 0) == 0 && a != "-") {
       return fail("unknown option " + a);
     } else {
@@ -166,46 +283,19 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
   return result;
 }
 
-std::string HelpText() {
-  return R"HELP(Usage: morlan-batch [OPTIONS] DOCUMENT.mrl
+std::optional<std::int64_t> WholeNumber(std::string_view text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::int64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
 
-Opens DOCUMENT as the desktop program's "Open" does, applies the options
-below in this order, runs each --run command in the order given, and
-prints what the commands showed and the result table.
-
-Panel and settings (applied in this order, whatever their order here):
-  --model N               select model N (1..13)
-  --set KEY=TEXT          set a parameter field as typed; KEY is one of
-                          kq1, kq2, K, F, Cp, s, Iteration, residual, FitRegion
-  --logmode 0|1           Gauss-Newton in normal (0) or log mode (1)
-  --assessment 0|1        result column 6 shows R2 (0) or Se (1)
-  --time-scale sec|ns     time unit of the decay tables
-  --intensity-scale normal|log10
-                          intensity scale of the decay tables
-  --fit-region all|threshold
-                          fit all curve points, or down to the FitRegion level
-  --fix-kq2               tick "Fix kq2 value (Stern-Volmer Only)"
-  --fix-f                 tick "Fix F value"
-
-Commands (repeatable, run in the order given; the first refused one ends the run):
-  --run normalize         Normalization
-  --run decay             Decay Curve Analysis
-  --run calc-decay        Calc Decay Curve with input param.
-  --run sv                Stern-Volmer Analysis
-  --run calc-sv           Calc Stern-Volmer with Input param.
-
-Output:
-  --save OUT.mrl          save the document afterwards
-  --plots DIR             write each plot window shown as DIR/Graph1.png, .svg, ...
-  --tables DIR            write each table window shown as DIR/SpreadSheet1.tsv, ...
-  --json                  print one JSON object instead of text:
-                          {"messages": [...], "runs": [{"command", "report",
-                          "iterations", "status", "statistics"}], "results":
-                          [{"row", "Method", "Model", "KorF", "Kq1", "Kq2", "Kq22",
-                          "R2", "Se", "Error", "R"}]}
-  --profile               add 95 % profile-likelihood intervals to the statistics
-
-Statistics of a fit (after its report in the text output; "statistics" in
+// What the statistics of a fit hold, for the help.
+constexpr char kStatisticsHelp[] =
+    R"HELP(Statistics of a fit (after its report in the text output; "statistics" in
 JSON, null for the calculation commands), at the fit's final constants:
   "n"             residuals the fit minimised (decay: every fitted point of
                   columns 2..; Stern-Volmer: the data points)
@@ -230,12 +320,31 @@ JSON, null for the calculation commands), at the fit's final constants:
                   the iteration limit reached, JᵀJ singular, a standard error
                   larger than its constant, a correlation beyond 0.99
 A value that does not exist (dof <= 0, S = 0, JᵀJ singular) is null.
-  -h, --help              this text
+)HELP";
 
+std::string HelpText() {
+  std::string out = R"HELP(Usage: morlan-batch [OPTIONS] DOCUMENT.mrl
+
+Opens DOCUMENT as the desktop program's "Open" does, applies the options
+below in this order, runs each --run command in the order given, and
+prints what the commands showed and the result table.
+
+Panel and settings (applied in this order, whatever their order here):
+)HELP";
+  HelpGroup(out, OptionSpec::Group::Panel);
+  out += "\nCommands (repeatable, run in the order given; the first refused one ends the run):\n";
+  HelpGroup(out, OptionSpec::Group::Commands);
+  out += "\nOutput:\n";
+  HelpGroup(out, OptionSpec::Group::Output);
+  out += "\n";
+  out += kStatisticsHelp;
+  HelpEntry(out, "-h, --help", "this text");
+  out += R"HELP(
 Exit status: 0 when every command ran; 1 when a command was refused, failed
 or showed a message, or a file could not be read or written; 2 for a usage
 error.
 )HELP";
+  return out;
 }
 
 }  // namespace morlan::batch

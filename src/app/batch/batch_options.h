@@ -1,6 +1,7 @@
 // The options of morlan-batch and their texts.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,10 @@ struct ParseResult {
   std::string error;               // the usage error; empty for --help
   bool help = false;
 };
+
+// A whole decimal number as the command line takes it: digits only, no
+// sign, blank, point or exponent ("1e1" is not 10).
+std::optional<std::int64_t> WholeNumber(std::string_view text);
 
 // Parses the arguments after the program name.
 ParseResult ParseArguments(const std::vector<std::string>& args);

@@ -1,5 +1,7 @@
 #include "app/batch/batch_run.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -227,7 +229,10 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
       }
     }
     box.current.clear();
-    if (!o.savePath.empty() && !SaveDocument(session.ws, o.savePath, box)) code = ExitCode::Refused;
+    if (!o.savePath.empty() && !SaveDocument(session.ws, o.savePath, box)) {
+      err << "morlan-batch: " << box.entries.back().text << "\n";
+      code = ExitCode::Refused;
+    }
     if (!o.plotsDir.empty() && !WritePlots(session, surface1, surface2, o.plotsDir, err))
       code = ExitCode::Refused;
     if (!o.tablesDir.empty() && !WriteTables(session, o.tablesDir, err)) code = ExitCode::Refused;
@@ -241,15 +246,25 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
 
 ExitCode BatchMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const ParseResult parsed = ParseArguments(args);
-  if (parsed.help) {
-    out << HelpText();
-    return ExitCode::Ok;
-  }
-  if (!parsed.options) {
+  if (!parsed.help && !parsed.options) {
     err << "morlan-batch: " << parsed.error << "\nTry 'morlan-batch --help'.\n";
     return ExitCode::Usage;
   }
-  return RunBatch(*parsed.options, out, err);
+  ExitCode code = ExitCode::Ok;
+  if (parsed.help)
+    out << HelpText();
+  else
+    code = RunBatch(*parsed.options, out, err);
+  // Output that did not arrive is a failure, never a silent success.
+  errno = 0;
+  out.flush();
+  if (!out) {
+    const int error = errno;
+    err << "morlan-batch: cannot write to standard output"
+        << (error ? " (" + std::string(std::strerror(error)) + ")" : std::string()) << "\n";
+    return ExitCode::Refused;
+  }
+  return code;
 }
 
 }  // namespace morlan::batch

@@ -1,9 +1,12 @@
 // morlan-batch: the headless front end. Everything of substance is in
 // batch_run.cpp; this only sets up Qt for drawing text without a display.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -21,8 +24,24 @@ int main(int argc, char** argv) {
         (st.st_mode & 0077) == 0)
       qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir));
   }
+  // With standard output closed, the next file opened would take its
+  // number and receive the report: hold the number with /dev/null and say
+  // at the end that the output was lost.
+  const bool stdoutClosed = fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF;
+  if (stdoutClosed) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0 && null != STDOUT_FILENO) {
+      dup2(null, STDOUT_FILENO);
+      close(null);
+    }
+  }
   QGuiApplication app(argc, argv);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return static_cast<int>(morlan::batch::BatchMain(args, std::cout, std::cerr));
+  const auto code = morlan::batch::BatchMain(args, std::cout, std::cerr);
+  if (stdoutClosed && code != morlan::batch::ExitCode::Usage) {
+    std::cerr << "morlan-batch: cannot write to standard output (" << std::strerror(EBADF) << ")\n";
+    return static_cast<int>(morlan::batch::ExitCode::Refused);
+  }
+  return static_cast<int>(code);
 }

@@ -17,7 +17,7 @@
 namespace morlan {
 namespace {
 
-constexpr double kRecoveryRelTol = 1e-6;
+constexpr double kExactRelTol = 1e-12;  // exact data refitted to the rounding floor
 constexpr double kCp = 50e-6;
 
 class DecayCurveAnalyzer : public ::testing::Test {
@@ -76,18 +76,35 @@ TEST_F(DecayCurveAnalyzer, StartsWithItsDefaults) {
   EXPECT_EQ(view.window.Caption(), "DecayCurveAnalyzer");
 }
 
+// Exact data from each decay model, refitted in log mode from other
+// initial values: the iteration ends at the rounding floor, so the
+// constants come back to about 1e-12. Decay model 11 keeps K and kq1
+// apart (K sets the Poisson weights, kq1 the rates), unlike its
+// Stern-Volmer relation.
 struct Recovery {
   std::int32_t model;
   std::int32_t count;
   ParamVector truth;
   ParamVector start;
+  double relTol = kExactRelTol;
 };
 
 TEST_F(DecayCurveAnalyzer, RecoversExactSyntheticDecays) {
+  // In model 3 K acts only through the free quencher, Q - Qf being about
+  // K·Cp·Q / (1 + K·Q), under a thousandth of Q here: K comes back to
+  // some 4e-13 only.
+  constexpr double kModel3RelTol = 1e-11;
   const Recovery cases[] = {
-      {1, 1, {0, 2.5e9, 0, 0}, {0, 2e9, 0, 0}},          {3, 2, {0, 50, 3e9, 0}, {0, 40, 3.6e9, 0}},
-      {4, 2, {0, 50, 1e8, 0}, {0, 60, 1.2e8, 0}},        {7, 2, {0, 10, 3e9, 0}, {0, 12, 2.5e9, 0}},
-      {12, 3, {0, 0.5, 1e9, 5e9}, {0, 0.6, 1.2e9, 4e9}}, {13, 2, {0, 0.5, 3e9, 0}, {0, 0.6, 2.5e9, 0}},
+      {1, 1, {0, 2.5e9, 0, 0}, {0, 2e9, 0, 0}},
+      {3, 2, {0, 50, 3e9, 0}, {0, 40, 3.6e9, 0}, kModel3RelTol},
+      {4, 2, {0, 50, 1e8, 0}, {0, 60, 1.2e8, 0}},
+      {6, 3, {0, 10, 1e8, 3e9}, {0, 12, 1.2e8, 2.5e9}},
+      {7, 2, {0, 10, 3e9, 0}, {0, 12, 2.5e9, 0}},
+      {8, 2, {0, 10, 1e8, 0}, {0, 12, 1.2e8, 0}},
+      {10, 3, {0, 10, 1e8, 3e9}, {0, 12, 1.2e8, 2.5e9}},
+      {11, 2, {0, 10, 1e8, 0}, {0, 12, 1.2e8, 0}},
+      {12, 3, {0, 0.5, 1e9, 5e9}, {0, 0.6, 1.2e9, 4e9}},
+      {13, 2, {0, 0.5, 3e9, 0}, {0, 0.6, 2.5e9, 0}},
   };
   for (const Recovery& c : cases) {
     BuildColumns(5);
@@ -95,19 +112,13 @@ TEST_F(DecayCurveAnalyzer, RecoversExactSyntheticDecays) {
     Prepare(c.model, 1, c.count, c.start[1], c.start[2], c.start[3]);
     decay.GAUSSNEWTON();
 
+    // Status 1 or 2: at the floor the relative change of the sum jumps.
     EXPECT_NE(decay.getStatus(), kStatusReducedSolve) << "model " << c.model;
-    const bool twoSite = c.model >= 12;
-    const double first = twoSite ? decay.getF() : c.model == 1 ? decay.getkq2() : decay.getK();
-    EXPECT_NEAR(first, c.truth[1], c.truth[1] * kRecoveryRelTol) << "model " << c.model;
-    if (c.count >= 2) {
-      const bool rate = c.model == 4;
-      const double second = twoSite ? decay.getkq2() : rate ? decay.getkq1() : decay.getkq2();
-      EXPECT_NEAR(second, c.truth[2], c.truth[2] * kRecoveryRelTol) << "model " << c.model;
-    }
-    if (c.count == 3) {
-      EXPECT_NEAR(decay.getkq22(), c.truth[3], c.truth[3] * kRecoveryRelTol);
-    }
+    for (int k = 1; k <= c.count; ++k)
+      EXPECT_NEAR(test::Fitted(decay, AnalysisMethod::Decay, c.model, k), c.truth[k], c.truth[k] * c.relTol)
+          << "model " << c.model << " slot " << k;
     EXPECT_NEAR(decay.getR2(), 1, 1e-9) << "model " << c.model;
+    EXPECT_TRUE(messages.messages.empty()) << "model " << c.model;
   }
 }
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/model_catalogue.h"
+#include "fitting/analyzer_base.h"
 #include "fitting/gauss_newton.h"
 #include "support/recording_platform.h"
 
@@ -44,6 +46,24 @@ void ExpectEndedByFault(Analyzer& analyzer, const RecordingAnalyzerView& view,
   EXPECT_EQ(view.report, reportHead + kReducedSolveLines);
   EXPECT_TRUE(std::isnan(analyzer.getR2()));
   EXPECT_TRUE(std::isnan(analyzer.getXaisqr()));
+}
+
+// What `analyzer` hands out for slot k of `model` under `method`: the
+// getter of the result constant the slot is stored as.
+inline double Fitted(const AnalyzerBase& analyzer, AnalysisMethod method, std::int32_t model, int k) {
+  switch (FindSlot(model, method, k)->result) {
+    case ModelConstant::K:
+      return analyzer.getK();
+    case ModelConstant::F:
+      return analyzer.getF();
+    case ModelConstant::kq1:
+      return analyzer.getkq1();
+    case ModelConstant::kq2:
+      return analyzer.getkq2();
+    case ModelConstant::kq22:
+      break;
+  }
+  return analyzer.getkq22();
 }
 
 }  // namespace morlan::test

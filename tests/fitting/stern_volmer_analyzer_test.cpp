@@ -55,15 +55,6 @@ TEST_F(SternVolmerAnalyzer, StoresNoDataBeforeTheFirstDataNumber) {
   EXPECT_EQ(sv.getFity()[1], 1.5);
 }
 
-// The constant the analyzer hands out for slot k of a model.
-double Fitted(const frmSternVolmerAnalyzer& sv, std::int32_t model, int k) {
-  const bool twoSite = model >= 12;
-  if (k == 1) return twoSite ? sv.getF() : model == 1 ? sv.getkq2() : sv.getK();
-  if (k == 3) return twoSite ? sv.getkq22() : sv.getkq2();
-  if (twoSite || model == 3 || model == 7) return sv.getkq2();
-  return sv.getkq1();
-}
-
 // Exact data from each model's relation, refitted in log mode from other
 // initial values. Model 11 determines K and kq1 only through
 // K·kq1 / (1 + K·Cp), so that combination is what it must recover.
@@ -117,7 +108,8 @@ TEST_F(SternVolmerAnalyzer, RecoversExactSyntheticDataForEveryModel) {
       EXPECT_NEAR(sv.getK() * sv.getkq1() / (1 + sv.getK() * Cp), truth, truth * kRecoveryRelTol);
     } else {
       for (int k = 1; k <= c.count; ++k)
-        EXPECT_NEAR(Fitted(sv, c.model, k), c.truth[k], c.truth[k] * kRecoveryRelTol)
+        EXPECT_NEAR(test::Fitted(sv, AnalysisMethod::SternVolmer, c.model, k), c.truth[k],
+                    c.truth[k] * kRecoveryRelTol)
             << "model " << c.model << " slot " << k;
     }
     EXPECT_NEAR(sv.getR2(), 1, 1e-9) << "model " << c.model;

@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "core/elementary.h"
 #include "core/model_catalogue.h"
 
 namespace morlan {
@@ -123,7 +124,7 @@ class AnalyzerProblem {
   // one call to the next.
   std::optional<double> MinimumWith(std::size_t j, double v, ParamVector& warm) {
     const std::int32_t held = slots_[j];
-    if (saved_.LogMode == 1 ? !(v > 0) || std::log(v) > 50 : std::fabs(v) > 1e25) return std::nullopt;
+    if (saved_.LogMode == 1 ? !(v > 0) || Log(v) > 50 : std::fabs(v) > 1e25) return std::nullopt;
     if (saved_.LogMode == 0 && saved_.AboveZero[held] == 1 && !(v > 0)) return std::nullopt;
     state_.Param = warm;
     state_.Param[held] = ToSlot(v);
@@ -189,8 +190,8 @@ class AnalyzerProblem {
   const std::vector<ModelConstant>& Constants() const { return constants_; }
 
  private:
-  double ToConstant(double slot) const { return saved_.LogMode == 1 ? std::exp(slot) : slot; }
-  double ToSlot(double constant) const { return saved_.LogMode == 1 ? std::log(constant) : constant; }
+  double ToConstant(double slot) const { return saved_.LogMode == 1 ? Exp(slot) : slot; }
+  double ToSlot(double constant) const { return saved_.LogMode == 1 ? Log(constant) : constant; }
 
   std::vector<double> Residuals() {
     std::vector<double> r;

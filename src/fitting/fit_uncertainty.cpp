@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/elementary.h"
+
 namespace morlan {
 namespace {
 
@@ -75,11 +77,11 @@ double RunsProbability(long r, long n1, long n2) {
   const double total = LogChoose(n1 + n2, n1);
   if (r % 2 == 0) {
     const long k = r / 2;
-    return 2 * std::exp(LogChoose(n1 - 1, k - 1) + LogChoose(n2 - 1, k - 1) - total);
+    return 2 * Exp(LogChoose(n1 - 1, k - 1) + LogChoose(n2 - 1, k - 1) - total);
   }
   const long k = (r - 1) / 2;
-  return std::exp(LogChoose(n1 - 1, k) + LogChoose(n2 - 1, k - 1) - total) +
-         std::exp(LogChoose(n1 - 1, k - 1) + LogChoose(n2 - 1, k) - total);
+  return Exp(LogChoose(n1 - 1, k) + LogChoose(n2 - 1, k - 1) - total) +
+         Exp(LogChoose(n1 - 1, k - 1) + LogChoose(n2 - 1, k) - total);
 }
 
 std::string Sentence(const std::string& a, const char* b) { return a + b; }
@@ -156,9 +158,9 @@ FitStatistics ComputeFitStatistics(const LeastSquaresProblem& problem, const Fit
   const bool finiteSum = std::isfinite(st.sse);
   if (st.dof > 0 && finiteSum) st.reducedChi2 = st.sse / static_cast<double>(st.dof);
   if (st.n > 0 && finiteSum && st.sse > 0) {
-    const double fit = n * std::log(st.sse / n);
+    const double fit = n * Log(st.sse / n);
     st.aic = fit + 2 * pp;
-    st.bic = fit + pp * std::log(n);
+    st.bic = fit + pp * Log(n);
     if (st.dof - 1 > 0) st.aicc = *st.aic + 2 * pp * (pp + 1) / static_cast<double>(st.dof - 1);
   }
 

@@ -7,8 +7,10 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace morlan {
 
@@ -63,7 +65,22 @@ std::optional<std::string> QtFileDialog::Ask(const std::string& filter, bool sav
   return dialog.selectedFiles().first().toStdString();
 }
 
-void QtEventPump::ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+Throttle::Throttle(std::chrono::milliseconds interval, Clock clock)
+    : interval_(interval), clock_(std::move(clock)) {}
+
+bool Throttle::Due() {
+  const auto now = clock_();
+  if (started_ && now - last_ < interval_) return false;
+  started_ = true;
+  last_ = now;
+  return true;
+}
+
+QtEventPump::QtEventPump(Throttle::Clock clock) : throttle_(kInterval, std::move(clock)) {}
+
+void QtEventPump::ProcessPendingEvents() {
+  if (throttle_.Due()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 bool QtProgramLauncher::FileExists(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).isFile();
@@ -73,13 +90,15 @@ bool QtProgramLauncher::Start(const std::string& path) {
   return QProcess::startDetached(QString::fromStdString(path), {});
 }
 
-QtProgressBar::QtProgressBar(QProgressBar* bar) : bar_(bar) {
+QtProgressBar::QtProgressBar(QProgressBar* bar, Throttle::Clock clock)
+    : bar_(bar), pending_(std::make_shared<Pending>(Pending{Throttle(kInterval, std::move(clock))})) {
   if (bar_) bar_->setRange(0, kSteps);
 }
 
 void QtProgressBar::SetRange(double minimum, double maximum) {
   minimum_ = minimum;
   maximum_ = maximum;
+  pending_->throttle.Reset();
 }
 
 void QtProgressBar::SetValue(double value) {
@@ -88,7 +107,24 @@ void QtProgressBar::SetValue(double value) {
   double share = span != 0 ? (value - minimum_) / span : 0;
   if (!std::isfinite(share)) share = 0;
   share = std::clamp(share, 0.0, 1.0);
-  bar_->setValue(static_cast<int>(std::lround(share * kSteps)));
+  const int steps = static_cast<int>(std::lround(share * kSteps));
+  if (steps == kSteps) pending_->throttle.Reset();
+  if (pending_->throttle.Due()) {
+    pending_->steps = -1;
+    bar_->setValue(steps);
+    return;
+  }
+  pending_->steps = steps;
+  if (pending_->timerSet) return;
+  pending_->timerSet = true;
+  QTimer::singleShot(kInterval, bar_.data(), [bar = bar_, pending = pending_] {
+    pending->timerSet = false;
+    if (pending->steps < 0 || !bar) return;
+    pending->throttle.Reset();
+    pending->throttle.Due();
+    bar->setValue(pending->steps);
+    pending->steps = -1;
+  });
 }
 
 }  // namespace morlan

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QWidget>
+#include <chrono>
+#include <functional>
+#include <memory>
 
 #include "core/platform.h"
 
@@ -48,10 +51,38 @@ class QtFileDialog : public FileDialog {
   QPointer<QWidget> parent_;
 };
 
-// Lets the pending user-interface events run (a STOP click during a fit).
+// True at most once per interval: a user interface that stays responsive
+// needs its events run every few milliseconds, not at every call of a
+// fit that makes thousands of calls a second.
+class Throttle {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  explicit Throttle(std::chrono::milliseconds interval, Clock clock = std::chrono::steady_clock::now);
+  // True on the first call and whenever `interval` has passed since the
+  // last true; then starts the interval anew.
+  bool Due();
+  // The next Due() is true.
+  void Reset() { started_ = false; }
+  std::chrono::milliseconds Interval() const { return interval_; }
+
+ private:
+  std::chrono::milliseconds interval_;
+  Clock clock_;
+  std::chrono::steady_clock::time_point last_{};
+  bool started_ = false;
+};
+
+// Lets the pending user-interface events run (a STOP click during a fit),
+// when at least kInterval has passed since they last ran; earlier calls
+// return at once, and the events wait for the next call that is due.
 class QtEventPump : public EventPump {
  public:
+  static constexpr std::chrono::milliseconds kInterval{10};
+  explicit QtEventPump(Throttle::Clock clock = std::chrono::steady_clock::now);
   void ProcessPendingEvents() override;
+
+ private:
+  Throttle throttle_;
 };
 
 class QtProgramLauncher : public ProgramLauncher {
@@ -60,18 +91,29 @@ class QtProgramLauncher : public ProgramLauncher {
   bool Start(const std::string& path) override;
 };
 
-// A progress bar shown in proportion between minimum and maximum.
+// A progress bar shown in proportion between minimum and maximum. It
+// repaints at most once per kInterval: a value that comes sooner is shown
+// when the interval has passed (by a timer, or by a later value), except
+// that the first value after SetRange and a full bar are shown at once.
 class QtProgressBar : public ProgressBar {
  public:
   static constexpr int kSteps = 1000;
-  explicit QtProgressBar(QProgressBar* bar);
+  static constexpr std::chrono::milliseconds kInterval{33};
+  explicit QtProgressBar(QProgressBar* bar, Throttle::Clock clock = std::chrono::steady_clock::now);
   void SetRange(double minimum, double maximum) override;
   void SetValue(double value) override;
 
  private:
+  // What a deferred value and its timer share with the bar.
+  struct Pending {
+    Throttle throttle;
+    int steps = -1;  // the value waiting to be shown; -1 for none
+    bool timerSet = false;
+  };
   QPointer<QProgressBar> bar_;
   double minimum_ = 0;
   double maximum_ = 100;
+  std::shared_ptr<Pending> pending_;
 };
 
 }  // namespace morlan

@@ -3,6 +3,7 @@
 // fit, opening a document given at start, and the Qt platform adapters.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -233,6 +235,54 @@ TEST(QtFileDialog, TurnsDescriptionPatternPairsIntoNameFilters) {
   };
   for (const auto& [filter, expected] : cases)
     EXPECT_EQ(QtFileDialog::NameFilters(filter), expected) << filter;
+}
+
+TEST(QtEventPump, RunsPendingEventsAtMostOncePerInterval) {
+  test::EnsureApp();
+  std::chrono::steady_clock::time_point now{};
+  QtEventPump pump([&] { return now; });
+  int ran = 0;
+  const auto post = [&] { QTimer::singleShot(0, [&] { ++ran; }); };
+  post();
+  pump.ProcessPendingEvents();  // the first call always runs them
+  EXPECT_EQ(ran, 1);
+  post();
+  now += QtEventPump::kInterval / 2;
+  pump.ProcessPendingEvents();
+  EXPECT_EQ(ran, 1) << "too soon";
+  now += QtEventPump::kInterval / 2;
+  pump.ProcessPendingEvents();
+  EXPECT_EQ(ran, 2);
+}
+
+TEST(QtProgressBar, RepaintsAtMostOncePerIntervalButShowsStartAndEndAtOnce) {
+  test::EnsureApp();
+  std::chrono::steady_clock::time_point now{};
+  QProgressBar bar;
+  QtProgressBar progress(&bar, [&] { return now; });
+  progress.SetRange(0, 100);
+  progress.SetValue(10);
+  EXPECT_EQ(bar.value(), 100);
+  now += std::chrono::milliseconds(5);
+  progress.SetValue(20);
+  EXPECT_EQ(bar.value(), 100) << "too soon";
+  now += QtProgressBar::kInterval;
+  progress.SetValue(30);
+  EXPECT_EQ(bar.value(), 300);
+  progress.SetValue(100);
+  EXPECT_EQ(bar.value(), QtProgressBar::kSteps) << "a full bar at once";
+  progress.SetRange(0, 100);
+  progress.SetValue(40);
+  EXPECT_EQ(bar.value(), 400) << "a new run starts at once";
+
+  // A value held back is shown by the timer once the interval has passed.
+  progress.SetValue(50);
+  EXPECT_EQ(bar.value(), 400);
+  QElapsedTimer waited;
+  waited.start();
+  while (bar.value() != 500 && waited.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(bar.value(), 500);
 }
 
 TEST(QtProgressBar, ShowsTheValueInProportionBetweenMinimumAndMaximum) {

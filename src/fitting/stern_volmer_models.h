@@ -8,11 +8,9 @@
 
 namespace morlan {
 
-// The constants c(1..3) of a relation sit in the slots by model:
-//   1: kq2;  2, 6, 10: K, kq1, kq2;  3, 7: K, kq2;  4, 8, 11: K, kq1;
-//   5, 9: K;  12: F, kq1, kq2;  13: F, kq1.
-// kq1 is a rate (s-1) in models 2 to 11 and a rate constant (M-1 s-1) in
-// the two-site models 12 and 13.
+// The constants c(1..3) of a relation sit in the slots that the model
+// catalogue (core/model_catalogue.h) gives the model, with their units
+// there: K, kq1, kq2 in model 2, F, kq1, kq2 in model 12, for example.
 //
 // Returns I0/I of `model` at x with lifetime tau0 (s) and probe
 // concentration Cp (M); 0 for a model number outside 1..13. Nothing

@@ -78,12 +78,8 @@ bool GetParameterforDecayCurve(Worksheet& ws, AnalyzerBase& analyzer, MessageBox
   in.InputF = LeadingNumber(panel.Text(PanelField::F));
   in.InputS = LeadingNumber(panel.Text(PanelField::S));
 
-  if (ws.Model == 5) {
-    messages.Show(kModel5DecayMessage);
-    return false;
-  }
-  if (ws.Model == 9) {
-    messages.Show(kModel9DecayMessage);
+  if (FindModel(ws.Model) != nullptr && !HasDecayForm(ws.Model)) {
+    messages.Show(NoDecayFormMessage(ws.Model));
     return false;
   }
   if (const auto p = DecayInitialParameters(ws)) HandOver(analyzer, *p);

@@ -2,6 +2,10 @@
 
 namespace morlan {
 
+std::string NoDecayFormMessage(int model) {
+  return "Model " + std::to_string(model) + " cannot be analyzed with decay curves.";
+}
+
 std::string ComponentRangeMessage(int column) {
   return "Please input 1, 2 or 3 as Component in column " + std::to_string(column) + ".";
 }

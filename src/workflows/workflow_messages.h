@@ -8,8 +8,6 @@ namespace morlan {
 
 inline constexpr char kBlankCellsMessage[] = "Please input value(s) in blank cell(s).";
 inline constexpr char kNormalizeFirstMessage[] = "Please Normalize the data.";
-inline constexpr char kModel5DecayMessage[] = "Model 5 cannot be analyzed with decay curves.";
-inline constexpr char kModel9DecayMessage[] = "Model 9 cannot be analyzed with decay curves.";
 inline constexpr char kTwoSiteThreeComponentMessage[] =
     "We cannot analyze 3 component data with 2-site model.";
 inline constexpr char kZeroConcentrationFirstMessage[] =
@@ -25,6 +23,9 @@ inline constexpr char kFitRegionMessage[] = "Please input the Fitting Region val
 inline constexpr char kArithmeticMessage[] =
     "An arithmetic error occurred in the calculation.\r\n"
     "Please check the data and the initial parameters.";
+
+// A decay-curve command for a model without a decay-curve form (5, 9).
+std::string NoDecayFormMessage(int model);
 
 // A Component cell that is not 1, 2 or 3, in sheet column `column`.
 std::string ComponentRangeMessage(int column);

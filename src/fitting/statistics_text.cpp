@@ -1,24 +1,38 @@
 #include "fitting/statistics_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace morlan {
 
-std::string StatisticText(std::optional<double> value) {
+std::string StatisticText(std::optional<double> value, int digits) {
   if (!value) return "–";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.4g", *value);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.*g", digits, *value);
   return buf;
 }
 
-std::string ParameterSummary(const ParameterStatistics& p) {
-  const std::string interval = p.ciLow && p.ciHigh ? StatisticText(p.ciLow) + " – " + StatisticText(p.ciHigh)
-                                                   : StatisticText(std::nullopt);
-  return StatisticText(p.value) + " ± " + StatisticText(p.standardError) + " (95 %: " + interval + ")";
+int ValueDigits(const ParameterStatistics& p) {
+  if (!p.standardError || !(*p.standardError > 0) || p.value == 0) return 4;
+  const double ratio = std::fabs(p.value) / *p.standardError;
+  if (!std::isfinite(ratio)) return 4;
+  return std::clamp(static_cast<int>(std::ceil(std::log10(ratio))) + 2, 4, 12);
 }
 
-std::string ProfileText(const ProfileInterval& interval) {
-  const auto end = [](const std::optional<double>& v) { return v ? StatisticText(v) : std::string("open"); };
+std::string ParameterSummary(const ParameterStatistics& p) {
+  const int digits = ValueDigits(p);
+  const std::string interval = p.ciLow && p.ciHigh
+                                   ? StatisticText(p.ciLow, digits) + " – " + StatisticText(p.ciHigh, digits)
+                                   : StatisticText(std::nullopt);
+  return StatisticText(p.value, digits) + " ± " + StatisticText(p.standardError) + " (95 %: " + interval +
+         ")";
+}
+
+std::string ProfileText(const ProfileInterval& interval, int digits) {
+  const auto end = [&](const std::optional<double>& v) {
+    return v ? StatisticText(v, digits) : std::string("open");
+  };
   return end(interval.low) + " – " + end(interval.high);
 }
 
@@ -33,7 +47,7 @@ std::string StatisticsText(const FitStatistics& st, const std::string& indent) {
   std::string out;
   for (const ParameterStatistics& p : st.parameters) {
     out += indent + p.name + " = " + ParameterSummary(p) + "\n";
-    if (p.profile) out += indent + "  profile 95 %: " + ProfileText(*p.profile) + "\n";
+    if (p.profile) out += indent + "  profile 95 %: " + ProfileText(*p.profile, ValueDigits(p)) + "\n";
   }
   out += indent + "N " + std::to_string(st.n) + ", P " + std::to_string(st.p) + ", S " +
          StatisticText(st.sse) + ", AIC " + StatisticText(st.aic) + "\n";

@@ -10,15 +10,20 @@
 
 namespace morlan {
 
-// A statistic with four significant digits ("%.4g"); "–" for one that
-// does not exist.
-std::string StatisticText(std::optional<double> value);
+// A statistic with `digits` significant digits ("%.4g" by default); "–"
+// for one that does not exist.
+std::string StatisticText(std::optional<double> value, int digits = 4);
 
-// "value ± standard error (95 %: low – high)".
+// The significant digits that show a value down to its standard error's
+// second digit: 4, more where the error is small beside the value (at most 12).
+int ValueDigits(const ParameterStatistics& parameter);
+
+// "value ± standard error (95 %: low – high)", value and interval with
+// ValueDigits.
 std::string ParameterSummary(const ParameterStatistics& parameter);
 
 // "low – high" of the profile interval, an open end written "open".
-std::string ProfileText(const ProfileInterval& interval);
+std::string ProfileText(const ProfileInterval& interval, int digits = 4);
 
 // The lines below the constants: "dof 8", "reduced χ2 1.234e-05",
 // "AICc -85.21", "BIC -84.6", "runs test: 5 runs, p = 0.4286".

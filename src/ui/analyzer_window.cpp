@@ -1,13 +1,19 @@
 #include "ui/analyzer_window.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QString>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <algorithm>
+
+#include "fitting/statistics_text.h"
 
 namespace morlan {
 
@@ -58,6 +64,8 @@ AnalyzerWindow::AnalyzerWindow(Kind kind, QWidget* parent)
     });
   }
 
+  BuildStatisticsPanel();
+
   const int buttons = decay ? 2 : 1;
   const int top = decay ? 0 : kLabelHeight + kMargin;
   setMinimumSize(TwipsToPixels(buttons * kButtonWidth + (buttons + 1) * kMargin, this),
@@ -68,7 +76,116 @@ AnalyzerWindow::AnalyzerWindow(Kind kind, QWidget* parent)
 
 AnalyzerWindow::~AnalyzerWindow() = default;
 
+void AnalyzerWindow::BuildStatisticsPanel() {
+  statsPanel_ = new QWidget(this);
+  statsPanel_->setObjectName(QStringLiteral("statisticsPanel"));
+  auto* layout = new QVBoxLayout(statsPanel_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  statsTable_ = new QTableWidget(0, 4, statsPanel_);
+  statsTable_->setObjectName(QStringLiteral("statisticsTable"));
+  statsTable_->setHorizontalHeaderLabels({QStringLiteral("constant"), QStringLiteral("value"),
+                                          QStringLiteral("standard error"), QStringLiteral("95 % interval")});
+  statsTable_->verticalHeader()->hide();
+  statsTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  statsTable_->setSelectionMode(QAbstractItemView::NoSelection);
+  statsTable_->horizontalHeader()->setStretchLastSection(true);
+  statsTable_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  statsTable_->setWordWrap(false);
+  statsTable_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  layout->addWidget(statsTable_);
+  statsSummary_ = new QLabel(statsPanel_);
+  statsSummary_->setObjectName(QStringLiteral("statisticsSummary"));
+  statsSummary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(statsSummary_);
+  statsWarnings_ = new QLabel(statsPanel_);
+  statsWarnings_->setObjectName(QStringLiteral("statisticsWarnings"));
+  statsWarnings_->setWordWrap(true);
+  // Warnings stand out: dark red on pale yellow.
+  statsWarnings_->setStyleSheet(QStringLiteral(
+      "QLabel { color: #9c0006; background: #fff2cc; border: 1px solid #e0b000; padding: 2px; }"));
+  layout->addWidget(statsWarnings_);
+  cmdProfile_ = new QPushButton(QStringLiteral("Profile intervals"), statsPanel_);
+  cmdProfile_->setObjectName(QStringLiteral("cmdProfile"));
+  cmdProfile_->setAutoDefault(false);
+  connect(cmdProfile_, &QPushButton::clicked, this, [this] {
+    if (onProfile_) onProfile_();
+  });
+  layout->addWidget(cmdProfile_, 0, Qt::AlignLeft);
+  statsPanel_->hide();
+}
+
+int AnalyzerWindow::PanelHeight() const {
+  const int rows = statsTable_->rowCount();
+  const int table = statsTable_->horizontalHeader()->height() +
+                    rows * statsTable_->verticalHeader()->defaultSectionSize() +
+                    2 * statsTable_->frameWidth() + statsTable_->horizontalScrollBar()->sizeHint().height();
+  statsTable_->setFixedHeight(table);
+  return statsPanel_->layout()->sizeHint().height() + TwipsToPixels(kMargin, this);
+}
+
+void AnalyzerWindow::SetStatistics(const FitStatistics* st) {
+  reportChanged_ = false;
+  if (!st) {
+    if (extendedHeight_ >= 0 && height() == extendedHeight_) resize(width(), height() - panelExtra_);
+    if (extendedWidth_ >= 0 && width() == extendedWidth_) resize(width() - widthExtra_, height());
+    extendedHeight_ = extendedWidth_ = -1;
+    statsPanel_->hide();
+    LayOut();
+    return;
+  }
+  const bool profiled = std::any_of(st->parameters.begin(), st->parameters.end(),
+                                    [](const ParameterStatistics& p) { return p.profile.has_value(); });
+  statsTable_->setColumnCount(profiled ? 5 : 4);
+  if (profiled) statsTable_->setHorizontalHeaderItem(4, new QTableWidgetItem(QStringLiteral("profile 95 %")));
+  statsTable_->setRowCount(static_cast<int>(st->parameters.size()));
+  for (int r = 0; r < statsTable_->rowCount(); ++r) {
+    const ParameterStatistics& p = st->parameters[static_cast<std::size_t>(r)];
+    const int digits = ValueDigits(p);
+    const QString interval =
+        p.ciLow && p.ciHigh
+            ? QString::fromStdString(StatisticText(p.ciLow, digits) + " – " + StatisticText(p.ciHigh, digits))
+            : QString::fromStdString(StatisticText(std::nullopt));
+    const QString cells[] = {QString::fromStdString(p.name),
+                             QString::fromStdString(StatisticText(p.value, digits)),
+                             QString::fromStdString(StatisticText(p.standardError)), interval,
+                             p.profile ? QString::fromStdString(ProfileText(*p.profile, digits)) : QString()};
+    for (int c = 0; c < statsTable_->columnCount(); ++c)
+      statsTable_->setItem(r, c, new QTableWidgetItem(cells[c]));
+  }
+  statsTable_->resizeColumnsToContents();
+  const std::vector<std::string> lines = SummaryLines(*st);
+  QString summary;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    summary += QString::fromStdString(lines[i]) + (i + 1 == lines.size() ? "" : (i % 2 ? "\n" : "    "));
+  statsSummary_->setText(summary);
+  QString warnings;
+  for (const std::string& w : st->warnings)
+    warnings += (warnings.isEmpty() ? "" : "\n") + QString::fromStdString(w);
+  statsWarnings_->setText(warnings);
+  statsWarnings_->setVisible(!warnings.isEmpty());
+  cmdProfile_->setEnabled(!profiled);
+
+  // A window the panel made taller before grows from its earlier height;
+  // one placed since (SetSize) grows from where it was placed.
+  const int base = extendedHeight_ >= 0 && height() == extendedHeight_ ? height() - panelExtra_ : height();
+  const int baseWidth = extendedWidth_ >= 0 && width() == extendedWidth_ ? width() - widthExtra_ : width();
+  statsPanel_->show();
+  panelExtra_ = PanelHeight();
+  // Wide enough for the table's columns, and for the summary lines.
+  int tableWidth = 2 * statsTable_->frameWidth() + statsTable_->fontMetrics().averageCharWidth() * 2;
+  for (int c = 0; c < statsTable_->columnCount(); ++c) tableWidth += statsTable_->columnWidth(c);
+  const int needed =
+      std::max(tableWidth, statsSummary_->sizeHint().width()) + 2 * TwipsToPixels(kMargin, this);
+  widthExtra_ = std::max(0, needed - baseWidth);
+  resize(baseWidth + widthExtra_, base + panelExtra_);
+  extendedHeight_ = height();
+  extendedWidth_ = width();
+  LayOut();
+}
+
 void AnalyzerWindow::SetReportText(const std::string& text) {
+  if (!statsPanel_->isHidden() || extendedHeight_ >= 0) SetStatistics(nullptr);
+  reportChanged_ = true;
   report_ = text;
   QString shown = QString::fromStdString(text);
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -114,12 +231,19 @@ void AnalyzerWindow::LayOut() {
   const int barTop = buttonTop - margin - px(kBarHeight);
   progress_->setGeometry(margin, barTop, w - 2 * margin, px(kBarHeight));
 
+  int panelHeight = 0;
+  if (!statsPanel_->isHidden()) {
+    panelHeight = std::min(PanelHeight(), std::max(barTop - 2 * margin - px(kMinReportHeight), 0));
+    statsPanel_->setGeometry(margin, barTop - panelHeight, w - 2 * margin, std::max(panelHeight - margin, 1));
+  }
+
   int reportTop = margin;
   if (lblModel_) {
     lblModel_->setGeometry(margin, margin, w - 2 * margin, px(kLabelHeight));
     reportTop += px(kLabelHeight) + margin;
   }
-  txtResults_->setGeometry(margin, reportTop, w - 2 * margin, std::max(barTop - margin - reportTop, 1));
+  txtResults_->setGeometry(margin, reportTop, w - 2 * margin,
+                           std::max(barTop - panelHeight - margin - reportTop, 1));
 }
 
 }  // namespace morlan

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/analyzer_view.h"
+#include "fitting/fit_uncertainty.h"
 #include "ui/qt_platform.h"
 #include "ui/widget_window_ops.h"
 
@@ -22,6 +23,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QTableWidget;
 
 namespace morlan {
 
@@ -41,6 +43,18 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
   void SetOkHandler(std::function<void()> handler) { onOk_ = std::move(handler); }
   void SetStopHandler(std::function<void()> handler) { onStop_ = std::move(handler); }
 
+  // The statistics panel below the report box: a table of the free
+  // constants (value, standard error, 95 % interval, and the profile
+  // interval once computed), the lines dof, reduced χ2, AICc, BIC and runs
+  // test, and the warnings, highlighted. Shown, with the window taller by
+  // its height, while there are statistics; null hides it. A new report
+  // hides it too, so a calculation, which has none, shows no statistics.
+  void SetStatistics(const FitStatistics* statistics);
+  // What the panel's "Profile intervals" button runs.
+  void SetProfileHandler(std::function<void()> handler) { onProfile_ = std::move(handler); }
+  // True once a report was written since the last SetStatistics.
+  bool ReportChanged() const { return reportChanged_; }
+
   // AnalyzerView
   WindowOps& Window() override { return ops_; }
   ProgressBar& Progress() override { return bar_; }
@@ -57,6 +71,11 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
   QPushButton* cmdOK() const { return cmdOK_; }
   QPushButton* cmdSTOP() const { return cmdSTOP_; }  // null in the Stern-Volmer window
   QLabel* lblModel() const { return lblModel_; }     // null in the decay-curve window
+  QWidget* statisticsPanel() const { return statsPanel_; }
+  QTableWidget* statisticsTable() const { return statsTable_; }
+  QLabel* statisticsSummary() const { return statsSummary_; }
+  QLabel* statisticsWarnings() const { return statsWarnings_; }
+  QPushButton* cmdProfile() const { return cmdProfile_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -64,12 +83,25 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
 
  private:
   void LayOut();
+  void BuildStatisticsPanel();
+  int PanelHeight() const;
 
   Kind kind_;
   WidgetWindowOps ops_;
   std::string report_;
   std::function<void()> onOk_;
   std::function<void()> onStop_;
+  std::function<void()> onProfile_;
+  bool reportChanged_ = false;
+  int extendedHeight_ = -1;  // the height the panel made the window; -1 while not shown
+  int panelExtra_ = 0;       // what the panel added to it
+  int extendedWidth_ = -1;   // the same for the width the table needs
+  int widthExtra_ = 0;
+  QWidget* statsPanel_ = nullptr;
+  QTableWidget* statsTable_ = nullptr;
+  QLabel* statsSummary_ = nullptr;
+  QLabel* statsWarnings_ = nullptr;
+  QPushButton* cmdProfile_ = nullptr;
   QLabel* lblModel_ = nullptr;
   QPlainTextEdit* txtResults_ = nullptr;
   QProgressBar* progress_ = nullptr;

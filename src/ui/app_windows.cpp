@@ -5,9 +5,11 @@
 #include <QThread>
 
 #include "core/headless_platform.h"
+#include "fitting/analyzer_statistics.h"
 #include "ui/about_window.h"
 #include "ui/analyzer_window.h"
 #include "ui/graph_window.h"
+#include "ui/grid_model.h"
 #include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/qt_platform.h"
@@ -77,6 +79,8 @@ AppWindows::~AppWindows() {
   decay_->SetOkHandler({});
   decay_->SetStopHandler({});
   sternVolmer_->SetOkHandler({});
+  decay_->SetProfileHandler({});
+  sternVolmer_->SetProfileHandler({});
   session_.reset();
 }
 
@@ -91,9 +95,42 @@ void AppWindows::Connect() {
   graph2_->SetGraph(&s.Graph2);
   table1_->SetSpreadSheet(&s.SpreadSheet1, services_.files, services_.messages);
   table2_->SetSpreadSheet(&s.SpreadSheet2, services_.files, services_.messages);
+  decay_->SetProfileHandler([this, &s] { AddProfile(s.DecayAnalyzer, *decay_, decayStatistics_); });
+  sternVolmer_->SetProfileHandler(
+      [this, &s] { AddProfile(s.SternVolmerAnalyzer, *sternVolmer_, sternVolmerStatistics_); });
+  main_->resultModel()->SetToolTips(
+      [this](int row, int col) { return statisticsLog_.ToolTip(session_->ws, row, col); });
+  connect(main_.get(), &MainWindow::commandFinished, this, &AppWindows::ShowFitStatistics);
   connect(main_.get(), &MainWindow::quitRequested, this, &AppWindows::Quit);
   connect(main_.get(), &MainWindow::aboutRequested, this,
           [this] { AboutWindow::ShowAbout(*config_, *launcher_, *services_.messages, main_.get()); });
+}
+
+void AppWindows::ShowFitStatistics() {
+  const RunSummary& run = session_->LastRun();
+  const auto show = [&](auto& analyzer, AnalyzerWindow& window, std::optional<FitStatistics>& statistics) {
+    if (!window.ReportChanged()) return;
+    statistics.reset();
+    if (run.fitted) {
+      statistics = AnalyzerFitStatistics(analyzer);
+      if (run.resultRow > 0 && run.resultRow <= kMaxResults)
+        statisticsLog_.Add(session_->ws.Results[static_cast<std::size_t>(run.resultRow)], *statistics,
+                           FreeModelConstants(analyzer));
+    }
+    window.SetStatistics(statistics ? &*statistics : nullptr);
+  };
+  show(session_->DecayAnalyzer, *decay_, decayStatistics_);
+  show(session_->SternVolmerAnalyzer, *sternVolmer_, sternVolmerStatistics_);
+}
+
+template <class Analyzer>
+void AppWindows::AddProfile(Analyzer& analyzer, AnalyzerWindow& window,
+                            std::optional<FitStatistics>& statistics) {
+  // The analyzer still stands where the shown fit ended: any later fit or
+  // calculation has written a new report, which hid the panel.
+  if (!statistics || window.ReportChanged()) return;
+  AddProfileIntervals(analyzer, *statistics);
+  window.SetStatistics(&*statistics);
 }
 
 void AppWindows::OpenDocument(const std::string& path) { session_->OpenDocument(path); }

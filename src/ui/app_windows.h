@@ -11,9 +11,12 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/platform.h"
+#include "fitting/fit_uncertainty.h"
+#include "workflows/fit_statistics_log.h"
 
 namespace morlan {
 
@@ -68,10 +71,20 @@ class AppWindows : public QObject {
 
  private:
   void Connect();
+  // After every command: a fit that wrote a new report gets its statistics
+  // in its analyzer window and, for its result row, in the log behind the
+  // result table's tooltips.
+  void ShowFitStatistics();
+  // The panel's profile button of one analyzer window.
+  template <class Analyzer>
+  void AddProfile(Analyzer& analyzer, AnalyzerWindow& window, std::optional<FitStatistics>& statistics);
 
   std::unique_ptr<MainWindow> main_;
   std::unique_ptr<AnalyzerWindow> decay_;
   std::unique_ptr<AnalyzerWindow> sternVolmer_;
+  std::optional<FitStatistics> decayStatistics_;
+  std::optional<FitStatistics> sternVolmerStatistics_;
+  FitStatisticsLog statisticsLog_;
   std::unique_ptr<SettingsDialog> settings_;
   std::unique_ptr<GraphWindow> graph1_;
   std::unique_ptr<GraphWindow> graph2_;

@@ -49,6 +49,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
       return CellText(grid_, row, col);
     case Qt::TextAlignmentRole:
       return Alignment(grid_.TextAt(row, col));
+    case Qt::ToolTipRole: {
+      const std::string tip = toolTips_ ? toolTips_(row, col) : std::string();
+      return tip.empty() ? QVariant() : QVariant(QString::fromStdString(tip));
+    }
     default:
       return {};
   }

@@ -18,6 +18,8 @@
 
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <functional>
+#include <string>
 
 #include "core/text_grid.h"
 
@@ -31,6 +33,9 @@ class GridModel : public QAbstractTableModel {
   ~GridModel() override;
 
   TextGrid& grid() const { return grid_; }
+
+  // The tooltip of grid cell (row, col); an empty text shows none.
+  void SetToolTips(std::function<std::string(int row, int col)> toolTips) { toolTips_ = std::move(toolTips); }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -56,6 +61,7 @@ class GridModel : public QAbstractTableModel {
   void OnChange(const GridChange& change);
 
   TextGrid& grid_;
+  std::function<std::string(int, int)> toolTips_;
   int listener_ = 0;
   // The shape the attached views know; changed only inside a model reset.
   int shownRows_ = 0;

@@ -423,6 +423,7 @@ void MainWindow::Run(SessionCommand command) {
 void MainWindow::Run(const std::function<void()>& command) {
   if (!session_) return;
   command();
+  emit commandFinished();
   // A Quit that arrived while the command let events run (during a fit)
   // has hidden the windows already; whatever the command showed since then
   // goes too.

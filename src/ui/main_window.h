@@ -46,6 +46,8 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
+  // The result table's model (from Attach on), for its tooltips.
+  GridModel* resultModel() const { return resultModel_.get(); }
   static constexpr int kInnerWidth = 8040;   // twips
   static constexpr int kInnerHeight = 9090;  // twips
 
@@ -80,6 +82,8 @@ class MainWindow : public QMainWindow {
   void quitRequested();
   // "About Morlan".
   void aboutRequested();
+  // A menu command, button or key handled by the session has returned.
+  void commandFinished();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

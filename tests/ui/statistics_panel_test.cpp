@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include "app_fixture.h"
+#include "ui/analyzer_window.h"
+
+namespace morlan {
+namespace {
+
+using test::DesktopFixture;
+using test::TypeDynamicQuenching;
+
+QString ToolTipOf(DesktopFixture& f, int row, int col) {
+  return f.main().resultTable()->gridModel()->IndexOfCell(row, col).data(Qt::ToolTipRole).toString();
+}
+
+TEST(StatisticsPanel, AFitShowsItsStatisticsAndACalculationNone) {
+  DesktopFixture f;
+  TypeDynamicQuenching(f.ws(), 3e9);
+  f.Menu("Normalization");
+  AnalyzerWindow& sv = f.app->sternVolmerAnalyzer();
+  f.Menu("Stern-Volmer Analysis");
+  ASSERT_EQ(f.messages.messages, std::vector<std::string>{});
+
+  ASSERT_FALSE(sv.statisticsPanel()->isHidden());
+  QTableWidget* table = sv.statisticsTable();
+  ASSERT_EQ(table->rowCount(), 1);  // model 1: kq2 alone
+  EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("kq2"));
+  EXPECT_EQ(table->columnCount(), 4);
+  EXPECT_TRUE(sv.statisticsSummary()->text().contains(QStringLiteral("dof 5")));
+  EXPECT_TRUE(sv.statisticsSummary()->text().contains(QStringLiteral("runs test")));
+  // The report box keeps its place above the panel, the panel lies inside.
+  EXPECT_LE(sv.txtResults()->geometry().bottom(), sv.statisticsPanel()->geometry().top());
+  EXPECT_TRUE(sv.rect().contains(sv.statisticsPanel()->geometry()));
+
+  // The result row's kq2 tells its uncertainty; K, which model 1 has not, nothing.
+  const QString tip = ToolTipOf(f, 1, 4);
+  EXPECT_TRUE(tip.contains(QStringLiteral(" ± "))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(QStringLiteral(" (95 %: "))) << tip.toStdString();
+  EXPECT_TRUE(ToolTipOf(f, 1, 2).isEmpty());
+
+  sv.cmdProfile()->click();
+  ASSERT_EQ(table->columnCount(), 5);
+  EXPECT_FALSE(table->item(0, 4)->text().isEmpty());
+  EXPECT_FALSE(sv.cmdProfile()->isEnabled());
+
+  // A calculation has no statistics: the panel goes, and the window
+  // returns to the size it had without it.
+  const int withPanel = sv.height();
+  f.Menu("Calc Stern-Volmer with Input param.");
+  EXPECT_TRUE(sv.statisticsPanel()->isHidden());
+  EXPECT_LT(sv.height(), withPanel);
+  EXPECT_TRUE(ToolTipOf(f, 2, 4).isEmpty());
+  EXPECT_FALSE(ToolTipOf(f, 1, 4).isEmpty());  // the fit's row keeps its own
+}
+
+TEST(StatisticsPanel, AFitPinnedAtTheSolverLimitShowsItsWarnings) {
+  DesktopFixture f;
+  f.app->OpenDocument(std::string(MORLAN_EXAMPLES_DIR) + "/static-dynamic-complex.mrl");
+  f.main().opnModel(4)->click();
+  f.Menu("Stern-Volmer Analysis");
+  AnalyzerWindow& sv = f.app->sternVolmerAnalyzer();
+  ASSERT_FALSE(sv.statisticsPanel()->isHidden());
+  EXPECT_FALSE(sv.statisticsWarnings()->isHidden());
+  EXPECT_TRUE(
+      sv.statisticsWarnings()->text().contains(QStringLiteral("K ended at a range limit of the solver")));
+  EXPECT_TRUE(sv.statisticsWarnings()->text().contains(QStringLiteral("R2 is below 0")));
+}
+
+}  // namespace
+}  // namespace morlan

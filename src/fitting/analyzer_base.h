@@ -58,6 +58,9 @@ class AnalyzerBase {
   void SetSize(std::int16_t top, std::int16_t left, std::int16_t width, std::int16_t height);
   // OK: hides the window and gives the focus back to the main window.
   void cmdOK_Click();
+  // STOP: the running fit ends after the iteration in progress.
+  void cmdSTOP_Click() { StopRequested_ = -1; }
+  bool StopRequested() const { return StopRequested_ != 0; }
 
   // Read access for the workflows and tests.
   const GaussNewtonState& SolverState() const { return state_; }
@@ -97,6 +100,7 @@ class AnalyzerBase {
   void BeginReport(AnalysisMethod method, const ParamVector& c);
 
   GaussNewtonState state_;
+  std::int16_t StopRequested_ = 0;  // true = -1; a fit clears it when it starts
   std::int32_t model_ = 0;
   double ConcProbe_ = 0;
   double K_ = 0, F_ = 0, kq1_ = 0, kq2_ = 0, kq22_ = 0;

@@ -69,10 +69,6 @@ class frmDecayCurveAnalyzer : public AnalyzerBase, public DecayModelFunction {
   std::size_t FittedPointCount() const;
   void FittedResiduals(const ParamVector& slots, std::size_t begin, std::size_t end, double* out) const;
 
-  // STOP: the running fit ends after the iteration in progress.
-  void cmdSTOP_Click() { StopRequested_ = -1; }
-  bool StopRequested() const { return StopRequested_ != 0; }
-
  private:
   // Points 0..LastPoint of columns 2..DataCount, one after the other, as
   // the iteration sees them.
@@ -103,7 +99,6 @@ class frmDecayCurveAnalyzer : public AnalyzerBase, public DecayModelFunction {
   double ColumnStatistics();
 
   Worksheet& ws_;
-  std::int16_t StopRequested_ = 0;
   double Se_ = 0;         // residual sum of squares over all columns
   double SStot_ = 0;      // total sum of squares about the grand mean
   double R2_ = 0;         // 1 - Se / SStot

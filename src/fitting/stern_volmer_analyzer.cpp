@@ -41,7 +41,8 @@ void frmSternVolmerAnalyzer::setDY(double value, std::int32_t i) {
 
 std::int32_t frmSternVolmerAnalyzer::GAUSSNEWTON() {
   view_.SetModelLabel("Model" + SignBlankText(model_));
-  const std::int32_t result = RunIterations(Points{*this}, nullptr);
+  StopRequested_ = 0;
+  const std::int32_t result = RunIterations(Points{*this}, &StopRequested_);
   view_.SetReportText(getResults());
   view_.SetOkEnabled(true);
   return result;

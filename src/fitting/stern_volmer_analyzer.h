@@ -35,10 +35,10 @@ class frmSternVolmerAnalyzer : public AnalyzerBase, public SternVolmerModelFunct
   void setTauZero(double tau0) { TauZero_ = tau0; }
 
   // The fit. Labels the window with the model, leaves OK and the report
-  // box alone during the run (there is no STOP), lets the window process
-  // pending events once per iteration, then writes the report of
-  // getResults and enables OK. Returns the number of completed
-  // iterations.
+  // box alone during the run, lets the window process pending events once
+  // per iteration and ends after the iteration in which STOP was pressed,
+  // then writes the report of getResults and enables OK. Returns the
+  // number of completed iterations.
   std::int32_t GAUSSNEWTON();
 
   // The relation of the current model at x (a total quencher

@@ -56,17 +56,15 @@ AnalyzerWindow::AnalyzerWindow(Kind kind, QWidget* parent)
   connect(cmdOK_, &QPushButton::clicked, this, [this] {
     if (onOk_) onOk_();
   });
-  if (decay) {
-    cmdSTOP_ = new QPushButton(QStringLiteral("STOP"), this);
-    cmdSTOP_->setObjectName(QStringLiteral("cmdSTOP"));
-    connect(cmdSTOP_, &QPushButton::clicked, this, [this] {
-      if (onStop_) onStop_();
-    });
-  }
+  cmdSTOP_ = new QPushButton(QStringLiteral("STOP"), this);
+  cmdSTOP_->setObjectName(QStringLiteral("cmdSTOP"));
+  connect(cmdSTOP_, &QPushButton::clicked, this, [this] {
+    if (onStop_) onStop_();
+  });
 
   BuildStatisticsPanel();
 
-  const int buttons = decay ? 2 : 1;
+  const int buttons = 2;
   const int top = decay ? 0 : kLabelHeight + kMargin;
   setMinimumSize(TwipsToPixels(buttons * kButtonWidth + (buttons + 1) * kMargin, this),
                  TwipsToPixels(top + kMinReportHeight + kBarHeight + kButtonHeight + 4 * kMargin, this));
@@ -226,7 +224,7 @@ void AnalyzerWindow::LayOut() {
 
   const int buttonTop = h - margin - buttonH;
   cmdOK_->setGeometry(w - margin - buttonW, buttonTop, buttonW, buttonH);
-  if (cmdSTOP_) cmdSTOP_->setGeometry(w - 2 * (margin + buttonW), buttonTop, buttonW, buttonH);
+  cmdSTOP_->setGeometry(w - 2 * (margin + buttonW), buttonTop, buttonW, buttonH);
 
   const int barTop = buttonTop - margin - px(kBarHeight);
   progress_->setGeometry(margin, barTop, w - 2 * margin, px(kBarHeight));

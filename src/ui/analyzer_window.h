@@ -1,8 +1,8 @@
 // The analyzer window: the face of one of the two fitting objects. It shows
-// the report box txtResults, the progress bar ProgressBar1 and the button
-// cmdOK; the decay-curve window ("DecayCurveAnalyzer") adds cmdSTOP, the
-// Stern-Volmer window ("Stern-Volmer Analyzer") the model label lblModel
-// above the report.
+// the report box txtResults, the progress bar ProgressBar1 and the buttons
+// cmdSTOP and cmdOK; the Stern-Volmer window ("Stern-Volmer Analyzer") adds
+// the model label lblModel above the report. STOP in the Stern-Volmer
+// window too, so that a fit that would not end can be ended.
 //
 // The window keeps no state of the fit. Its buttons run the handlers the
 // analyzer object hands in once it exists (the windows are created first);
@@ -39,7 +39,7 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
 
   Kind kind() const { return kind_; }
 
-  // cmdOK_Click and (decay-curve window only) cmdSTOP_Click of the analyzer.
+  // cmdOK_Click and cmdSTOP_Click of the analyzer.
   void SetOkHandler(std::function<void()> handler) { onOk_ = std::move(handler); }
   void SetStopHandler(std::function<void()> handler) { onStop_ = std::move(handler); }
 
@@ -69,8 +69,8 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
   QPlainTextEdit* txtResults() const { return txtResults_; }
   QProgressBar* progressBar() const { return progress_; }
   QPushButton* cmdOK() const { return cmdOK_; }
-  QPushButton* cmdSTOP() const { return cmdSTOP_; }  // null in the Stern-Volmer window
-  QLabel* lblModel() const { return lblModel_; }     // null in the decay-curve window
+  QPushButton* cmdSTOP() const { return cmdSTOP_; }
+  QLabel* lblModel() const { return lblModel_; }  // null in the decay-curve window
   QWidget* statisticsPanel() const { return statsPanel_; }
   QTableWidget* statisticsTable() const { return statsTable_; }
   QLabel* statisticsSummary() const { return statsSummary_; }

@@ -36,6 +36,21 @@ void UseProgramFont() {
   QApplication::setFont(font);
 }
 
+// Once Quit ran nothing more is shown: a fit that Quit stopped ends its
+// command, whose messages would otherwise wait in a modal box over hidden
+// windows.
+class QuietAfterQuit : public MessageBox {
+ public:
+  QuietAfterQuit(MessageBox& shown, const bool& quitting) : shown_(shown), quitting_(quitting) {}
+  void Show(const std::string& text) override {
+    if (!quitting_) shown_.Show(text);
+  }
+
+ private:
+  MessageBox& shown_;
+  const bool& quitting_;
+};
+
 }  // namespace
 
 AppWindows::AppWindows() : AppWindows(Services{}) {}
@@ -56,7 +71,9 @@ AppWindows::AppWindows(Services services)
   table2_ = std::make_unique<TableWindow>();
   help_ = std::make_unique<HelpWindow>();
 
-  MessageBox& messages = Choose<MessageBox, QtMessageBox>(services.messages, ownMessages_, main_.get());
+  quietMessages_ = std::make_unique<QuietAfterQuit>(
+      Choose<MessageBox, QtMessageBox>(services.messages, ownMessages_, main_.get()), quitting_);
+  MessageBox& messages = *quietMessages_;
   Clipboard& clipboard = Choose<Clipboard, QtClipboard>(services.clipboard, ownClipboard_);
   FileDialog& files = Choose<FileDialog, QtFileDialog>(services.files, ownFiles_, main_.get());
   services_ = {&messages, &clipboard, &files};
@@ -79,6 +96,7 @@ AppWindows::~AppWindows() {
   decay_->SetOkHandler({});
   decay_->SetStopHandler({});
   sternVolmer_->SetOkHandler({});
+  sternVolmer_->SetStopHandler({});
   decay_->SetProfileHandler({});
   sternVolmer_->SetProfileHandler({});
   session_.reset();
@@ -90,6 +108,7 @@ void AppWindows::Connect() {
   decay_->SetOkHandler([&s] { s.DecayAnalyzer.cmdOK_Click(); });
   decay_->SetStopHandler([&s] { s.DecayAnalyzer.cmdSTOP_Click(); });
   sternVolmer_->SetOkHandler([&s] { s.SternVolmerAnalyzer.cmdOK_Click(); });
+  sternVolmer_->SetStopHandler([&s] { s.SternVolmerAnalyzer.cmdSTOP_Click(); });
   settings_->SetSession(&s);
   graph1_->SetGraph(&s.Graph1);
   graph2_->SetGraph(&s.Graph2);
@@ -142,8 +161,12 @@ void AppWindows::Quit() {
                                                     settings_.get(), help_.get(), main_.get()})
     w->hide();
   for (AboutWindow* about : main_->findChildren<AboutWindow*>()) about->close();
-  // A fit in progress lets events run; it ends after its iteration.
-  if (session_->FitRunning()) session_->DecayAnalyzer.cmdSTOP_Click();
+  // A fit in progress lets events run; it ends after its iteration, and
+  // what its command would show then is not shown (quietMessages_).
+  if (session_->FitRunning()) {
+    session_->DecayAnalyzer.cmdSTOP_Click();
+    session_->SternVolmerAnalyzer.cmdSTOP_Click();
+  }
   // Only a running event loop can end; without one (before it starts) the
   // caller ends the program itself when it sees quitting().
   if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);

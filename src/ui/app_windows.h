@@ -60,8 +60,9 @@ class AppWindows : public QObject {
 
   // Quit: hides Graph1, Graph2, SpreadSheet1, SpreadSheet2, the two
   // analyzers, the settings dialog, the help window and the main window in
-  // that order, closes an about window, asks a running decay-curve fit to
-  // stop, and ends the event loop. Nothing is saved and nothing is asked.
+  // that order, closes an about window, asks a running fit to stop (it
+  // ends after its iteration, and nothing is shown any more), and ends the
+  // event loop. Nothing is saved and nothing is asked.
   void Quit();
   bool quitting() const { return quitting_; }
 
@@ -92,6 +93,7 @@ class AppWindows : public QObject {
   std::unique_ptr<TableWindow> table2_;
   std::unique_ptr<HelpWindow> help_;
   std::unique_ptr<MessageBox> ownMessages_;
+  std::unique_ptr<MessageBox> quietMessages_;  // the session's: ownMessages_ or the given one
   std::unique_ptr<Clipboard> ownClipboard_;
   std::unique_ptr<FileDialog> ownFiles_;
   std::unique_ptr<EventPump> pump_;

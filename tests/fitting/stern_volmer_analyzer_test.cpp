@@ -255,6 +255,31 @@ TEST_F(SternVolmerAnalyzer, FitsWithoutDisablingOkOrClearingTheReport) {
   EXPECT_EQ(sv.getStatus(), kStatusNormal);
 }
 
+// A tolerance of 0 never converges: only STOP ends such a fit before its
+// (here huge) iteration limit.
+TEST_F(SternVolmerAnalyzer, StopEndsAFitThatWouldNotEndAfterTheIterationInProgress) {
+  sv.setModel(1);
+  sv.setTauZero(5e-9);
+  sv.setConcentrationofProbe(50e-6);
+  sv.setInitialParameter(1, 0, 0, 2e9);
+  LoadPoints({0, 0.01, 0.02, 0.03}, {1, 1.11, 1.19, 1.32});
+  sv.setIteration(2147483647);
+  sv.setTolerance(0);
+  pump.onPump = [&] {
+    if (pump.calls == 3) sv.cmdSTOP_Click();
+  };
+  EXPECT_EQ(sv.GAUSSNEWTON(), 3);
+  EXPECT_EQ(sv.getStatus(), kStatusNormal);
+  EXPECT_NE(view.report.find("Exe num. :  3\r\n"), std::string::npos) << view.report;
+
+  // The next run starts with the request cleared.
+  pump.calls = 0;
+  pump.onPump = [&] {
+    if (pump.calls == 5) sv.cmdSTOP_Click();
+  };
+  EXPECT_EQ(sv.GAUSSNEWTON(), 5);
+}
+
 TEST_F(SternVolmerAnalyzer, EndsAFitThatCannotBeEvaluatedWithAMessage) {
   // K = 0 in log mode 0: the free concentration is 0/0.
   sv.setModel(2);

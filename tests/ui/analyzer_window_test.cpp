@@ -41,11 +41,12 @@ TEST(AnalyzerWindow, DecayCurveWindowHasReportProgressOkAndStop) {
   EXPECT_FALSE(w.isVisible());
 }
 
-TEST(AnalyzerWindow, SternVolmerWindowHasModelLabelAndNoStop) {
+TEST(AnalyzerWindow, SternVolmerWindowHasModelLabelAndStop) {
   EnsureApp();
   AnalyzerWindow w(AnalyzerWindow::Kind::SternVolmer);
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Stern-Volmer Analyzer"));
-  EXPECT_EQ(w.cmdSTOP(), nullptr);
+  ASSERT_NE(w.cmdSTOP(), nullptr);
+  EXPECT_EQ(w.cmdSTOP()->text(), QStringLiteral("STOP"));
   ASSERT_NE(w.lblModel(), nullptr);
   w.SetModelLabel("Model 3");
   EXPECT_EQ(w.lblModel()->text(), QStringLiteral("Model 3"));
@@ -189,8 +190,7 @@ TEST(AnalyzerWindow, ControlsStayInsideTheWindowAndApartAtAnySize) {
     for (QSize size : {QSize(283, 213), QSize(600, 500), QSize(10, 10)}) {
       w.resize(size);
       const QRect inside = w.rect();
-      std::vector<QWidget*> controls{w.txtResults(), w.progressBar(), w.cmdOK()};
-      if (w.cmdSTOP()) controls.push_back(w.cmdSTOP());
+      std::vector<QWidget*> controls{w.txtResults(), w.progressBar(), w.cmdOK(), w.cmdSTOP()};
       if (w.lblModel()) controls.push_back(w.lblModel());
       for (std::size_t i = 0; i < controls.size(); ++i) {
         EXPECT_TRUE(inside.contains(controls[i]->geometry())) << controls[i]->objectName().toStdString();

@@ -124,11 +124,13 @@ TEST(App, SternVolmerAnalysisGivesAResultRow) {
   EXPECT_EQ(f.main().sheet()->horizontalScrollBar()->value(), 0);
 }
 
-// A fit that would run a long time: no tolerance can be met.
-void MakeTheFitLong(DesktopFixture& f) {
-  f.ws().panel.SetText(PanelField::Iteration, "20000");
+// A fit that would run a long time: no tolerance can be met. At the
+// largest limit a Stern-Volmer fit without STOP would run for days.
+void MakeTheFitLong(DesktopFixture& f, const char* iterations = "20000") {
+  f.ws().panel.SetText(PanelField::Iteration, iterations);
   f.ws().panel.SetText(PanelField::Tolerance, "0");
 }
+constexpr char kEndless[] = "2147483647";
 
 TEST(App, StopEndsADecayFitWhileTheWindowsStayResponsive) {
   DesktopFixture f;
@@ -191,6 +193,42 @@ TEST(App, ClosingTheMainWindowDuringAFitEndsTheFitAndLeavesNoWindowShown) {
   EXPECT_TRUE(f.app->quitting());
   EXPECT_LT(f.session().LastRun().iterations, 20000);
   for (QWidget* w : AllWindows(f)) EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
+}
+
+TEST(App, StopEndsASternVolmerFitThatWouldNotEnd) {
+  DesktopFixture f;
+  TypeDynamicQuenching(f.ws(), kKq);
+  MakeTheFitLong(f, kEndless);
+  QTimer::singleShot(0, [&] {
+    EXPECT_TRUE(f.session().FitRunning());
+    f.app->sternVolmerAnalyzer().cmdSTOP()->click();
+  });
+  f.Menu("Stern-Volmer Analysis");
+  EXPECT_TRUE(f.session().LastRun().fitted);
+  EXPECT_EQ(f.session().LastRun().analyzerStatus, kStatusNormal);
+  EXPECT_EQ(f.ws().Results[1].Method, "SV") << "the stopped fit's result is recorded";
+  EXPECT_TRUE(f.app->sternVolmerAnalyzer().isVisible());
+}
+
+TEST(App, QuitOrClosingTheMainWindowDuringASternVolmerFitEndsTheProgram) {
+  for (const bool close : {false, true}) {
+    DesktopFixture f;
+    TypeDynamicQuenching(f.ws(), kKq);
+    MakeTheFitLong(f, kEndless);
+    bool ended = false;
+    QObject::connect(f.app.get(), &AppWindows::ended, [&] { ended = true; });
+    QTimer::singleShot(0, [&] {
+      if (close)
+        f.main().close();
+      else
+        f.Menu("Quit");
+    });
+    f.Menu("Stern-Volmer Analysis");
+    EXPECT_TRUE(ended) << close;
+    EXPECT_FALSE(f.session().FitRunning());
+    for (QWidget* w : AllWindows(f)) EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
+    EXPECT_EQ(f.messages.messages, std::vector<std::string>{});
+  }
 }
 
 TEST(App, ADocumentGivenAtStartIsOpenedAsOpenWould) {

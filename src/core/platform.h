@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace morlan {
 
@@ -155,6 +157,24 @@ class DrawingSurface {
   virtual void SetPersistent(bool on) = 0;
   // Clears the clipboard and puts the persistent image on it as a bitmap.
   virtual void CopyImageToClipboard() = 0;
+
+  // What the figure view needs beyond the plot window's primitives. The
+  // defaults suit a surface that only records: text measured by an
+  // estimate, one-pixel lines, rotated text printed upright.
+
+  // Width and height in twips of `text` at a font size of `points` (the
+  // height of one line, whatever the text).
+  virtual double TextWidth(const std::string& text, double points) const;
+  virtual double TextHeight(double points) const;
+  // Black text turned a quarter counter-clockwise (read upward), the
+  // drawing position at the top-left of the turned text's box.
+  virtual void PrintRotated(const std::string& text) { Print(text); }
+  // Width of lines, outlines and circles in twips; 0 is one pixel.
+  virtual void SetLineWidth(double /*twips*/) {}
+  // One connected line through the points, in one colour.
+  virtual void Polyline(const std::vector<std::pair<double, double>>& points, Colour colour);
+  // Whether text is drawn with a white halo (readable across grid lines).
+  virtual void SetTextHalo(bool /*on*/) {}
 };
 
 }  // namespace morlan

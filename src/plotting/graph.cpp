@@ -1,6 +1,7 @@
 #include "plotting/graph.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/number_pattern.h"
 #include "core/number_text.h"
@@ -61,16 +62,80 @@ void Graph::View(double x1, double y1, double x2, double y2) {
   viewY1_ = y1;
   viewX2_ = x2;
   viewY2_ = y2;
-  scaleX_ = surface_.Width() / (x2 - x1);
-  scaleY_ = surface_.Height() / (y2 - y1);
-  offsetX_ = -x1 * scaleX_;
-  offsetY_ = -y1 * scaleY_;
+  viewSet_ = true;
+  calls_.clear();
+  SetScales();
+}
+
+void Graph::SetScales() {
+  scaleX_ = surface_.Width() / (viewX2_ - viewX1_);
+  scaleY_ = surface_.Height() / (viewY2_ - viewY1_);
+  offsetX_ = -viewX1_ * scaleX_;
+  offsetY_ = -viewY1_ * scaleY_;
+}
+
+void Graph::Keep(Call call) {
+  calls_.push_back(std::move(call));
+  Play(calls_.back());
+}
+
+void Graph::Play(const Call& call) {
+  const auto wx = [this](double x) { return static_cast<double>(VtoWX(x)); };
+  const auto wy = [this](double y) { return static_cast<double>(VtoWY(y)); };
+  switch (call.kind) {
+    case Call::Kind::Axis: {
+      std::string current = std::exchange(yFormat_, call.yFormat);
+      DrawAxis(call.a, call.b, call.mode);
+      yFormat_ = std::move(current);
+      break;
+    }
+    case Call::Kind::Line:
+      surface_.Line(wx(call.a), wy(call.b), wx(call.c), wy(call.d), call.colour);
+      break;
+    case Call::Kind::Point:
+      surface_.Point(wx(call.a), wy(call.b), call.colour);
+      break;
+    case Call::Kind::Circle:
+      surface_.SetFillColour(call.colour);
+      surface_.SetFillStyle(static_cast<std::int16_t>(call.mode));
+      surface_.Circle(wx(call.a), wy(call.b), call.c, call.colour);
+      surface_.SetFillStyle(0);
+      break;
+    case Call::Kind::Box:
+      surface_.Rectangle(wx(call.a), wy(call.b), wx(call.c), wy(call.d), call.colour);
+      break;
+    case Call::Kind::Fill:
+      surface_.FilledRectangle(wx(call.a), wy(call.b), wx(call.c), wy(call.d), call.colour);
+      break;
+  }
+}
+
+void Graph::Redraw() {
+  if (!viewSet_) return;
+  // The old picture goes, even where no Axis would clear it.
+  surface_.Clear();
+  SetScales();
+  for (const Call& call : calls_) Play(call);
+}
+
+void Graph::SetFigure(Figure figure) {
+  figure_ = std::move(figure);
+  ++figureRevision_;
+}
+
+Figure& Graph::EditFigure() {
+  ++figureRevision_;
+  return figure_;
 }
 
 float Graph::VtoWX(double x) const { return ToWindow(scaleX_, offsetX_, x); }
 float Graph::VtoWY(double y) const { return ToWindow(scaleY_, offsetY_, y); }
 
 void Graph::Axis(double dx, double dy, std::int32_t mode) {
+  Keep({Call::Kind::Axis, dx, dy, 0, 0, 0, mode, yFormat_});
+}
+
+void Graph::DrawAxis(double dx, double dy, std::int32_t mode) {
   surface_.Clear();
   surface_.SetFontSize(kLabelPoints);
   VerticalGrid(dx);
@@ -126,29 +191,21 @@ void Graph::YLabel(double y, std::int32_t mode) {
 }
 
 void Graph::VLine(double x1, double y1, double x2, double y2, Colour colour) {
-  surface_.Line(static_cast<double>(VtoWX(x1)), static_cast<double>(VtoWY(y1)),
-                static_cast<double>(VtoWX(x2)), static_cast<double>(VtoWY(y2)), colour);
+  Keep({Call::Kind::Line, x1, y1, x2, y2, colour, 0, {}});
 }
 
-void Graph::VPset(double x, double y, Colour colour) {
-  surface_.Point(static_cast<double>(VtoWX(x)), static_cast<double>(VtoWY(y)), colour);
-}
+void Graph::VPset(double x, double y, Colour colour) { Keep({Call::Kind::Point, x, y, 0, 0, colour, 0, {}}); }
 
 void Graph::VCircle(double x, double y, double r, Colour colour, std::int32_t fill) {
-  surface_.SetFillColour(colour);
-  surface_.SetFillStyle(static_cast<std::int16_t>(fill));
-  surface_.Circle(static_cast<double>(VtoWX(x)), static_cast<double>(VtoWY(y)), r, colour);
-  surface_.SetFillStyle(0);
+  Keep({Call::Kind::Circle, x, y, r, 0, colour, fill, {}});
 }
 
 void Graph::VBox(double x1, double y1, double x2, double y2, Colour colour) {
-  surface_.Rectangle(static_cast<double>(VtoWX(x1)), static_cast<double>(VtoWY(y1)),
-                     static_cast<double>(VtoWX(x2)), static_cast<double>(VtoWY(y2)), colour);
+  Keep({Call::Kind::Box, x1, y1, x2, y2, colour, 0, {}});
 }
 
 void Graph::VFill(double x1, double y1, double x2, double y2, Colour colour) {
-  surface_.FilledRectangle(static_cast<double>(VtoWX(x1)), static_cast<double>(VtoWY(y1)),
-                           static_cast<double>(VtoWX(x2)), static_cast<double>(VtoWY(y2)), colour);
+  Keep({Call::Kind::Fill, x1, y1, x2, y2, colour, 0, {}});
 }
 
 void Graph::getPosition(std::int16_t& top, std::int16_t& left) const { OuterPosition(window_, top, left); }
@@ -160,7 +217,10 @@ void Graph::getSize(std::int16_t& width, std::int16_t& height) const {
 void Graph::Form_Resize() {
   const int height = window_.InnerHeight() - kStripHeight;
   if (height <= 0) return;
+  const double oldWidth = surface_.Width();
+  const double oldHeight = surface_.Height();
   surface_.Resize(window_.InnerWidth(), height);
+  if (surface_.Width() != oldWidth || surface_.Height() != oldHeight) Redraw();
 }
 
 void Graph::CptoClipBtn_Click() { surface_.CopyImageToClipboard(); }

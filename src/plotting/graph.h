@@ -10,13 +10,20 @@
 //
 // A plot is built as SetTitle, View, Axis (which clears the surface), then
 // markers and lines. View fixes the scales at the moment of the call; a
-// later resize does not change them.
+// later resize of the surface alone does not change them. The Graph keeps
+// the plot's View and every drawing call since, so that the window's
+// resize rule can draw the plot again at the new size from its data (the
+// same calls at an unchanged size give the same drawing). Beside it the
+// Graph keeps the plot's data as a figure (plotting/figure.h), which the
+// builders fill and the figure view draws.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/platform.h"
+#include "plotting/figure.h"
 #include "plotting/window_geometry.h"
 
 namespace morlan {
@@ -79,9 +86,15 @@ class Graph {
   void getSize(std::int16_t& width, std::int16_t& height) const;
 
   // The resize rule: the surface becomes client width x (client height -
-  // kStripHeight). A client area no higher than the strip (a minimised
-  // window) leaves the surface and its image as they are.
+  // kStripHeight); when that changes its size, the kept plot is drawn
+  // again with the same view over the new size. A client area no higher
+  // than the strip (a minimised window) leaves the surface and its image
+  // as they are.
   void Form_Resize();
+  // Draws the kept plot again over the surface's current size: a clear,
+  // View with the kept rectangle, then the kept calls. Nothing before the
+  // first View.
+  void Redraw();
   // "CopytoClip": the surface's image to the clipboard as a bitmap.
   void CptoClipBtn_Click();
 
@@ -98,7 +111,28 @@ class Graph {
   DrawingSurface& Surface() { return surface_; }
   WindowOps& Window() { return window_; }
 
+  // The plot's data for the figure view. The builders replace or extend
+  // it; FigureRevision grows with every change so a view knows when to
+  // draw it again.
+  const Figure& PlotFigure() const { return figure_; }
+  void SetFigure(Figure figure);
+  Figure& EditFigure();
+  std::uint64_t FigureRevision() const { return figureRevision_; }
+
  private:
+  // One kept drawing call, in virtual coordinates.
+  struct Call {
+    enum class Kind { Axis, Line, Point, Circle, Box, Fill };
+    Kind kind;
+    double a, b, c, d;  // Axis: dx, dy; Circle: x, y, r
+    Colour colour;
+    std::int32_t mode;    // Axis: mode; Circle: fill
+    std::string yFormat;  // Axis: the YFormat it labelled with
+  };
+  void Play(const Call& call);
+  void Keep(Call call);
+  void SetScales();
+  void DrawAxis(double dx, double dy, std::int32_t mode);
   void VerticalGrid(double dx);
   void HorizontalGrid(double dy, std::int32_t mode);
   void YLabel(double y, std::int32_t mode);
@@ -108,6 +142,10 @@ class Graph {
   double viewX1_ = 0, viewY1_ = 0, viewX2_ = 0, viewY2_ = 0;
   double scaleX_ = 0, scaleY_ = 0, offsetX_ = 0, offsetY_ = 0;
   std::string yFormat_;
+  bool viewSet_ = false;
+  std::vector<Call> calls_;
+  Figure figure_;
+  std::uint64_t figureRevision_ = 0;
 };
 
 }  // namespace morlan

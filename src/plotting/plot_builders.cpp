@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/elementary.h"
 #include "core/number_text.h"
@@ -25,6 +27,23 @@ double CommonTime(const Worksheet& ws, int k) { return Column(ws, 1).Time[static
 // column 1's LastPoint, inside the curve arrays.
 int LastFittedSample(const Worksheet& ws) { return std::min(Column(ws, 1).LastPoint - 1, kCurvePoints - 1); }
 
+// A figure of one series per data column, with the plot settings of `ws`.
+Figure ColumnFigure(const Worksheet& ws, FigureKind kind) {
+  Figure f;
+  f.kind = kind;
+  f.nanoseconds = ws.settings.TimeScale == 1;
+  f.logIntensity = ws.settings.IntensityScale == 1;
+  const int count = BuilderColumnCount(ws);
+  for (int j = 1; j <= count; ++j) f.series.push_back({Column(ws, j).Qtotal, {}, {}});
+  return f;
+}
+
+// The figure's series of column j, when the figure still is of `kind`.
+FigureSeries* SeriesOf(Graph& g, FigureKind kind, int j) {
+  if (g.PlotFigure().kind != kind || j > static_cast<int>(g.PlotFigure().series.size())) return nullptr;
+  return &g.EditFigure().series[static_cast<std::size_t>(j - 1)];
+}
+
 }  // namespace
 
 void PlotDecayCurves(const PlotTargets& t) {
@@ -35,13 +54,18 @@ void PlotDecayCurves(const PlotTargets& t) {
   if (!(bottom < 0)) bottom = -1;
   g.View(-ws.TimeMax / kDecayLeftMargin, 0, ws.TimeMax, bottom);
   g.Axis(GridStep(0, ws.TimeMax), 1, 1);
+  Figure figure = ColumnFigure(ws, FigureKind::Decay);
   const int count = BuilderColumnCount(ws);
   for (int j = 1; j <= count; ++j) {
     const Colour colour = MarkerColour(j, count);
     const DataColumn& c = Column(ws, j);
-    for (int k = 0; k <= kLastMarkerSample; ++k)
-      g.VCircle(CommonTime(ws, k), c.LogI[static_cast<std::size_t>(k)], kDecayMarkerRadius, colour, 0);
+    for (int k = 0; k <= kLastMarkerSample; ++k) {
+      const double y = c.LogI[static_cast<std::size_t>(k)];
+      g.VCircle(CommonTime(ws, k), y, kDecayMarkerRadius, colour, 0);
+      figure.series[static_cast<std::size_t>(j - 1)].markers.push_back({CommonTime(ws, k), y});
+    }
   }
+  g.SetFigure(std::move(figure));
 }
 
 void DrawFittedDecayCurves(const PlotTargets& t, DecayModelFunction& decay) {
@@ -56,6 +80,7 @@ void DrawFittedDecayCurves(const PlotTargets& t, DecayModelFunction& decay) {
     c.FitLogI[0] = y;
     double penX = 0;
     double penY = y;
+    std::vector<FigurePoint> curve{{0, y}};
     for (int k = 1; k <= last; ++k) {
       const double x = CommonTime(ws, k);
       y = decay.getfvalue(x, c.Qtotal);
@@ -63,7 +88,9 @@ void DrawFittedDecayCurves(const PlotTargets& t, DecayModelFunction& decay) {
       c.FitLogI[static_cast<std::size_t>(k)] = y;
       penX = x;
       penY = y;
+      curve.push_back({x, y});
     }
+    if (FigureSeries* series = SeriesOf(g, FigureKind::Decay, j)) series->curve = std::move(curve);
   }
 }
 
@@ -73,6 +100,7 @@ void PlotDecayDeviation(const PlotTargets& t, DecayModelFunction& decay) {
   g.SetTitle("Deviation from fitting curves(%)");
   g.View(-ws.TimeMax / kDecayLeftMargin, 100, ws.TimeMax, -100);
   g.Axis(GridStep(0, ws.TimeMax), 25, 0);
+  Figure figure = ColumnFigure(ws, FigureKind::Deviation);
   const int count = BuilderColumnCount(ws);
   const int last = LastFittedSample(ws);
   for (int j = 1; j <= count; ++j) {
@@ -81,8 +109,10 @@ void PlotDecayDeviation(const PlotTargets& t, DecayModelFunction& decay) {
     for (int k = 1; k <= last; ++k) {
       const double d = Pow(10.0, c.LogI[static_cast<std::size_t>(k)] - decay.f(k, c) + 2) - 100;
       g.VCircle(CommonTime(ws, k), d, kDecayMarkerRadius, colour, 0);
+      figure.series[static_cast<std::size_t>(j - 1)].markers.push_back({CommonTime(ws, k), d});
     }
   }
+  g.SetFigure(std::move(figure));
 }
 
 void PlotSternVolmer(const PlotTargets& t) {
@@ -93,11 +123,16 @@ void PlotSternVolmer(const PlotTargets& t) {
   const double top = kSternVolmerHeadroom * ws.PhiRatioMax;
   g.View(-ws.QtotalMax / kSternVolmerLeftMargin, top, right, -ws.PhiRatioMax / 2);
   g.Axis(GridStep(0, right), GridStep(0, top), 0);
+  Figure figure = ColumnFigure(ws, FigureKind::SternVolmer);
+  FigureSeries points;
   const int count = BuilderColumnCount(ws);
   for (int j = 1; j <= count; ++j) {
     const DataColumn& c = Column(ws, j);
     g.VCircle(c.Qtotal, c.PhiRatio, kSternVolmerMarkerRadius, kSternVolmerRed, 0);
+    points.markers.push_back({c.Qtotal, c.PhiRatio});
   }
+  figure.series = {std::move(points)};
+  g.SetFigure(std::move(figure));
 }
 
 void DrawSternVolmerCurve(const PlotTargets& t, SternVolmerModelFunction& sternVolmer) {
@@ -106,11 +141,19 @@ void DrawSternVolmerCurve(const PlotTargets& t, SternVolmerModelFunction& sternV
   if (!(s > 0) || !std::isfinite(s + qMax)) return;
   double penX = 0;
   double penY = sternVolmer.getfvalue(0);
+  std::vector<FigurePoint> curve{{0, penY}};
   for (double q = s; q <= s + qMax; q += s) {
     const double y = sternVolmer.getfvalue(q);
     t.Graph2.VLine(penX, penY, q, y, kSternVolmerRed);
     penX = q;
     penY = y;
+    curve.push_back({q, y});
+  }
+  if (FigureSeries* series = SeriesOf(t.Graph2, FigureKind::SternVolmer, 1)) {
+    std::vector<FigurePoint> residuals;
+    for (const FigurePoint& p : series->markers) residuals.push_back({p.x, p.y - sternVolmer.getfvalue(p.x)});
+    series->curve = std::move(curve);
+    t.Graph2.EditFigure().residuals = std::move(residuals);
   }
 }
 

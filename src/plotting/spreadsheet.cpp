@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/csv_text.h"
 #include "core/replace_file.h"
 #include "plotting/window_geometry.h"
 
@@ -45,6 +46,8 @@ void SpreadSheet::ClearSheet() {
   // The whole store, not only the grid's extent: a larger earlier table must
   // leave nothing behind for the copy command to pick up.
   std::fill(store_.begin(), store_.end(), std::string());
+  exact_.clear();
+  headings_.clear();
   const bool redraw = grid_.Redraw();
   grid_.SetRedraw(false);
   for (int r = 0; r < grid_.Rows(); ++r)
@@ -69,7 +72,47 @@ void SpreadSheet::Locate(std::int32_t column, std::int32_t row) {
 void SpreadSheet::Value(const std::string& text) {
   if (!InStore(row_, column_) || !grid_.Contains(row_, column_)) return;
   store_[static_cast<std::size_t>(row_) * kStoreCols + static_cast<std::size_t>(column_)] = text;
+  exact_.erase(row_ * kStoreCols + column_);
   grid_.SetTextAt(row_, column_, text);
+}
+
+void SpreadSheet::SetExact(double value) {
+  if (!InStore(row_, column_) || !grid_.Contains(row_, column_)) return;
+  exact_[row_ * kStoreCols + column_] = value;
+}
+
+void SpreadSheet::SetCsvHeading(int column, const std::string& text) {
+  if (column < 0 || column >= kStoreCols) return;
+  if (headings_.size() <= static_cast<std::size_t>(column))
+    headings_.resize(static_cast<std::size_t>(column) + 1);
+  headings_[static_cast<std::size_t>(column)] = text;
+}
+
+std::string SpreadSheet::CsvText() const {
+  // The cells the copy command takes, numbers at full precision; the
+  // headings replace row 0 when there are any.
+  std::vector<std::vector<std::string>> rows;
+  int r = 0;
+  do {
+    std::vector<std::string> row;
+    int c = 0;
+    do {
+      const auto exact = exact_.find(r * kStoreCols + c);
+      row.push_back(exact != exact_.end() ? ExactNumberText(exact->second) : StoredText(r, c));
+      ++c;
+    } while (!StoredText(r, c).empty());
+    rows.push_back(std::move(row));
+    ++r;
+  } while (!StoredText(r, 0).empty());
+  if (!headings_.empty()) rows.front() = headings_;
+  std::size_t width = 0;
+  for (const auto& row : rows) width = std::max(width, row.size());
+  std::string out;
+  for (auto& row : rows) {
+    row.resize(width);
+    out += CsvRecord(row);
+  }
+  return out;
 }
 
 void SpreadSheet::Rows(std::int32_t n) { grid_.SetRows(std::clamp(n, 0, kStoreRows)); }

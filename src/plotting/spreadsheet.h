@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,16 @@ class SpreadSheet {
   // failed.
   bool SaveCSV(FileDialog& dialog, MessageBox& messages);
 
+  // The number behind the current cell's text, at full precision, for the
+  // CSV text; a later Value into the cell drops it.
+  void SetExact(double value);
+  // The CSV header's text of a column (ClearSheet empties them all).
+  void SetCsvHeading(int column, const std::string& text);
+  // The cells CopyText takes as CSV (core/csv_text.h): the headings as the
+  // first record in place of row 0 when any were set, numbers given by
+  // SetExact in full precision, every record as wide as the widest.
+  std::string CsvText() const;
+
   // The store's text of (row, column); empty outside the store.
   const std::string& StoredText(int row, int column) const;
   int CurrentRow() const { return row_; }
@@ -91,6 +102,8 @@ class SpreadSheet {
   Clipboard& clipboard_;
   TextGrid grid_{2, 2};
   std::vector<std::string> store_;  // row-major, kStoreRows x kStoreCols
+  std::map<int, double> exact_;     // by row * kStoreCols + column
+  std::vector<std::string> headings_;
   std::int32_t column_ = 0;
   std::int32_t row_ = 0;
 };

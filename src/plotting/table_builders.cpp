@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/csv_text.h"
 #include "core/elementary.h"
 #include "core/number_pattern.h"
 #include "plotting/decay_curves.h"
@@ -28,6 +29,15 @@ void BeginFill(SpreadSheet& sheet, int rows, int cols) {
 
 void EndFill(SpreadSheet& sheet) { sheet.Grid().SetRedraw(true); }
 
+void PutExact(SpreadSheet& sheet, int column, int row, const std::string& text, double exact) {
+  Put(sheet, column, row, text);
+  sheet.SetExact(exact);
+}
+
+double TimeInUnit(const Worksheet& ws, double seconds) {
+  return ws.settings.TimeScale == 0 ? seconds : seconds * 1e9;
+}
+
 std::string TimeCell(const Worksheet& ws, double seconds) {
   if (ws.settings.TimeScale == 0) return FormatNumber(seconds, "0.00e+00");
   return FormatNumber(seconds * 1e9, "####0.##");
@@ -41,7 +51,9 @@ std::string IntensityCell(const Worksheet& ws, double logValue) {
 void WriteTimeColumn(const Worksheet& ws, SpreadSheet& sheet) {
   const DataColumn& first = ws.DataColumns[1];
   for (int k = 0; k < kDecayTableSamples; ++k)
-    Put(sheet, 0, k + 1, TimeCell(ws, first.Time[static_cast<std::size_t>(k)]));
+    PutExact(sheet, 0, k + 1, TimeCell(ws, first.Time[static_cast<std::size_t>(k)]),
+             TimeInUnit(ws, first.Time[static_cast<std::size_t>(k)]));
+  sheet.SetCsvHeading(0, ws.settings.TimeScale == 0 ? "t / s" : "t / ns");
 }
 
 using CurveOf = const std::array<double, kCurvePoints>& (*)(const DataColumn&);
@@ -55,9 +67,14 @@ void FillDecayTable(const Worksheet& ws, SpreadSheet& sheet, const char* headerP
   for (int j = 1; j <= count; ++j) {
     const DataColumn& c = ws.DataColumns[static_cast<std::size_t>(j)];
     Put(sheet, j, 0, FormatNumber(c.Qtotal, headerPattern));
+    const bool log = ws.settings.IntensityScale != 0;
+    sheet.SetCsvHeading(j,
+                        std::string(log ? "log10 I" : "I") + " at [Q] = " + ExactNumberText(c.Qtotal) + " M");
     const auto& values = curve(c);
-    for (int k = 0; k < kDecayTableSamples; ++k)
-      Put(sheet, j, k + 1, IntensityCell(ws, values[static_cast<std::size_t>(k)]));
+    for (int k = 0; k < kDecayTableSamples; ++k) {
+      const double v = values[static_cast<std::size_t>(k)];
+      PutExact(sheet, j, k + 1, IntensityCell(ws, v), log ? v : std::pow(10.0, v));
+    }
   }
   EndFill(sheet);
 }
@@ -86,9 +103,12 @@ void FillSternVolmerTable(const PlotTargets& t, SternVolmerModelFunction& sternV
   sheet.SetTitle("Stern-Volmer (Fitting)");
   for (std::size_t i = 0; i < qs.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
-    Put(sheet, 0, row, FormatNumber(qs[i], "#.###e+#"));
-    Put(sheet, 1, row, FormatNumber(sternVolmer.getfvalue(qs[i]), "#.###e+#"));
+    const double ratio = sternVolmer.getfvalue(qs[i]);
+    PutExact(sheet, 0, row, FormatNumber(qs[i], "#.###e+#"), qs[i]);
+    PutExact(sheet, 1, row, FormatNumber(ratio, "#.###e+#"), ratio);
   }
+  sheet.SetCsvHeading(0, "[Q] / M");
+  sheet.SetCsvHeading(1, "Φ₀/Φ (fitted)");
   EndFill(sheet);
 }
 

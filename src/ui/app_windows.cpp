@@ -1,5 +1,6 @@
 #include "ui/app_windows.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFont>
 #include <QThread>
@@ -8,6 +9,7 @@
 #include "fitting/analyzer_statistics.h"
 #include "ui/about_window.h"
 #include "ui/analyzer_window.h"
+#include "ui/export_commands.h"
 #include "ui/graph_window.h"
 #include "ui/grid_model.h"
 #include "ui/help_window.h"
@@ -15,6 +17,7 @@
 #include "ui/qt_platform.h"
 #include "ui/settings_dialog.h"
 #include "ui/table_window.h"
+#include "workflows/result_table.h"
 #include "workflows/session.h"
 
 namespace morlan {
@@ -77,6 +80,14 @@ AppWindows::AppWindows(Services services)
   Clipboard& clipboard = Choose<Clipboard, QtClipboard>(services.clipboard, ownClipboard_);
   FileDialog& files = Choose<FileDialog, QtFileDialog>(services.files, ownFiles_, main_.get());
   services_ = {&messages, &clipboard, &files};
+  // Exports open in the folder of the last export; a dialog handed in
+  // (tests) serves them too.
+  if (services.files) {
+    exportFiles_ = services.files;
+  } else {
+    ownExportFiles_ = std::make_unique<QtFileDialog>(main_.get(), QStringLiteral("Export/folder"));
+    exportFiles_ = ownExportFiles_.get();
+  }
   // The session places and shows the main window and runs its load step.
   session_ = std::make_unique<Session>(
       SessionViews{main_->Window(), messages, *pump_, clipboard, files, *help_, *config_, *launcher_, *decay_,
@@ -91,6 +102,8 @@ AppWindows::~AppWindows() {
   settings_->SetSession(nullptr);
   graph1_->SetGraph(nullptr);
   graph2_->SetGraph(nullptr);
+  graph1_->SetExportServices(nullptr, nullptr);
+  graph2_->SetExportServices(nullptr, nullptr);
   table1_->SetSpreadSheet(nullptr, nullptr, nullptr);
   table2_->SetSpreadSheet(nullptr, nullptr, nullptr);
   decay_->SetOkHandler({});
@@ -120,6 +133,11 @@ void AppWindows::Connect() {
   main_->resultModel()->SetToolTips(
       [this](int row, int col) { return statisticsLog_.ToolTip(session_->ws, row, col); });
   connect(main_.get(), &MainWindow::commandFinished, this, &AppWindows::ShowFitStatistics);
+  for (GraphWindow* g : {graph1_.get(), graph2_.get()})
+    g->SetExportServices(exportFiles_, services_.messages);
+  for (TableWindow* t : {table1_.get(), table2_.get()}) t->SetExportDialog(exportFiles_);
+  connect(main_->exportResultsCsvAction(), &QAction::triggered, this,
+          [this] { ExportCsv(*exportFiles_, *services_.messages, ResultTableCsv(session_->ws)); });
   connect(main_.get(), &MainWindow::quitRequested, this, &AppWindows::Quit);
   connect(main_.get(), &MainWindow::aboutRequested, this,
           [this] { AboutWindow::ShowAbout(*config_, *launcher_, *services_.messages, main_.get()); });

@@ -96,6 +96,8 @@ class AppWindows : public QObject {
   std::unique_ptr<MessageBox> quietMessages_;  // the session's: ownMessages_ or the given one
   std::unique_ptr<Clipboard> ownClipboard_;
   std::unique_ptr<FileDialog> ownFiles_;
+  std::unique_ptr<FileDialog> ownExportFiles_;
+  FileDialog* exportFiles_ = nullptr;
   std::unique_ptr<EventPump> pump_;
   std::unique_ptr<ConfigStore> config_;
   std::unique_ptr<ProgramLauncher> launcher_;

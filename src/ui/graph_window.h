@@ -1,15 +1,23 @@
 // The plot window: the drawing surface Picture1 above a bottom strip of
-// kStripHeight twips holding the button "CopytoClip". The window
-// owns the surface and its window operations; the Graph that draws on them
-// is built afterwards (by the session) and handed in with SetGraph, which
-// routes the window's resize rule and the button to it.
+// Graph::kStripHeight twips holding the button "CopytoClip", the check box
+// "Figure view" and the button "Export..." (also Ctrl+E). The window owns
+// the surface and its window operations; the Graph that draws on them is
+// built afterwards (by the session) and handed in with SetGraph, which
+// routes the window's resize rule and the buttons to it.
+//
+// The figure view (off until the user turns it on; remembered from then
+// on) shows the Graph's figure (plotting/figure_builder.h) drawn at the
+// picture's size instead of the plot; CopytoClip then copies the figure.
+// "Export..." writes the figure view to PNG, SVG or PDF.
 #pragma once
 
 #include <QWidget>
 
+#include "ui/export_commands.h"
 #include "ui/surface/qimage_surface.h"
 #include "ui/widget_window_ops.h"
 
+class QCheckBox;
 class QPushButton;
 
 namespace morlan {
@@ -20,19 +28,38 @@ class GraphWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // Created hidden; the surface's twips per pixel are the screen's.
+  // Created hidden; the surface's twips per pixel are the screen's. The
+  // figure view starts as the user last left it (off the first time).
   explicit GraphWindow(QWidget* parent = nullptr);
   ~GraphWindow() override;
 
   WindowOps& Window() { return ops_; }
   QImageSurface& Surface() { return surface_; }
+  // The figure view's own surface, drawn when the view is shown.
+  const QImageSurface& FigureSurface() const { return figure_; }
 
   // The Graph built on Window() and Surface(); null detaches it. It must
   // outlive the window or be detached first.
   void SetGraph(Graph* graph);
+  // Where "Export..." asks and reports; the asker chooses the size (the
+  // default one asks in a dialog). Both must outlive the window.
+  void SetExportServices(FileDialog* files, MessageBox* messages);
+  void SetSizeAsker(FigureSizeAsker asker) { askSize_ = std::move(asker); }
+
+  bool FigureViewOn() const;
+  void SetFigureViewOn(bool on);
 
   QWidget* picture() const { return picture_; }        // Picture1
   QPushButton* copyButton() const { return button_; }  // CptoClipBtn
+  QCheckBox* figureViewBox() const { return figureView_; }
+  QPushButton* exportButton() const { return export_; }
+
+  // "Export...": true when a file was written.
+  bool ExportFigure();
+
+  // The image Picture1 shows: the plot, or the figure drawn anew when its
+  // data or the picture's size changed since it was last drawn.
+  const QImage& ShownImage();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -42,9 +69,22 @@ class GraphWindow : public QWidget {
 
   WidgetWindowOps ops_;
   QImageSurface surface_;
+  QImageSurface figure_;
   Graph* graph_ = nullptr;
   QWidget* picture_ = nullptr;
   QPushButton* button_ = nullptr;
+  QCheckBox* figureView_ = nullptr;
+  QPushButton* export_ = nullptr;
+  FileDialog* files_ = nullptr;
+  MessageBox* messages_ = nullptr;
+  FigureSizeAsker askSize_;
+  std::uint64_t figureDrawn_ = 0;  // revision + 1 of the figure drawn, 0 none
+  bool figureDirty_ = true;
 };
+
+// The dialog that asks for an export's width, height and resolution,
+// starting from the last size chosen (1600 x 1200 at 300 dpi the first
+// time). Nothing when cancelled.
+std::optional<FigureSize> AskFigureSize(QWidget* parent, FigureFormat format);
 
 }  // namespace morlan

@@ -140,6 +140,11 @@ void MainWindow::BuildMenus() {
       connect(action, &QAction::triggered, this, item.own);
   }
   mnuDecayCurveAnalysis_ = menuItem(QStringLiteral("Decay Curve Analysis"));
+  // The result table as CSV, before Quit; AppWindows connects it.
+  QAction* quit = menuItem(QStringLiteral("Quit"));
+  exportResultsCsv_ = new QAction(QStringLiteral("Export CSV..."), this);
+  exportResultsCsv_->setObjectName(QStringLiteral("mnuExportCsv"));
+  menuBar()->actions().front()->menu()->insertAction(quit, exportResultsCsv_);
 }
 
 void MainWindow::Put(QWidget* widget, int left, int top, int width, int height, Grow grow) {

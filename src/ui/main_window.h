@@ -76,6 +76,8 @@ class MainWindow : public QMainWindow {
   QPushButton* button(const QString& caption) const;
   // A menu item by its text ("Normalization", "Paste").
   QAction* menuItem(const QString& text) const;
+  // File > "Export CSV...": the result table as CSV.
+  QAction* exportResultsCsvAction() const { return exportResultsCsv_; }
 
  signals:
   // "Quit" or closing the window: the program ends.
@@ -135,6 +137,7 @@ class MainWindow : public QMainWindow {
   QCheckBox* check1_ = nullptr;
   QCheckBox* check2_ = nullptr;
   QAction* mnuDecayCurveAnalysis_ = nullptr;
+  QAction* exportResultsCsv_ = nullptr;
   std::vector<QPushButton*> buttons_;
   std::vector<Place> places_;
 };

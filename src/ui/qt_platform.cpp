@@ -7,12 +7,18 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace morlan {
+
+std::unique_ptr<QSettings> UserSettings() {
+  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morlan"),
+                                     QStringLiteral("Morlan"));
+}
 
 void QtMessageBox::Show(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Morlan"), QString::fromStdString(text),
@@ -54,15 +60,31 @@ std::optional<std::string> QtFileDialog::Ask(const std::string& filter, bool sav
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   const QStringList filters = NameFilters(filter);
   dialog.setNameFilters(filters);
-  // A name typed without an extension gets the first pattern's.
+  // A name typed without an extension gets the chosen filter's first
+  // pattern's.
+  const auto suffixOf = [](const QString& patterns) {
+    const QString first = patterns.trimmed().section(QLatin1Char(';'), 0, 0).section(QLatin1Char(' '), 0, 0);
+    return first.startsWith(QLatin1String("*.")) && first.count(QLatin1Char('*')) == 1 ? first.mid(2)
+                                                                                       : QString();
+  };
   const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
   if (save && parts.size() >= 2) {
-    const QString first = parts[1].trimmed().section(QLatin1Char(';'), 0, 0);
-    if (first.startsWith(QLatin1String("*.")) && first.count(QLatin1Char('*')) == 1)
-      dialog.setDefaultSuffix(first.mid(2));
+    dialog.setDefaultSuffix(suffixOf(parts[1]));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, filters, parts, suffixOf](const QString& f) {
+                       const qsizetype i = filters.indexOf(f);
+                       if (i >= 0 && 2 * i + 1 < parts.size())
+                         dialog.setDefaultSuffix(suffixOf(parts[2 * i + 1]));
+                     });
+  }
+  if (!folderKey_.isEmpty()) {
+    const QString folder = UserSettings()->value(folderKey_).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialog.setDirectory(folder);
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first().toStdString();
+  const QString chosen = dialog.selectedFiles().first();
+  if (!folderKey_.isEmpty()) UserSettings()->setValue(folderKey_, QFileInfo(chosen).absolutePath());
+  return chosen.toStdString();
 }
 
 Throttle::Throttle(std::chrono::milliseconds interval, Clock clock)

@@ -6,14 +6,22 @@
 
 #include <QPointer>
 #include <QProgressBar>
+#include <QSettings>
+#include <QString>
 #include <QWidget>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "core/platform.h"
 
 namespace morlan {
+
+// The user's settings of the desktop program (remembered choices only; the
+// analysis settings live in memory), in Morlan/Morlan.conf of the user's
+// configuration folder.
+std::unique_ptr<QSettings> UserSettings();
 
 // A modal message box captioned "Morlan" with an OK button only, over
 // `parent` when there is one.
@@ -36,10 +44,13 @@ class QtClipboard : public Clipboard {
 
 // Open and save dialogs. `filter` is "description|pattern" pairs, each
 // separated by "|" ("Morlan Files (*.mrl) |*.mrl"). The save dialog adds
-// the first pattern's extension to a name typed without one.
+// the chosen filter's extension to a name typed without one. With a
+// `folderKey` the dialog opens in the folder last chosen through it,
+// remembered in the user's settings under that key.
 class QtFileDialog : public FileDialog {
  public:
-  explicit QtFileDialog(QWidget* parent = nullptr) : parent_(parent) {}
+  explicit QtFileDialog(QWidget* parent = nullptr, QString folderKey = {})
+      : parent_(parent), folderKey_(std::move(folderKey)) {}
   std::optional<std::string> AskOpen(const std::string& filter) override;
   std::optional<std::string> AskSave(const std::string& filter) override;
 
@@ -49,6 +60,7 @@ class QtFileDialog : public FileDialog {
  private:
   std::optional<std::string> Ask(const std::string& filter, bool save);
   QPointer<QWidget> parent_;
+  QString folderKey_;
 };
 
 // True at most once per interval: a user interface that stays responsive

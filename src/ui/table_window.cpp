@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "plotting/spreadsheet.h"
+#include "ui/export_commands.h"
 #include "ui/grid_model.h"
 
 namespace morlan {
@@ -35,6 +36,12 @@ TableWindow::TableWindow(QWidget* parent) : QWidget(parent, Qt::Window), ops_(th
   copy_->setObjectName(QStringLiteral("Copy_Acc"));
   save_ = edit->addAction(QStringLiteral("Save as text..."));
   save_->setObjectName(QStringLiteral("SaveAsText_Acc"));
+  exportCsv_ = edit->addAction(QStringLiteral("Export CSV..."));
+  exportCsv_->setObjectName(QStringLiteral("ExportCsv_Acc"));
+  connect(exportCsv_, &QAction::triggered, this, [this] {
+    FileDialog* files = exportFiles_ ? exportFiles_ : files_;
+    if (sheet_ && files && messages_) ExportCsv(*files, *messages_, sheet_->CsvText());
+  });
   connect(copy_, &QAction::triggered, this, [this] {
     if (sheet_) sheet_->Copy_Acc_Click();
   });

@@ -1,7 +1,8 @@
 // The table window: the one-line text box Text1 above a grid
 // (MSHFlexGrid1) that shows a SpreadSheet's TextGrid, and the menu "EDIT"
-// with "Copy" (the whole table to the clipboard as text) and
-// "Save as text..." (the same cells to a text file). The window owns its
+// with "Copy" (the whole table to the clipboard as text), "Save as text..."
+// (the same cells to a text file) and "Export CSV..." (the same cells as
+// CSV, numbers in full precision). The window owns its
 // window operations; the SpreadSheet built on them afterwards (by the
 // session) is handed in with SetSpreadSheet, together with the file dialog
 // and message box the save command asks and reports through.
@@ -44,6 +45,10 @@ class TableWindow : public QWidget {
   QMenuBar* menuBar() const { return menu_; }
   QAction* copyAction() const { return copy_; }  // Copy_Acc
   QAction* saveAction() const { return save_; }
+  QAction* exportCsvAction() const { return exportCsv_; }
+  // Where "Export CSV..." asks (null: the dialog of SetSpreadSheet); it
+  // must outlive the window.
+  void SetExportDialog(FileDialog* files) { exportFiles_ = files; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -58,6 +63,8 @@ class TableWindow : public QWidget {
   QMenuBar* menu_ = nullptr;
   QAction* copy_ = nullptr;
   QAction* save_ = nullptr;
+  QAction* exportCsv_ = nullptr;
+  FileDialog* exportFiles_ = nullptr;
   QLineEdit* text1_ = nullptr;
   std::unique_ptr<GridModel> model_;
   GridView* view_ = nullptr;

@@ -1,6 +1,8 @@
 // The result table: the view of the results store in the main window.
 #pragma once
 
+#include <string>
+
 #include "core/worksheet.h"
 
 namespace morlan {
@@ -12,6 +14,11 @@ namespace morlan {
 // neither "Decay" nor "SV" uses the mask of the row before it; a model
 // outside 0..13 has mask 0. The cursor mark is not drawn.
 void RedrawResult(Worksheet& ws);
+
+// Rows 1..ResultRowEnd-1 of the results store as CSV (core/csv_text.h)
+// under a header row: the table's columns with both R2 and Se, every
+// number in full precision, a constant only where the table shows it.
+std::string ResultTableCsv(const Worksheet& ws);
 
 // Writes ">" into column 0 of row ResultCursor.
 void MarkResultCursor(Worksheet& ws);

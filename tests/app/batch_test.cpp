@@ -489,5 +489,29 @@ TEST(BatchStatistics, ProfileGivesIntervalsAroundTheValues) {
   EXPECT_NE(Batch({"--help"}).out.find("--profile"), std::string::npos);
 }
 
+TEST(BatchOutput, WritesFigureViewsAndCsvTables) {
+  const auto dir = std::filesystem::temp_directory_path() / "morlan_batch_figures";
+  std::filesystem::remove_all(dir);
+  const Outcome o = Batch({"--figures", dir.string(), "--csv", dir.string(), "--run", "normalize", "--run",
+                           "decay", "--run", "sv", Example("two-site.mrl")});
+  ASSERT_EQ(o.code, ExitCode::Ok) << o.out << o.err;
+  for (const char* f : {"Graph1.png", "Graph1.svg", "Graph1.pdf", "Graph2.png", "Graph2.svg", "Graph2.pdf",
+                        "Graph2-residuals.png", "Graph2-residuals.svg", "Graph2-residuals.pdf",
+                        "SpreadSheet1.csv", "SpreadSheet2.csv", "Results.csv"})
+    EXPECT_GT(std::filesystem::file_size(dir / f), 0u) << f;
+  std::ifstream results(dir / "Results.csv", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(results)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.rfind("Method,Model,K or F,", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\nDecay,12,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nSV,12,"), std::string::npos) << text;
+}
+
+TEST(BatchOutput, NeedsAFolderForFiguresAndCsv) {
+  for (const char* option : {"--figures", "--csv"}) {
+    const Outcome o = Batch({Example("two-site.mrl"), option});
+    EXPECT_EQ(o.code, ExitCode::Usage) << option;
+  }
+}
+
 }  // namespace
 }  // namespace morlan::batch

@@ -9,6 +9,7 @@
 #include "plotting/plot_style.h"
 #include "plotting/table_builders.h"
 #include "recorded_calls.h"
+#include "support/csv_reader.h"
 
 namespace morlan {
 namespace {
@@ -219,6 +220,38 @@ TEST_F(Tables, ShowsSecondsAndLogarithmsWhenTheScalesSaySo) {
   EXPECT_EQ(sheet2.StoredText(0, 2), "1.00e-02");
   EXPECT_EQ(sheet2.StoredText(2, 0), "6.00e-10");
   EXPECT_EQ(sheet2.StoredText(2, 2), "-0.052");
+}
+
+TEST_F(Tables, ExportsTheTabulatedCurvesAsCsvInFullPrecision) {
+  FillExperimentalTable(targets);
+  const auto records = test::ReadCsv(sheet1.CsvText());
+  ASSERT_EQ(records.size(), 51u);
+  EXPECT_EQ(records[0],
+            (std::vector<std::string>{"t / ns", "I at [Q] = 0 M", "I at [Q] = 0.01 M", "I at [Q] = 0.02 M"}));
+  for (int k = 0; k < 50; ++k) {
+    const auto& r = records[static_cast<std::size_t>(k) + 1];
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(std::strtod(r[0].c_str(), nullptr), ws.DataColumns[1].Time[static_cast<std::size_t>(k)] * 1e9);
+    for (int j = 1; j <= 3; ++j)
+      EXPECT_EQ(
+          std::strtod(r[static_cast<std::size_t>(j)].c_str(), nullptr),
+          std::pow(10.0, ws.DataColumns[static_cast<std::size_t>(j)].LogI[static_cast<std::size_t>(k)]));
+  }
+  ws.settings.TimeScale = 0;
+  ws.settings.IntensityScale = 1;
+  FillFittedDecayTable(targets);
+  const auto fitted = test::ReadCsv(sheet2.CsvText());
+  EXPECT_EQ(fitted[0][0], "t / s");
+  EXPECT_EQ(fitted[0][2], "log10 I at [Q] = 0.01 M");
+  EXPECT_EQ(std::strtod(fitted[3][2].c_str(), nullptr), ws.DataColumns[2].FitLogI[2]);
+
+  test::LinearSternVolmer model(100);
+  ws.QtotalMax = 0.1;
+  FillSternVolmerTable(targets, model);
+  const auto sv = test::ReadCsv(sheet2.CsvText());
+  ASSERT_EQ(sv.size(), 12u);
+  EXPECT_EQ(sv[0], (std::vector<std::string>{"[Q] / M", "Φ₀/Φ (fitted)"}));
+  EXPECT_EQ(sv[2], (std::vector<std::string>{"0.01", "2"}));
 }
 
 TEST_F(Tables, EnlargesADecayTableToHoldEveryColumn) {

@@ -208,6 +208,41 @@ TEST_F(GraphWindow, KeepsTheSurfaceWhileMinimised) {
   EXPECT_EQ(surface.Height(), 3000);
 }
 
+TEST_F(GraphWindow, DrawsTheKeptPlotAgainWhenResizedAndTheSameAtTheOldSize) {
+  graph.SetSize(0, 0, 5000, 4000);
+  graph.View(-1, 0, 4, -4);
+  graph.Axis(1, 1, 1);
+  graph.VCircle(2, -2, 30, RgbColour(255, 0, 0), 0);
+  graph.VLine(0, 0, 4, -4, RgbColour(0, 0, 255));
+  const std::vector<std::string> original = surface.calls;
+
+  window.rect.width = 10000;  // the surface becomes 10000 x 4000
+  graph.Form_Resize();
+  const auto circles = Calls(surface, "circle");
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_EQ(circles[0].numbers[0], 6000);  // x = 2 of -1 .. 4 over 10000
+  EXPECT_EQ(circles[0].numbers[1], 2000);
+  EXPECT_EQ(circles[0].numbers[2], 30);  // radii stay in surface units
+  EXPECT_EQ(GridLines(surface, false).size(), 6u);
+
+  window.rect.width = 5000;
+  graph.Form_Resize();
+  EXPECT_EQ(surface.calls, original);
+  graph.Form_Resize();  // no change of size, nothing drawn again
+  EXPECT_EQ(surface.calls, original);
+}
+
+TEST_F(GraphWindow, RedrawsTheAxisWithTheFormatItWasDrawnWith) {
+  graph.SetSize(0, 0, 5000, 4000);
+  graph.View(-1, 100, 10, -100);
+  graph.Axis(1, 25, 0);
+  const std::vector<std::string> labels = Labels(surface);
+  graph.SetYFormat("0.0");
+  window.rect.height = 8380;
+  graph.Form_Resize();
+  EXPECT_EQ(Labels(surface), labels);
+}
+
 TEST_F(GraphWindow, CopiesTheImageToTheClipboard) {
   graph.CptoClipBtn_Click();
   EXPECT_EQ(surface.copies, 1);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/csv_reader.h"
 #include "support/recording_platform.h"
 
 namespace morlan {
@@ -200,6 +201,26 @@ TEST_F(SpreadSheetSave, ReportsAFileThatCannotBeWritten) {
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_EQ(messages.messages[0], "Could not write the table to " + path +
                                       ": the file cannot be created (No such file or directory).");
+}
+
+TEST_F(SpreadSheetFixture, ExportsCsvWithExactNumbersQuotedTextsAndItsHeadings) {
+  Shape(4, 3);
+  Put(0, 1, "1.e-1");
+  sheet.SetExact(0.1 + 0.2);
+  Put(1, 1, "a, \"b\"");
+  Put(0, 2, "2");
+  sheet.SetExact(2.5);
+  Put(0, 2, "2");  // a later text drops the number
+  Put(1, 2, "x");
+  Put(2, 2, "Φ");
+  EXPECT_EQ(test::ReadCsv(sheet.CsvText()),
+            (std::vector<std::vector<std::string>>{
+                {"", "", ""}, {"0.30000000000000004", "a, \"b\"", ""}, {"2", "x", "Φ"}}));
+  sheet.SetCsvHeading(0, "t / ns");
+  sheet.SetCsvHeading(1, "I, fitted");
+  EXPECT_EQ(sheet.CsvText().substr(0, 21), "t / ns,\"I, fitted\",\r\n");
+  sheet.ClearSheet();
+  EXPECT_EQ(sheet.CsvText(), "\r\n");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -26,7 +28,11 @@ inline void EnsureApp() {
   static int argc = 1;
   static char name[] = "ui_tests";
   static char* argv[] = {name, nullptr};
-  if (!QApplication::instance()) new QApplication(argc, argv);
+  if (QApplication::instance()) return;
+  new QApplication(argc, argv);
+  // Remembered choices go to a folder of the test run, empty at its start.
+  static QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
 }
 
 struct DesktopFixture {

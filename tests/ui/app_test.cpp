@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
 #include <cmath>
@@ -122,6 +124,22 @@ TEST(App, SternVolmerAnalysisGivesAResultRow) {
   EXPECT_EQ(f.ws().ResultGrid.TextAt(3, 0), ">");
   EXPECT_EQ(f.main().resultTable()->verticalScrollBar()->value(), 0);
   EXPECT_EQ(f.main().sheet()->horizontalScrollBar()->value(), 0);
+}
+
+TEST(App, ExportsTheResultTableAsCsvFromTheFileMenu) {
+  DesktopFixture f;
+  TypeDynamicQuenching(f.ws(), kKq);
+  f.Menu("Stern-Volmer Analysis");
+  QTemporaryDir dir;
+  const std::string path = dir.filePath(QStringLiteral("results.csv")).toStdString();
+  f.files.answers = {path};
+  f.main().exportResultsCsvAction()->trigger();
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_TRUE(lines[0].startsWith("Method,Model,K or F"));
+  EXPECT_TRUE(lines[1].startsWith("SV,1,"));
 }
 
 // A fit that would run a long time: no tolerance can be met. At the

@@ -7,13 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTemporaryDir>
 
 #include "app_fixture.h"
 #include "graph_window_placement.h"
 #include "plotting/graph.h"
+#include "support/recording_platform.h"
 
 namespace morlan {
 namespace {
@@ -86,6 +91,99 @@ TEST(GraphWindow, ReadingTheSizeAndSettingItAgainKeepsTheWindow) {
   EnsureApp();
   PlotWindow p;
   test::ExpectPlacingWithItsOwnSizeKeepsIt(p.graph, p.window);
+}
+
+TEST(GraphWindow, EnlargedRedrawsThePlotToFillTheWindow) {
+  EnsureApp();
+  PlotWindow p;
+  p.graph.View(0, 1, 1, 0);
+  p.graph.VFill(0.25, 0.75, 0.75, 0.25, kRed);
+  p.window.resize(p.window.width() * 2, p.window.height() * 2);
+  const QImage shown = p.window.picture()->grab().toImage();
+  ASSERT_EQ(shown.size(), p.window.picture()->size());
+  // The square is in the middle of the larger picture, not left in a corner.
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
+  EXPECT_EQ(shown.pixelColor(shown.width() * 7 / 10, shown.height() * 7 / 10), QColor(Qt::red));
+  EXPECT_EQ(shown.pixelColor(shown.width() / 5, shown.height() / 5), QColor(Qt::white));
+}
+
+// A plot of two decays with their figure.
+void DrawDecays(Graph& g) {
+  Figure f;
+  f.kind = FigureKind::Decay;
+  for (const double q : {0.0, 0.01}) {
+    FigureSeries s{q, {}, {}};
+    for (int k = 0; k <= 48; ++k) s.markers.push_back({k * 1e-9, -k * (1 + 100 * q) / 20.0});
+    f.series.push_back(s);
+  }
+  g.View(0, 0, 5e-8, -3);
+  g.Axis(1e-8, 1, 1);
+  g.SetFigure(f);
+}
+
+TEST(GraphWindow, FigureViewIsOffAtFirstAndRememberedOnceTurnedOn) {
+  EnsureApp();
+  {
+    PlotWindow p;
+    DrawDecays(p.graph);
+    EXPECT_EQ(p.window.figureViewBox()->text(), QStringLiteral("Figure view"));
+    EXPECT_FALSE(p.window.FigureViewOn());
+    EXPECT_EQ(&p.window.ShownImage(), &p.window.Surface().Image());
+    p.window.figureViewBox()->click();
+    EXPECT_TRUE(p.window.FigureViewOn());
+    // The figure, drawn at the picture's size, is what the window shows.
+    const QImage& shown = p.window.ShownImage();
+    EXPECT_EQ(&shown, &p.window.FigureSurface().Image());
+    EXPECT_EQ(shown.deviceIndependentSize().toSize(), p.window.picture()->size());
+    EXPECT_FALSE(p.window.FigureSurface().DisplayList().empty());
+    p.window.resize(p.window.width() + 100, p.window.height());
+    EXPECT_EQ(p.window.ShownImage().deviceIndependentSize().toSize(), p.window.picture()->size());
+  }
+  GraphWindow next;
+  EXPECT_TRUE(next.FigureViewOn());
+  next.figureViewBox()->click();
+  EXPECT_FALSE(GraphWindow().FigureViewOn());
+}
+
+TEST(GraphWindow, ExportWritesTheFigureViewInTheFormatOfTheChosenName) {
+  EnsureApp();
+  QTemporaryDir dir;
+  PlotWindow p;
+  DrawDecays(p.graph);
+  ScriptedFileDialog files;
+  RecordingMessageBox messages;
+  p.window.SetExportServices(&files, &messages);
+  std::vector<FigureFormat> asked;
+  p.window.SetSizeAsker([&asked](FigureFormat format) {
+    asked.push_back(format);
+    return std::optional<FigureSize>(FigureSize{320, 240, 96});
+  });
+  const std::string base = dir.filePath(QStringLiteral("figure")).toStdString();
+  files.answers = {base, base + ".pdf", "", base + "-cancelled.svg"};
+  p.window.exportButton()->click();
+  const QImage png(QString::fromStdString(base + ".png"));  // a name without extension gets ".png"
+  EXPECT_EQ(png.size(), QSize(320, 240));
+  EXPECT_TRUE(p.window.ExportFigure());
+  QFile pdf(QString::fromStdString(base + ".pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+  EXPECT_FALSE(p.window.ExportFigure());  // cancelled in the file dialog
+  p.window.SetSizeAsker([](FigureFormat) { return std::optional<FigureSize>(); });
+  EXPECT_FALSE(p.window.ExportFigure());  // cancelled in the size dialog
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(base + "-cancelled.svg")));
+  EXPECT_EQ(asked, (std::vector<FigureFormat>{FigureFormat::Png, FigureFormat::Pdf}));
+  EXPECT_EQ(files.filters.front(), kFigureFilter);
+  EXPECT_TRUE(messages.messages.empty());
+
+  files.answers = {dir.filePath(QStringLiteral("no/such/folder/f.svg")).toStdString()};
+  p.window.SetSizeAsker({});
+  EXPECT_FALSE(p.window.ExportFigure());
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].rfind("Could not write the figure to ", 0), 0u);
+
+  const auto shortcuts = p.window.findChildren<QShortcut*>();
+  ASSERT_EQ(shortcuts.size(), 1);
+  EXPECT_EQ(shortcuts[0]->key(), QKeySequence(Qt::CTRL | Qt::Key_E));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "graph_window_placement.h"
 #include "plotting/spreadsheet.h"
 #include "support/recording_platform.h"
+#include "ui/export_commands.h"
 #include "ui/grid_model.h"
 #include "ui/qt_platform.h"
 
@@ -57,18 +58,20 @@ struct Table {
   SpreadSheet sheet{window.Window(), clipboard};
 };
 
-TEST(TableWindow, HasTheEditMenuWithCopyAndSaveAsText) {
+TEST(TableWindow, HasTheEditMenuWithCopySaveAsTextAndExportCsv) {
   EnsureApp();
   Table t;
   const QList<QAction*> menus = t.window.menuBar()->actions();
   ASSERT_EQ(menus.size(), 1);
   EXPECT_EQ(menus[0]->text(), QStringLiteral("EDIT"));
   const QList<QAction*> items = menus[0]->menu()->actions();
-  ASSERT_EQ(items.size(), 2);
+  ASSERT_EQ(items.size(), 3);
   EXPECT_EQ(items[0], t.window.copyAction());
   EXPECT_EQ(items[0]->text(), QStringLiteral("Copy"));
   EXPECT_EQ(items[1], t.window.saveAction());
   EXPECT_EQ(items[1]->text(), QStringLiteral("Save as text..."));
+  EXPECT_EQ(items[2], t.window.exportCsvAction());
+  EXPECT_EQ(items[2]->text(), QStringLiteral("Export CSV..."));
   EXPECT_EQ(t.window.windowTitle(), QStringLiteral("SpreadSheet1"));
 }
 
@@ -154,6 +157,26 @@ TEST(TableWindow, ReadingTheSizeAndSettingItAgainKeepsTheWindow) {
   Table t;
   t.sheet.SetSize(0, 0, 4000, 2000);
   test::ExpectPlacingWithItsOwnSizeKeepsIt(t.sheet, t.window);
+}
+
+TEST(TableWindow, ExportCsvWritesTheTableAsCsv) {
+  EnsureApp();
+  QTemporaryDir dir;
+  Table t;
+  t.Fill(3, 2);
+  const std::string path = dir.filePath(QStringLiteral("table")).toStdString();
+  t.files.answers = {path};
+  t.window.exportCsvAction()->trigger();
+  QFile file(QString::fromStdString(path + ".csv"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray(",0.1\r\n1.0,1.1\r\n2.0,2.1\r\n"));
+  EXPECT_EQ(t.files.filters.back(), kCsvFilter);
+  t.files.answers = {dir.filePath(QStringLiteral("no/folder/t.csv")).toStdString()};
+  t.window.exportCsvAction()->trigger();
+  ASSERT_EQ(t.messages.messages.size(), 1u);
+  const std::string start =
+      "Could not write the table to " + dir.filePath(QStringLiteral("no/folder/t.csv")).toStdString() + ": ";
+  EXPECT_EQ(t.messages.messages[0].rfind(start, 0), 0u) << t.messages.messages[0];
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+
+#include "support/csv_reader.h"
 
 namespace morlan {
 namespace {
@@ -97,6 +100,36 @@ TEST_F(ResultTable, EmptyStoreLeavesOnlyTheHeader) {
   EXPECT_EQ(ws.ResultGrid.TextAt(0, 0), "Method");
   MarkResultCursor(ws);
   EXPECT_EQ(ws.ResultGrid.TextAt(1, 0), ">");
+}
+
+TEST_F(ResultTable, ExportsEveryRowAsCsvInFullPrecision) {
+  ws.Results[1] = Row("SV", 1);
+  ws.Results[1].KorF = 1.0 / 3;
+  ws.Results[2] = Row("Decay", 12);
+  ws.Results[2].Error = "not satisfied";
+  ws.ResultRowEnd = 3;
+  const auto records = test::ReadCsv(ResultTableCsv(ws));
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0], (Cells{"Method", "Model", "K or F", "kq1/s", "kq2/M-1s-1", "kq22/M-1s-1", "R2", "Se",
+                               "Error", "r /nm"}));
+  // Only what the row's model names, as the table shows it.
+  EXPECT_EQ(records[1][0], "SV");
+  const int mask = ws.SternVolmerMask(1);
+  const std::pair<int, double> constants[] = {
+      {kMaskKorF, 1.0 / 3}, {kMaskKq1, 1.25e9}, {kMaskKq2, 3e9}, {kMaskKq22, 7e8}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::string& field = records[1][2 + i];
+    if (mask & constants[i].first)
+      EXPECT_EQ(std::strtod(field.c_str(), nullptr), constants[i].second) << i;
+    else
+      EXPECT_EQ(field, "") << i;
+  }
+  EXPECT_EQ(records[2][1], "12");
+  EXPECT_EQ(records[2][6], "0.75");
+  EXPECT_EQ(records[2][7], "1.5");
+  EXPECT_EQ(records[2][8], "not satisfied");
+  ws.ResultRowEnd = 1;
+  EXPECT_EQ(test::ReadCsv(ResultTableCsv(ws)).size(), 1u);
 }
 
 TEST(CalcRadius, EnlargesTheContactSphereByTheComplexVolume) {

@@ -165,6 +165,23 @@ constexpr OptionSpec kOptions[] = {
        o.tablesDir = v;
        return true;
      }},
+    {OptionSpec::Group::Output, "--figures", "DIR",
+     "write the figure view of each plot window shown as\n"
+     "DIR/Graph1.png (1600 x 1200 at 300 dpi), .svg and .pdf;\n"
+     "a Stern-Volmer fit's residuals also as Graph2-residuals.*",
+     TakesAnything,
+     [](Options& o, const std::string& v) {
+       o.figuresDir = v;
+       return true;
+     }},
+    {OptionSpec::Group::Output, "--csv", "DIR",
+     "write each table window shown and the result table as\n"
+     "DIR/SpreadSheet1.csv, ..., DIR/Results.csv",
+     TakesAnything,
+     [](Options& o, const std::string& v) {
+       o.csvDir = v;
+       return true;
+     }},
     {OptionSpec::Group::Output, "--json", "",
      "print one JSON object instead of text:\n"
      "{\"messages\": [...], \"runs\": [{\"command\", \"report\",\n"

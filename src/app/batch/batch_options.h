@@ -51,6 +51,8 @@ struct Options {
   std::string savePath;
   std::string plotsDir;
   std::string tablesDir;
+  std::string figuresDir;
+  std::string csvDir;
   bool json = false;
   bool profile = false;  // the fit statistics also give profile-likelihood intervals
 };

@@ -10,9 +10,12 @@
 #include "core/number_text.h"
 #include "fitting/analyzer_statistics.h"
 #include "fitting/statistics_text.h"
+#include "plotting/figure_builder.h"
+#include "ui/surface/figure_export.h"
 #include "ui/surface/qimage_surface.h"
 #include "workflows/document_commands.h"
 #include "workflows/editing.h"
+#include "workflows/result_table.h"
 #include "workflows/session.h"
 
 namespace morlan::batch {
@@ -197,6 +200,49 @@ bool WriteTables(Session& s, const std::string& dir, std::ostream& err) {
   return ok;
 }
 
+// Each shown plot's figure view as NAME.png, .svg and .pdf at the export
+// size; a Stern-Volmer figure's residual panel also on its own.
+bool WriteFigures(Session& s, const std::string& dir, std::ostream& err) {
+  if (!EnsureDir(dir, err)) return false;
+  bool ok = true;
+  const std::pair<const char*, std::pair<WindowOps*, Graph*>> plots[] = {
+      {"Graph1", {&s.views.graph1Window, &s.Graph1}}, {"Graph2", {&s.views.graph2Window, &s.Graph2}}};
+  for (const auto& [name, target] : plots) {
+    if (!target.first->IsVisible()) continue;
+    const Figure& figure = target.second->PlotFigure();
+    std::vector<std::pair<std::string, FigurePanels>> files = {{name, FigurePanels::All}};
+    if (HasResidualPanel(figure))
+      files.emplace_back(std::string(name) + "-residuals", FigurePanels::Residuals);
+    for (const auto& [file, panels] : files)
+      for (const char* ext : {".png", ".svg", ".pdf"}) {
+        const std::string path = (std::filesystem::path(dir) / (file + ext)).string();
+        if (!ExportFigure(figure, path, FigureSize{}, panels, target.first->Caption())) {
+          err << "morlan-batch: cannot write " << path << "\n";
+          ok = false;
+        }
+      }
+  }
+  return ok;
+}
+
+// Each shown table and the result table as CSV.
+bool WriteCsv(Session& s, const std::string& dir, std::ostream& err) {
+  if (!EnsureDir(dir, err)) return false;
+  std::vector<std::pair<std::string, std::string>> files;
+  if (s.views.table1Window.IsVisible()) files.emplace_back("SpreadSheet1.csv", s.SpreadSheet1.CsvText());
+  if (s.views.table2Window.IsVisible()) files.emplace_back("SpreadSheet2.csv", s.SpreadSheet2.CsvText());
+  files.emplace_back("Results.csv", ResultTableCsv(s.ws));
+  bool ok = true;
+  for (const auto& [name, text] : files) {
+    const std::string path = (std::filesystem::path(dir) / name).string();
+    if (!WriteFileAtomically(path, QByteArray::fromStdString(text))) {
+      err << "morlan-batch: cannot write " << path << "\n";
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 }  // namespace
 
 ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
@@ -236,6 +282,8 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
     if (!o.plotsDir.empty() && !WritePlots(session, surface1, surface2, o.plotsDir, err))
       code = ExitCode::Refused;
     if (!o.tablesDir.empty() && !WriteTables(session, o.tablesDir, err)) code = ExitCode::Refused;
+    if (!o.figuresDir.empty() && !WriteFigures(session, o.figuresDir, err)) code = ExitCode::Refused;
+    if (!o.csvDir.empty() && !WriteCsv(session, o.csvDir, err)) code = ExitCode::Refused;
   }
   if (o.json)
     PrintJson(out, box, runs, session.ws);

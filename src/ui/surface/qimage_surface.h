@@ -22,9 +22,13 @@
 // enough); the surface creates none.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/platform.h"
@@ -65,6 +69,14 @@ class QImageSurface : public DrawingSurface {
   // Clears the application's clipboard and puts the image on it; nothing
   // without a QGuiApplication.
   void CopyImageToClipboard() override;
+  // Measured with the font the text is drawn in.
+  double TextWidth(const std::string& text, double points) const override;
+  double TextHeight(double points) const override;
+  void PrintRotated(const std::string& text) override;
+  // Lines wider than one pixel are smoothed.
+  void SetLineWidth(double twips) override { lineWidth_ = std::isfinite(twips) ? std::max(twips, 0.0) : 0; }
+  void Polyline(const std::vector<std::pair<double, double>>& points, Colour colour) override;
+  void SetTextHalo(bool on) override { halo_ = on; }
 
   // The image in device pixels (PixelRatio() per surface pixel each way).
   const QImage& Image() const { return image_; }
@@ -74,6 +86,13 @@ class QImageSurface : public DrawingSurface {
   // reason in `failure` when given.
   bool SavePng(const std::string& path, std::string* failure = nullptr) const;
   bool SaveSvg(const std::string& path, const std::string& title = {}, std::string* failure = nullptr) const;
+  // The drawing as a one-page vector PDF of the surface's size at its
+  // resolution (1440 / TwipsPerPixel dots per inch).
+  bool SavePdf(const std::string& path, const std::string& title = {}, std::string* failure = nullptr) const;
+  // The PNG, SVG and PDF bytes; empty on failure.
+  QByteArray PngBytes() const;
+  QByteArray SvgBytes(const std::string& title = {}) const;
+  QByteArray PdfBytes(const std::string& title = {}) const;
 
   // Called after every change of the image (a window repaints from it).
   void SetChangeCallback(std::function<void()> callback) { onChange_ = std::move(callback); }
@@ -81,7 +100,7 @@ class QImageSurface : public DrawingSurface {
   // One recorded drawing call, in twips, with the fill and font state it
   // was drawn with.
   struct Op {
-    enum class Kind { Line, Point, Rectangle, FilledRectangle, Circle, Text };
+    enum class Kind { Line, Point, Rectangle, FilledRectangle, Circle, Text, RotatedText, Polyline };
     Kind kind = Kind::Line;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // Circle: centre and radius in x2
     Colour colour = 0;
@@ -89,11 +108,16 @@ class QImageSurface : public DrawingSurface {
     int fillStyle = 1;
     double fontPoints = 8;
     std::string text;
+    double lineWidth = 0;  // twips; 0 is one pixel
+    bool halo = true;
+    std::vector<std::pair<double, double>> points;  // Polyline
   };
   const std::vector<Op>& DisplayList() const { return ops_; }
 
  private:
   void Draw(Op op);
+  Op Make(Op::Kind kind, double x1, double y1, double x2, double y2, Colour colour) const;
+  void Replay(QPainter& painter) const;
   void Paint(QPainter& painter, const Op& op) const;
   void Changed();
 
@@ -109,6 +133,8 @@ class QImageSurface : public DrawingSurface {
   double posX_ = 0;
   double posY_ = 0;
   bool persistent_ = false;
+  double lineWidth_ = 0;
+  bool halo_ = true;
   std::function<void()> onChange_;
 };
 

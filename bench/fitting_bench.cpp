@@ -1,151 +1,124 @@
-// Time per fit and model evaluations per second of the two analyzers on
-// synthetic data: a Stern-Volmer fit (model 2, 10 points, log mode 1) and
-// decay fits of models 6 and 10 over 20 columns of 50 points (iteration
-// limit 100).
+// Time per fit of the two analyzers on the benchmark's problems
+// (bench_problems.h), and beside each fit the time of the model
+// evaluations alone that the fit makes: as many residual passes over the
+// fitted points, shared out over the cores as the fit shares them, and the
+// report's statistics. The quotient of the two is what the iteration
+// itself costs.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
+#include <vector>
 
-#include "core/headless_platform.h"
-#include "core/worksheet.h"
-#include "fitting/decay_curve_analyzer.h"
-#include "fitting/stern_volmer_analyzer.h"
+#include "bench_problems.h"
+#include "fitting/parallel_passes.h"
 
-namespace morlan {
+namespace morlan::bench {
 namespace {
 
-// A view that forgets everything, so repeated fits keep no history.
-class NullView : public AnalyzerView {
- public:
-  WindowOps& Window() override { return window_; }
-  ProgressBar& Progress() override { return progress_; }
-  void SetReportText(const std::string&) override {}
-  std::string ReportText() const override { return {}; }
-  void SetModelLabel(const std::string&) override {}
-  void SetOkEnabled(bool) override {}
-  bool OkEnabled() const override { return true; }
-
- private:
-  HeadlessWindow window_{{0, 0, 4250, 3200}};
-  IgnoredProgressBar progress_;
-};
-
-class SilentMessageBox : public MessageBox {
- public:
-  void Show(const std::string&) override {}
-};
-
-// Times fits of three parameters, each from the same initial values, and
-// reports the model evaluations per second: every accumulation pass
-// evaluates each fitted point once plus once per difference step, and the
-// report evaluates `reportEvaluations` more.
-template <class Analyzer>
-void TimeFits(benchmark::State& state, Analyzer& analyzer, const ParamVector& initial, double fittedPoints,
-              double reportEvaluations) {
-  double evaluations = 0, iterations = 0, fits = 0;
+// Times fits from the same initial values.
+template <class Analyzer, class Prepare>
+void TimeFits(benchmark::State& state, Analyzer& analyzer, Prepare&& prepare) {
+  double iterations = 0, fits = 0;
   for (auto _ : state) {
-    analyzer.setInitialParameter(3, initial[1], initial[2], initial[3]);
-    analyzer.setAboveZero(1, 1, 1);
+    prepare();
     benchmark::DoNotOptimize(analyzer.GAUSSNEWTON());
-    // One pass per iteration, plus the pass that converged (a limit exit
-    // updates after its last pass).
-    const double exenum = analyzer.getExenum();
-    const double passes = analyzer.getStatus() == 2 ? exenum : exenum + 1;
-    evaluations += passes * fittedPoints * 4 + reportEvaluations;
-    iterations += exenum;
+    iterations += analyzer.getExenum();
     fits += 1;
   }
-  state.counters["evaluations/s"] = benchmark::Counter(evaluations, benchmark::Counter::kIsRate);
   state.counters["iterations/fit"] = iterations / fits;
   state.counters["status"] = analyzer.getStatus();
 }
 
-void SternVolmerModel2(benchmark::State& state) {
-  NullView view;
-  IdleEventPump pump;
-  SilentMessageBox messages;
-  HeadlessWindow mainWindow;
-  frmSternVolmerAnalyzer sv(view, pump, messages, mainWindow);
-  constexpr int kPoints = 10;
-  sv.setLogMode(1);
-  sv.setModel(2);
-  sv.setTauZero(5e-9);
-  sv.setConcentrationofProbe(50e-6);
-  sv.setIteration(100);
-  sv.setTolerance(0.0001);
-  sv.setInitialParameter(3, 50, 1e7, 2e9);
-  sv.setDatanumber(kPoints);
-  for (int i = 1; i <= kPoints; ++i) {
-    const double x = 0.005 * (i - 1);
-    sv.setDX(x, i);
-    // A little scatter, as measured ratios have.
-    sv.setDY(sv.getfvalue(x) * (1 + 0.002 * std::sin(3.0 * i)), i);
+// Times the residual passes that one fit from `prepare` makes, at its final
+// slots, and `report` (the report's own evaluations): one pass per
+// iteration and one per difference step of an iteration that goes on.
+template <class Analyzer, class Prepare, class Report>
+void TimeEvaluations(benchmark::State& state, Analyzer& analyzer, Prepare&& prepare, Report&& report) {
+  prepare();
+  analyzer.GAUSSNEWTON();
+  const double exenum = analyzer.getExenum();
+  const bool converged = analyzer.getStatus() != 2;
+  const auto passes = static_cast<int>((converged ? exenum + 1 : exenum) + 3 * exenum);
+  const ParamVector slots = analyzer.SolverState().Param;
+  const std::size_t count = analyzer.FittedPointCount();
+  std::vector<double> out(count);
+  for (auto _ : state) {
+    for (int p = 0; p < passes; ++p)
+      EvaluatePass(count, [&](std::size_t begin, std::size_t end) {
+        analyzer.FittedResiduals(slots, begin, end, out.data() + begin);
+      });
+    report();
+    benchmark::DoNotOptimize(out.data());
   }
-  sv.setFixation(0, 0, 0);
-
-  // The report adds its statistics and residual passes.
-  TimeFits(state, sv, {0, 60, 1.2e7, 1.6e9}, kPoints, 2 * kPoints);
+  state.counters["passes/fit"] = passes;
 }
 
-// 20 columns of 50 points, column 1 unquenched (5 ns and 2 ns), LogI from
-// the model with a small scatter.
-void BuildDecayData(Worksheet& ws, std::int32_t model, double K, double kq1, double kq2) {
-  constexpr int kColumns = 20, kSamples = 50;
-  ws.DataCount = kColumns;
-  for (int c = 1; c <= kColumns; ++c) {
-    DataColumn& col = ws.DataColumns[static_cast<std::size_t>(c)];
-    col.Qtotal = 0.005 * (c - 1);
-    col.Component = 2;
-    col.A = {0, 0.6, 0.4, 0};
-    col.Tau = {0, 5e-9, 2e-9, 0};
-    col.Rate = {0, 1 / 5e-9, 1 / 2e-9, 0};
-    col.LastPoint = kSamples - 1;
-    for (int i = 0; i < kSamples; ++i) col.Time[static_cast<std::size_t>(i)] = 0.4e-9 * i;
-  }
+struct SternVolmerSetup {
   NullView view;
   IdleEventPump pump;
   SilentMessageBox messages;
   HeadlessWindow mainWindow;
-  frmDecayCurveAnalyzer truth(ws, view, pump, messages, mainWindow);
-  truth.setLogMode(0);
-  truth.setModel(model);
-  truth.setConcentrationofProbe(50e-6);
-  truth.setInitialParameter(3, K, kq1, kq2);
-  for (int c = 1; c <= kColumns; ++c) {
-    DataColumn& col = ws.DataColumns[static_cast<std::size_t>(c)];
-    for (int i = 0; i < kSamples; ++i)
-      col.LogI[static_cast<std::size_t>(i)] = truth.f(i, col) + 1e-3 * std::sin(0.7 * i + c);
+  frmSternVolmerAnalyzer sv{view, pump, messages, mainWindow};
+  SternVolmerSetup() { PrepareSternVolmerFit(sv); }
+  void Restart() {
+    sv.setInitialParameter(3, kSternVolmerStart[1], kSternVolmerStart[2], kSternVolmerStart[3]);
   }
+};
+
+struct DecaySetup {
+  explicit DecaySetup(std::int32_t m) : model(m) {
+    BuildDecayData(ws, model);
+    PrepareDecayFit(decay, model);
+  }
+  std::int32_t model;
+  Worksheet ws;
+  NullView view;
+  IdleEventPump pump;
+  SilentMessageBox messages;
+  HeadlessWindow mainWindow;
+  frmDecayCurveAnalyzer decay{ws, view, pump, messages, mainWindow};
+  void Restart() { PrepareDecayFit(decay, model); }
+};
+
+void SternVolmerModel2(benchmark::State& state) {
+  SternVolmerSetup s;
+  TimeFits(state, s.sv, [&] { s.Restart(); });
+}
+
+void SternVolmerModel2Evaluations(benchmark::State& state) {
+  SternVolmerSetup s;
+  TimeEvaluations(
+      state, s.sv, [&] { s.Restart(); },
+      [&] {
+        benchmark::DoNotOptimize(s.sv.getR2());
+        benchmark::DoNotOptimize(s.sv.getXaisqr());
+      });
 }
 
 void DecayFit(benchmark::State& state, std::int32_t model) {
-  Worksheet ws;
-  BuildDecayData(ws, model, 20, 1e8, 3e9);
-  NullView view;
-  IdleEventPump pump;
-  SilentMessageBox messages;
-  HeadlessWindow mainWindow;
-  frmDecayCurveAnalyzer decay(ws, view, pump, messages, mainWindow);
-  decay.setLogMode(1);
-  decay.setModel(model);
-  decay.setIteration(100);
-  decay.setTolerance(0.0001);
-  decay.setConcentrationofProbe(50e-6);
-  decay.setFixation(0, 0, 0);
+  DecaySetup s(model);
+  TimeFits(state, s.decay, [&] { s.Restart(); });
+}
 
-  // Columns 2..20 are fitted; the report's statistics cover all 20.
-  TimeFits(state, decay, {0, 24, 1.2e8, 2.5e9}, 19 * 50, 20 * 50);
+void DecayEvaluations(benchmark::State& state, std::int32_t model) {
+  DecaySetup s(model);
+  TimeEvaluations(
+      state, s.decay, [&] { s.Restart(); }, [&] { s.decay.CalcFity(model); });
 }
 
 void DecayModel6(benchmark::State& state) { DecayFit(state, 6); }
 void DecayModel10(benchmark::State& state) { DecayFit(state, 10); }
+void DecayModel6Evaluations(benchmark::State& state) { DecayEvaluations(state, 6); }
+void DecayModel10Evaluations(benchmark::State& state) { DecayEvaluations(state, 10); }
 
 BENCHMARK(SternVolmerModel2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SternVolmerModel2Evaluations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DecayModel6)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecayModel6Evaluations)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecayModel10)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecayModel10Evaluations)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace morlan
+}  // namespace morlan::bench
 
 BENCHMARK_MAIN();

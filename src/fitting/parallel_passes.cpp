@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace morlan {
 namespace {
@@ -22,26 +23,73 @@ int ThreadsFor(std::size_t count) {
   return std::max(1, std::min(threads, ranges));
 }
 
+// Threads pay only while they get cores: on a machine busy with other
+// work a pass on many threads waits for the slowest of them and can take
+// a hundred times longer than on one. The passes therefore keep the time
+// per point of both ways (on the calling thread only, as passes run there)
+// and take the faster, trying the slower one again after a number of
+// passes that doubles each time it is still the slower (from kRetry up to
+// kMaxRetry). The choice changes only the time, never the bits.
+class PassTiming {
+ public:
+  static constexpr long kRetry = 16, kMaxRetry = 4096;
+  bool Parallel() {
+    if (parallel_ < 0) return true;
+    if (serial_ < 0) return false;
+    const bool faster = parallel_ <= serial_;
+    if (++sinceRetry_ < retryAfter_) return faster;
+    sinceRetry_ = 0;
+    retrying_ = true;
+    return !faster;
+  }
+  void Record(bool parallel, double secondsPerPoint) {
+    const bool fasterBefore = parallel_ <= serial_;
+    double& mean = parallel ? parallel_ : serial_;
+    mean = mean < 0 ? secondsPerPoint : 0.7 * mean + 0.3 * secondsPerPoint;
+    if (!retrying_) return;
+    retrying_ = false;
+    // Still the slower way: wait twice as long before the next try.
+    if ((parallel_ <= serial_) == fasterBefore)
+      retryAfter_ = std::min(kMaxRetry, 2 * retryAfter_);
+    else
+      retryAfter_ = kRetry;
+  }
+
+ private:
+  double parallel_ = -1, serial_ = -1;  // seconds per point; -1 unknown
+  long sinceRetry_ = 0, retryAfter_ = kRetry;
+  bool retrying_ = false;
+};
+
+thread_local PassTiming timing;
+
 }  // namespace
 
 void EvaluatePass(std::size_t count, const std::function<void(std::size_t, std::size_t)>& evaluate,
                   const std::function<void()>& between) {
   const int threads = ThreadsFor(count);
   const auto ranges = static_cast<long>((count + kRangePoints - 1) / kRangePoints);
-  if (threads <= 1) {
+  // A thread count set by SetPassThreads is used whatever the timing says.
+  const bool parallel = threads > 1 && (passThreads.load() > 0 || timing.Parallel());
+  const auto start = std::chrono::steady_clock::now();
+  if (!parallel) {
     for (long r = 0; r < ranges; ++r) {
       const auto begin = static_cast<std::size_t>(r) * kRangePoints;
       evaluate(begin, std::min(count, begin + kRangePoints));
       if (between && r + 1 < ranges) between();
     }
-    return;
-  }
+  } else {
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-  for (long r = 0; r < ranges; ++r) {
-    const auto begin = static_cast<std::size_t>(r) * kRangePoints;
-    evaluate(begin, std::min(count, begin + kRangePoints));
+    for (long r = 0; r < ranges; ++r) {
+      const auto begin = static_cast<std::size_t>(r) * kRangePoints;
+      evaluate(begin, std::min(count, begin + kRangePoints));
+    }
+    if (between) between();
   }
-  if (between) between();
+  if (threads > 1) {
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    timing.Record(parallel, took.count() / static_cast<double>(count));
+  }
 }
 
 void SetPassThreads(int threads) { passThreads.store(std::max(0, threads)); }

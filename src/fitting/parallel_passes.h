@@ -16,7 +16,8 @@ inline constexpr std::size_t kParallelPoints = 200;
 
 // Calls evaluate(begin, end) for consecutive ranges that cover [0, count)
 // exactly once, on several threads when count >= kParallelPoints and more
-// than one thread is allowed, otherwise in order on the calling thread.
+// than one thread is allowed (and the threads have lately been faster than
+// the calling thread alone), otherwise in order on the calling thread.
 // `evaluate` must write only what belongs to its range. On the calling
 // thread alone, `between` (when set) runs after every range but the last;
 // on several threads it runs once, after all of them.
@@ -24,7 +25,8 @@ void EvaluatePass(std::size_t count, const std::function<void(std::size_t, std::
                   const std::function<void()>& between = {});
 
 // Threads a pass may use: 0 (the start-up value) for as many as the
-// machine has, else at most `threads`.
+// machine has, while they are faster than one; else at most `threads`,
+// whether they are faster or not.
 void SetPassThreads(int threads);
 int PassThreads();
 

@@ -81,8 +81,7 @@ class AnalyzerBase {
 
   // Runs the shared iteration over `points` with this analyzer's progress
   // bar, pump and message box; `stopRequested` is null where the window
-  // has no STOP; `between` runs between the ranges of a pass (see
-  // RunGaussNewton).
+  // has no STOP; `between` runs after each pass (see RunGaussNewton).
   template <FitPoints Points>
   std::int32_t RunIterations(const Points& points, const std::int16_t* stopRequested,
                              const std::function<void()>& between = {}) {

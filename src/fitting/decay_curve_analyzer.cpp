@@ -59,6 +59,7 @@ frmDecayCurveAnalyzer::Points frmDecayCurveAnalyzer::FittedPoints() const {
     const auto n = static_cast<std::size_t>(std::max(0, LastIndex(column) + 1));
     points.spans.push_back({&column, points.total, n});
     points.total += n;
+    points.longest = std::max(points.longest, n);
   }
   return points;
 }
@@ -66,11 +67,12 @@ frmDecayCurveAnalyzer::Points frmDecayCurveAnalyzer::FittedPoints() const {
 void frmDecayCurveAnalyzer::Points::Residuals(const ParamVector& slots, std::size_t begin, std::size_t end,
                                               double* out) const {
   const ParamVector p = decay.EffectiveParameters(slots);
+  DecayCache cache(decay.ws_.DataColumns[1].Time.data(), longest);
   for (const Span& span : spans) {
     const std::size_t from = std::max(begin, span.first), to = std::min(end, span.first + span.count);
     if (from >= to) continue;
     const std::size_t i0 = from - span.first;
-    decay.ColumnValues(p, *span.column, i0, to - from, out + (from - begin));
+    decay.ColumnValues(p, *span.column, i0, to - from, out + (from - begin), cache);
     for (std::size_t i = 0; i < to - from; ++i) {
       double& r = out[from - begin + i];
       r = r - span.column->LogI[i0 + i];
@@ -79,9 +81,10 @@ void frmDecayCurveAnalyzer::Points::Residuals(const ParamVector& slots, std::siz
 }
 
 void frmDecayCurveAnalyzer::ColumnValues(const ParamVector& p, const DataColumn& column, std::size_t from,
-                                         std::size_t n, double* out) const {
+                                         std::size_t n, double* out, DecayCache& cache) const {
   const DataColumn& reference = ws_.DataColumns[1];
-  DecayIntensities(model_, p, ConcProbe_, reference, reference.Time.data() + from, n, column.Qtotal, out);
+  DecayIntensities(model_, p, ConcProbe_, reference, reference.Time.data() + from, n, column.Qtotal, out,
+                   &cache);
   DecayLogValues(out, n);
 }
 
@@ -103,11 +106,12 @@ std::int32_t frmDecayCurveAnalyzer::ColumnCount() const { return std::min(ws_.Da
 double frmDecayCurveAnalyzer::ColumnStatistics() {
   const std::int32_t count = ColumnCount();
   const ParamVector p = EffectiveParameters(state_.Param);
+  DecayCache cache(ws_.DataColumns[1].Time.data(), kCurvePoints);
   double total = 0;
   for (std::int32_t c = 1; c <= count; ++c) {
     DataColumn& column = ws_.DataColumns[static_cast<std::size_t>(c)];
     const int last = LastIndex(column);
-    ColumnValues(p, column, 0, static_cast<std::size_t>(std::max(0, last + 1)), column.FitLogI.data());
+    ColumnValues(p, column, 0, static_cast<std::size_t>(std::max(0, last + 1)), column.FitLogI.data(), cache);
     // Model 10 lets pending events be processed while it evaluates.
     if (model_ == 10) pump_.ProcessPendingEvents();
     double sum = 0, sse = 0;

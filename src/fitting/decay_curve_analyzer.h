@@ -23,6 +23,7 @@
 #include "core/model_functions.h"
 #include "core/worksheet.h"
 #include "fitting/analyzer_base.h"
+#include "fitting/decay_models.h"
 
 namespace morlan {
 
@@ -81,16 +82,18 @@ class frmDecayCurveAnalyzer : public AnalyzerBase, public DecayModelFunction {
     const frmDecayCurveAnalyzer& decay;
     std::vector<Span> spans;
     std::size_t total = 0;
+    std::size_t longest = 0;  // points of the longest column
     std::size_t Count() const { return total; }
     void Residuals(const ParamVector& slots, std::size_t begin, std::size_t end, double* out) const;
   };
   Points FittedPoints() const;
 
   double Evaluate(double t, double Q);
-  // log10 of the model intensity at points 0..n-1 of `column` with the
-  // constants p, into out.
+  // log10 of the model intensity at points from..from+n-1 of `column`
+  // with the constants p, into out; `cache` holds the decays that the
+  // columns share at p.
   void ColumnValues(const ParamVector& p, const DataColumn& column, std::size_t from, std::size_t n,
-                    double* out) const;
+                    double* out, DecayCache& cache) const;
   // Columns 1..DataCount (within the records that exist).
   std::int32_t ColumnCount() const;
   // FitLogI, SSE and MeanLogI of columns 1..DataCount; returns the sum

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -31,6 +32,24 @@ void Decay(double rate, const double* t, std::size_t n, double* out) {
   ExpArray(out, out, n);
 }
 
+// Where the exponentials of one block of times come from: a rate that
+// depends on Q is taken over the block; one that does not (the same for
+// every column at the same constants) comes from the cache when there is
+// one. Each returns the exponentials, in `scratch` or in the cache.
+struct BlockDecays {
+  const double* t;
+  std::size_t n;
+  DecayCache* cache;   // null: everything computed
+  std::size_t offset;  // of t in the cache's grid
+  const double* Varying(double rate, double* scratch) const {
+    Decay(rate, t, n, scratch);
+    return scratch;
+  }
+  const double* Fixed(double rate, double* scratch) const {
+    return cache != nullptr ? cache->Get(rate) + offset : Varying(rate, scratch);
+  }
+};
+
 // The Poisson terms n = 1, 2, ... of models 10 and 11 with mean lambda =
 // p1·Q: their probabilities P_n = lambda^n·E / n!, as many as the series
 // takes to cover `coverage` (the n = 1 term always). They depend on
@@ -52,14 +71,15 @@ std::vector<double> PoissonWeights(double p1, double Q, double E, double coverag
 // Adds A·(E·e^(-rate0·t) + sum over n of P_n·e^(-(k + n·kq1)·t)) to I:
 // one component of models 10 and 11, the n = 0 term's rate chosen by the
 // model.
-void AddPoissonSeries(double A, double k, double rate0, double p2, double E,
-                      const std::vector<double>& weights, const double* t, std::size_t n, double* I) {
-  Block sum{}, e{};
-  Decay(rate0, t, n, sum.data());
-  for (std::size_t i = 0; i < n; ++i) sum[i] = E * sum[i];
+void AddPoissonSeries(double A, double k, double rate0, bool rate0Fixed, double p2, double E,
+                      const std::vector<double>& weights, const BlockDecays& d, double* I) {
+  const std::size_t n = d.n;
+  Block sum{}, scratch{};
+  const double* e0 = rate0Fixed ? d.Fixed(rate0, scratch.data()) : d.Varying(rate0, scratch.data());
+  for (std::size_t i = 0; i < n; ++i) sum[i] = E * e0[i];
   double term = 1;
   for (const double P : weights) {
-    Decay(k + term * p2, t, n, e.data());
+    const double* e = d.Fixed(k + term * p2, scratch.data());
     for (std::size_t i = 0; i < n; ++i) sum[i] = sum[i] + P * e[i];
     term = term + 1;
   }
@@ -69,8 +89,9 @@ void AddPoissonSeries(double A, double k, double rate0, double p2, double E,
 // Models 12 and 13: two sites with weights 1/(F + 1) and F/(F + 1) take
 // the place of the components; site 2 uses the second component's rate
 // when there is one.
-void TwoSite(const ParamVector& p, const DataColumn& ref, std::int32_t m, const double* t, std::size_t n,
-             double Q, bool secondSiteQuenched, double* I) {
+void TwoSite(const ParamVector& p, const DataColumn& ref, std::int32_t m, const BlockDecays& d, double Q,
+             bool secondSiteQuenched, double* I) {
+  const std::size_t n = d.n;
   if (m != 1 && m != 2) {
     std::fill(I, I + n, 0.0);
     return;
@@ -79,25 +100,27 @@ void TwoSite(const ParamVector& p, const DataColumn& ref, std::int32_t m, const 
   const double w2 = 1 - w1;
   const double k1 = ref.Rate[1];
   const double k2 = m == 1 ? ref.Rate[1] : ref.Rate[2];
-  Block site2{};
-  Decay(secondSiteQuenched ? k2 + p[3] * Q : k2, t, n, site2.data());
-  Decay(k1 + p[2] * Q, t, n, I);
+  Block scratch{};
+  const double* site2 =
+      secondSiteQuenched ? d.Varying(k2 + p[3] * Q, scratch.data()) : d.Fixed(k2, scratch.data());
+  d.Varying(k1 + p[2] * Q, I);
   for (std::size_t i = 0; i < n; ++i) I[i] = w1 * I[i] + w2 * site2[i];
 }
 
 // DecayIntensities for at most kBlock times.
 void BlockIntensities(std::int32_t model, const ParamVector& p, double Cp, const DataColumn& ref,
-                      const double* t, std::size_t n, double Q, double* I) {
+                      const BlockDecays& d, double Q, double* I) {
+  const std::size_t n = d.n;
   const std::int32_t m = std::clamp(ref.Component, 0, 3);
-  if (model == 12) return TwoSite(p, ref, m, t, n, Q, true, I);
-  if (model == 13) return TwoSite(p, ref, m, t, n, Q, false, I);
+  if (model == 12) return TwoSite(p, ref, m, d, Q, true, I);
+  if (model == 13) return TwoSite(p, ref, m, d, Q, false, I);
 
   std::fill(I, I + n, 0.0);
-  Block e1{}, e2{};
+  Block s1{}, s2{};
   switch (model) {
     case 1:
       for (std::int32_t j = 1; j <= m; ++j) {
-        Decay(ref.Rate[j] + p[1] * Q, t, n, e1.data());
+        const double* e1 = d.Varying(ref.Rate[j] + p[1] * Q, s1.data());
         for (std::size_t i = 0; i < n; ++i) I[i] = I[i] + ref.A[j] * e1[i];
       }
       break;
@@ -108,8 +131,8 @@ void BlockIntensities(std::int32_t model, const ParamVector& p, double Cp, const
       for (std::int32_t j = 1; j <= m; ++j) {
         const double k = ref.Rate[j];
         const double weight = ref.A[j] / (1 + bound);
-        Decay(model == 2 ? k + p[3] * Qf : k, t, n, e1.data());
-        Decay(k + p[2], t, n, e2.data());
+        const double* e1 = model == 2 ? d.Varying(k + p[3] * Qf, s1.data()) : d.Fixed(k, s1.data());
+        const double* e2 = d.Fixed(k + p[2], s2.data());
         for (std::size_t i = 0; i < n; ++i) I[i] = I[i] + weight * (e1[i] + bound * e2[i]);
       }
       break;
@@ -117,7 +140,7 @@ void BlockIntensities(std::int32_t model, const ParamVector& p, double Cp, const
     case 3: {
       const double Qf = FreeQuencher(p[1], Cp, Q);
       for (std::int32_t j = 1; j <= m; ++j) {
-        Decay(ref.Rate[j] + p[2] * Qf, t, n, e1.data());
+        const double* e1 = d.Varying(ref.Rate[j] + p[2] * Qf, s1.data());
         for (std::size_t i = 0; i < n; ++i) I[i] = I[i] + ref.A[j] * e1[i];
       }
       break;
@@ -128,8 +151,8 @@ void BlockIntensities(std::int32_t model, const ParamVector& p, double Cp, const
       const double Qd = E * Q;
       for (std::int32_t j = 1; j <= m; ++j) {
         const double k = ref.Rate[j];
-        Decay(model == 6 ? k + p[3] * Qd : k, t, n, e1.data());
-        Decay(k + p[2], t, n, e2.data());
+        const double* e1 = model == 6 ? d.Varying(k + p[3] * Qd, s1.data()) : d.Fixed(k, s1.data());
+        const double* e2 = d.Fixed(k + p[2], s2.data());
         for (std::size_t i = 0; i < n; ++i) I[i] = I[i] + ref.A[j] * (E * e1[i] + (1 - E) * e2[i]);
       }
       break;
@@ -137,7 +160,7 @@ void BlockIntensities(std::int32_t model, const ParamVector& p, double Cp, const
     case 7: {
       const double Qd = Exp(-p[1] * Q) * Q;
       for (std::int32_t j = 1; j <= m; ++j) {
-        Decay(ref.Rate[j] + p[2] * Qd, t, n, e1.data());
+        const double* e1 = d.Varying(ref.Rate[j] + p[2] * Qd, s1.data());
         for (std::size_t i = 0; i < n; ++i) I[i] = I[i] + ref.A[j] * e1[i];
       }
       break;
@@ -150,7 +173,7 @@ void BlockIntensities(std::int32_t model, const ParamVector& p, double Cp, const
           PoissonWeights(p[1], Q, E, model == 10 ? kModel10Coverage : kModel11Coverage);
       for (std::int32_t j = 1; j <= m; ++j) {
         const double k = ref.Rate[j];
-        AddPoissonSeries(ref.A[j], k, model == 10 ? k + p[3] * Qd : k, p[2], E, weights, t, n, I);
+        AddPoissonSeries(ref.A[j], k, model == 10 ? k + p[3] * Qd : k, model == 11, p[2], E, weights, d, I);
       }
       break;
     }
@@ -167,10 +190,24 @@ double Factorial(double n) {
   return product;
 }
 
+DecayCache::DecayCache(const double* grid, std::size_t n) : grid_(grid), n_(n) {}
+
+const double* DecayCache::Get(double rate) {
+  const auto bits = std::bit_cast<std::uint64_t>(rate);
+  for (const Entry& e : entries_)
+    if (e.rate == bits) return e.values.data();
+  Entry& e = entries_.emplace_back(Entry{bits, std::vector<double>(n_)});
+  Decay(rate, grid_, n_, e.values.data());
+  return e.values.data();
+}
+
 void DecayIntensities(std::int32_t model, const ParamVector& p, double Cp, const DataColumn& reference,
-                      const double* t, std::size_t n, double Q, double* I) {
-  for (std::size_t at = 0; at < n; at += kBlock)
-    BlockIntensities(model, p, Cp, reference, t + at, std::min(kBlock, n - at), Q, I + at);
+                      const double* t, std::size_t n, double Q, double* I, DecayCache* cache) {
+  const std::size_t offset = cache != nullptr ? static_cast<std::size_t>(t - cache->Grid()) : 0;
+  for (std::size_t at = 0; at < n; at += kBlock) {
+    const BlockDecays d{t + at, std::min(kBlock, n - at), cache, offset + at};
+    BlockIntensities(model, p, Cp, reference, d, Q, I + at);
+  }
 }
 
 double DecayIntensity(std::int32_t model, const ParamVector& p, double Cp, const DataColumn& reference,

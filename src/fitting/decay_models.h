@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/worksheet.h"
 #include "fitting/gauss_newton.h"
@@ -24,11 +25,34 @@ double Factorial(double n);
 // models 2 to 4 gives NaN, overflowing exponentials give infinities.
 double DecayIntensity(std::int32_t model, const ParamVector& p, double Cp, const DataColumn& reference,
                       double t, double Q);
+// e^(-rate·t) over a grid of times, kept per rate. At one set of
+// constants, the decays whose rate does not depend on Q (e^(-(k + kq1)·t),
+// the Poisson terms) are the same in every column, so the columns of a
+// pass share them. Valid for one set of constants and one reference.
+class DecayCache {
+ public:
+  DecayCache(const double* grid, std::size_t n);
+  const double* Grid() const { return grid_; }
+  // e^(-rate·grid[i]) for i < n, computed the first time it is asked for.
+  const double* Get(double rate);
+
+ private:
+  struct Entry {
+    std::uint64_t rate;  // its bits
+    std::vector<double> values;
+  };
+  const double* grid_;
+  std::size_t n_;
+  std::vector<Entry> entries_;
+};
+
 // The same at the n times t[0..n), into I[0..n), bit for bit as
 // DecayIntensity at each of them: what depends on Q alone is computed once
-// and each exponential over all the times at once.
+// and each exponential over all the times at once. With a cache, t must
+// lie in its grid, and p and reference must be those of the cache's other
+// users.
 void DecayIntensities(std::int32_t model, const ParamVector& p, double Cp, const DataColumn& reference,
-                      const double* t, std::size_t n, double Q, double* I);
+                      const double* t, std::size_t n, double Q, double* I, DecayCache* cache = nullptr);
 
 // What the model function hands out for an intensity: Log10 of it (0 for
 // I <= 0), except that NaN stays NaN, so that a fit recognises a model it

@@ -123,9 +123,8 @@ class SlotDrift {
 //     state.Param holds them) for i in [begin, end); called from several
 //     threads at once for disjoint ranges, so it reads nothing that a
 //     call changes.
-// `between` (may be empty) runs on the calling thread between the ranges
-// of a pass, or after the pass when it ran on several threads: decay
-// model 10 lets pending events be processed there.
+// `between` (may be empty) runs on the calling thread after each pass:
+// decay model 10 lets pending events be processed there.
 template <class Points>
 concept FitPoints = requires(const Points& p, const ParamVector& param, double* out) {
   { p.Count() } -> std::convertible_to<std::size_t>;

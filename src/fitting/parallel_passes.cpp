@@ -73,19 +73,16 @@ void EvaluatePass(std::size_t count, const std::function<void(std::size_t, std::
   const bool parallel = threads > 1 && (passThreads.load() > 0 || timing.Parallel());
   const auto start = std::chrono::steady_clock::now();
   if (!parallel) {
-    for (long r = 0; r < ranges; ++r) {
-      const auto begin = static_cast<std::size_t>(r) * kRangePoints;
-      evaluate(begin, std::min(count, begin + kRangePoints));
-      if (between && r + 1 < ranges) between();
-    }
+    // One range: what the points share is computed once.
+    if (count > 0) evaluate(0, count);
   } else {
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
     for (long r = 0; r < ranges; ++r) {
       const auto begin = static_cast<std::size_t>(r) * kRangePoints;
       evaluate(begin, std::min(count, begin + kRangePoints));
     }
-    if (between) between();
   }
+  if (between) between();
   if (threads > 1) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     timing.Record(parallel, took.count() / static_cast<double>(count));

@@ -17,10 +17,9 @@ inline constexpr std::size_t kParallelPoints = 200;
 // Calls evaluate(begin, end) for consecutive ranges that cover [0, count)
 // exactly once, on several threads when count >= kParallelPoints and more
 // than one thread is allowed (and the threads have lately been faster than
-// the calling thread alone), otherwise in order on the calling thread.
-// `evaluate` must write only what belongs to its range. On the calling
-// thread alone, `between` (when set) runs after every range but the last;
-// on several threads it runs once, after all of them.
+// the calling thread alone), otherwise once for the whole of it on the
+// calling thread. `evaluate` must write only what belongs to its range.
+// `between` (when set) runs afterwards on the calling thread.
 void EvaluatePass(std::size_t count, const std::function<void(std::size_t, std::size_t)>& evaluate,
                   const std::function<void()>& between = {});
 

@@ -288,7 +288,6 @@ TEST_F(DecayCurveAnalyzer, StopEndsTheFitAfterTheIterationInProgress) {
 }
 
 TEST_F(DecayCurveAnalyzer, ModelTenLetsEventsRunWhileItsPassesEvaluate) {
-  // 2 x 200 fitted points on one thread: a pass runs in several ranges.
   SetPassThreads(1);
   for (const std::int32_t model : {6, 10}) {
     BuildColumns(3, 200);

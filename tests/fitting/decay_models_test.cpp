@@ -181,29 +181,34 @@ TEST(DecayIntensity, IgnoresComponentsBeyondThree) {
             DecayIntensity(1, kConstants, kCp, three, kT, 0.01));
 }
 
-// Over more times than one block holds, at every model and with a time
-// list that starts anywhere: the column form must give each point the
-// bits of the single evaluation.
+// Over more times than one block holds, at every model, with a time list
+// that starts anywhere, with and without the cache that the columns of a
+// pass share: the column form must give each point the bits of the single
+// evaluation.
 TEST(DecayIntensities, GiveEachTimeTheBitsOfTheSingleEvaluation) {
   constexpr std::size_t kTimes = 300;
   std::vector<double> t(kTimes);
   for (std::size_t i = 0; i < kTimes; ++i) t[i] = 0.137e-9 * static_cast<double>(i);
   for (const DataColumn& ref : {TwoComponents(), OneComponent()}) {
     for (std::int32_t model = 0; model <= 14; ++model) {
-      for (const double Q : {0.0, 0.02}) {
-        std::vector<double> I(kTimes, -1.0);
-        DecayIntensities(model, kConstants, 5e-5, ref, t.data() + 1, kTimes - 1, Q, I.data());
-        std::vector<double> logs = I;
-        DecayLogValues(logs.data(), logs.size() - 1);
-        for (std::size_t i = 0; i + 1 < kTimes; ++i) {
-          const double single = DecayIntensity(model, kConstants, 5e-5, ref, t[i + 1], Q);
-          ASSERT_EQ(std::bit_cast<std::uint64_t>(I[i]), std::bit_cast<std::uint64_t>(single))
-              << "model " << model << " Q " << Q << " point " << i;
-          ASSERT_EQ(std::bit_cast<std::uint64_t>(logs[i]),
-                    std::bit_cast<std::uint64_t>(DecayLogValue(single)))
-              << "model " << model << " point " << i;
+      DecayCache cache(t.data(), kTimes);
+      for (const bool cached : {false, true}) {
+        for (const double Q : {0.0, 0.02, 0.05}) {
+          std::vector<double> I(kTimes, -1.0);
+          DecayIntensities(model, kConstants, 5e-5, ref, t.data() + 1, kTimes - 1, Q, I.data(),
+                           cached ? &cache : nullptr);
+          std::vector<double> logs = I;
+          DecayLogValues(logs.data(), logs.size() - 1);
+          for (std::size_t i = 0; i + 1 < kTimes; ++i) {
+            const double single = DecayIntensity(model, kConstants, 5e-5, ref, t[i + 1], Q);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(I[i]), std::bit_cast<std::uint64_t>(single))
+                << "model " << model << " Q " << Q << " point " << i << (cached ? " cached" : "");
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(logs[i]),
+                      std::bit_cast<std::uint64_t>(DecayLogValue(single)))
+                << "model " << model << " point " << i;
+          }
+          EXPECT_EQ(I[kTimes - 1], -1.0) << "wrote beyond its count";
         }
-        EXPECT_EQ(I[kTimes - 1], -1.0) << "wrote beyond its count";
       }
     }
   }

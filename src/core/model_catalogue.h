@@ -176,6 +176,16 @@ constexpr const ModelSlot* FindSlot(int model, AnalysisMethod method, int k) {
   return &FindModel(model)->constants[static_cast<std::size_t>(k - 1)];
 }
 
+// The same slot where the caller knows it exists (1 <= k <= ConstantCount);
+// an empty slot (no labels, unit "") otherwise. A reference, so callers
+// need no pointer check the optimizer cannot see through.
+inline constexpr ModelSlot kNoSlot{PanelField::K,  ModelConstant::K, "", "", "",
+                                   SlotHold::None, SlotHold::None};
+constexpr const ModelSlot& SlotOf(int model, AnalysisMethod method, int k) {
+  if (k < 1 || k > ConstantCount(model, method)) return kNoSlot;
+  return kModels[static_cast<std::size_t>(model - 1)].constants[static_cast<std::size_t>(k - 1)];
+}
+
 constexpr const char* SlotLabel(const ModelSlot& slot, AnalysisMethod method) {
   return method == AnalysisMethod::Decay ? slot.decayLabel : slot.sternVolmerLabel;
 }
@@ -190,8 +200,8 @@ constexpr SlotHold Hold(const ModelSlot& slot, AnalysisMethod method) {
 constexpr std::int16_t ModelMask(int model, AnalysisMethod method) {
   const int count = ConstantCount(model, method);
   if (count == 0) return 0;
-  int mask = FindModel(model)->radius ? kMaskR : 0;
-  for (int k = 1; k <= count; ++k) mask |= MaskBit(FindSlot(model, method, k)->result);
+  int mask = kModels[static_cast<std::size_t>(model - 1)].radius ? kMaskR : 0;
+  for (int k = 1; k <= count; ++k) mask |= MaskBit(SlotOf(model, method, k).result);
   return static_cast<std::int16_t>(mask);
 }
 

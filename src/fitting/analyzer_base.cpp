@@ -82,7 +82,7 @@ ParamVector AnalyzerBase::EffectiveParameters(const ParamVector& slots) const {
 void AnalyzerBase::BeginReport(AnalysisMethod method, const ParamVector& c) {
   ReportText_ = ModelLine(model_);
   for (int k = 1; k <= ConstantCount(model_, method); ++k) {
-    const ModelSlot& slot = *FindSlot(model_, method, k);
+    const ModelSlot& slot = SlotOf(model_, method, k);
     ResultField(slot.result) = c[k];
     ReportText_ += ValueLine(SlotLabel(slot, method), c[k], kConstantPattern);
   }

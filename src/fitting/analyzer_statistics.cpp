@@ -76,7 +76,8 @@ class AnalyzerProblem {
       slots_.push_back(k);
       // The name as the report writes it: its label without " :".
       const ModelSlot* slot = FindSlot(analyzer.Model(), Method<Analyzer>(), k);
-      std::string label = slot ? SlotLabel(*slot, Method<Analyzer>()) : "p" + std::to_string(k);
+      // std::string on the left: GCC 12 at -O2 falsely warns (-Wrestrict) on "literal" + std::string&&.
+      std::string label = slot ? SlotLabel(*slot, Method<Analyzer>()) : std::string("p") + std::to_string(k);
       if (label.size() > 2 && label.compare(label.size() - 2, 2, " :") == 0) label.resize(label.size() - 2);
       names_.push_back(label);
       constants_.push_back(slot ? slot->result : ModelConstant::K);

@@ -40,7 +40,7 @@ std::optional<InitialParameters> InitialParametersFor(const Worksheet& ws, Analy
   double* values[] = {&p.p1, &p.p2, &p.p3};
   std::int32_t* fixed[] = {&p.f1, &p.f2, &p.f3};
   for (int k = 1; k <= count; ++k) {
-    const ModelSlot& slot = *FindSlot(ws.Model, method, k);
+    const ModelSlot& slot = SlotOf(ws.Model, method, k);
     *values[k - 1] = InputValue(ws.input, slot.field);
     *fixed[k - 1] = HoldValue(ws, Hold(slot, method));
   }

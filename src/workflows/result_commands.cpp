@@ -15,7 +15,7 @@ namespace {
 // `model`: the field of the slot stored in that column.
 std::optional<PanelField> RestoreTarget(int model, int col) {
   for (int k = 1; k <= ConstantCount(model, AnalysisMethod::SternVolmer); ++k) {
-    const ModelSlot& slot = *FindSlot(model, AnalysisMethod::SternVolmer, k);
+    const ModelSlot& slot = SlotOf(model, AnalysisMethod::SternVolmer, k);
     if (ResultColumn(slot.result) == col) return slot.field;
   }
   return std::nullopt;

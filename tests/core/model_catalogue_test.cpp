@@ -22,10 +22,11 @@ TEST(ModelCatalogue, MasksAreTheResultQuantitiesOfEachModel) {
 TEST(ModelCatalogue, RowsAreNumberedInOrderAndGroupsAreRuns) {
   std::set<ModelGroup> closed;
   for (int m = 1; m <= kModelCount; ++m) {
-    const ModelEntry& e = *FindModel(m);
+    const ModelEntry& e = kModels[static_cast<std::size_t>(m - 1)];
     EXPECT_EQ(e.number, m);
     // The main window lays a group's options out under one caption.
-    if (m > 1 && FindModel(m - 1)->group != e.group) closed.insert(FindModel(m - 1)->group);
+    if (m > 1 && kModels[static_cast<std::size_t>(m - 2)].group != e.group)
+      closed.insert(kModels[static_cast<std::size_t>(m - 2)].group);
     EXPECT_FALSE(closed.contains(e.group)) << "model " << m << " reopens a group";
     EXPECT_EQ(IsTwoSite(m), e.group == ModelGroup::TwoSite);
   }
@@ -38,7 +39,7 @@ TEST(ModelCatalogue, RowsAreNumberedInOrderAndGroupsAreRuns) {
 // slots' columns plus r where K is a sphere-of-action volume.
 TEST(ModelCatalogue, SlotsAgreeWithMasksFieldsAndHolds) {
   for (int m = 1; m <= kModelCount; ++m) {
-    const ModelEntry& e = *FindModel(m);
+    const ModelEntry& e = kModels[static_cast<std::size_t>(m - 1)];
     for (const AnalysisMethod method : kMethods) {
       SCOPED_TRACE("model " + std::to_string(m) + (method == AnalysisMethod::Decay ? " decay" : " SV"));
       const int count = ConstantCount(m, method);
@@ -48,7 +49,7 @@ TEST(ModelCatalogue, SlotsAgreeWithMasksFieldsAndHolds) {
       int bits = 0;
       bool hasK = false;
       for (int k = 1; k <= count; ++k) {
-        const ModelSlot& slot = *FindSlot(m, method, k);
+        const ModelSlot& slot = SlotOf(m, method, k);
         EXPECT_TRUE(fields.insert(slot.field).second) << "slot " << k;
         EXPECT_TRUE(columns.insert(ResultColumn(slot.result)).second) << "slot " << k;
         bits |= MaskBit(slot.result);
@@ -75,7 +76,7 @@ TEST(ModelCatalogue, SlotsAgreeWithMasksFieldsAndHolds) {
 TEST(ModelCatalogue, UnitsAgreeWithTheKq1Caption) {
   for (int m = 1; m <= kModelCount; ++m) {
     for (int k = 1; k <= ConstantCount(m, AnalysisMethod::SternVolmer); ++k) {
-      const ModelSlot& slot = *FindSlot(m, AnalysisMethod::SternVolmer, k);
+      const ModelSlot& slot = SlotOf(m, AnalysisMethod::SternVolmer, k);
       const std::string unit = slot.unit;
       switch (slot.field) {
         case PanelField::kq1:

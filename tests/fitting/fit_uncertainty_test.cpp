@@ -37,7 +37,11 @@ constexpr double kSolverRssRelTol = 1e-4;
 LeastSquaresProblem StatisticsProblem(const nist::Problem& p, const std::vector<double>& b) {
   LeastSquaresProblem lsq;
   lsq.points = p.x.size();
-  for (std::size_t k = 0; k < b.size(); ++k) lsq.names.push_back("b" + std::to_string(k + 1));
+  for (std::size_t k = 0; k < b.size(); ++k) {
+    // Appended: GCC 12 at -O2 falsely warns (-Wrestrict) on "b" + std::string&&.
+    lsq.names.push_back("b");
+    lsq.names.back() += std::to_string(k + 1);
+  }
   lsq.values = b;
   lsq.residuals = [p](const std::vector<double>& theta, std::vector<double>& r) {
     for (std::size_t i = 0; i < p.x.size(); ++i) r[i] = p.model(theta, p.x[i]) - p.y[i];
@@ -207,6 +211,10 @@ TEST(FitUncertainty, LeavesOutWhatDoesNotExist) {
   EXPECT_FALSE(zero.aic || zero.aicc || zero.bic);
 }
 
+// GCC 12 at -O3 sees a null word pointer in std::vector<bool>'s inlined
+// element reference (-Wnull-dereference); the vector is filled just below.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
 TEST(FitUncertainty, WarnsAboutTheWaysAFitEnds) {
   const nist::Problem p = nist::BoxBOD();
   FitOutcome outcome;
@@ -234,6 +242,7 @@ TEST(FitUncertainty, WarnsAboutTheWaysAFitEnds) {
   EXPECT_EQ(loose.warnings.front(),
             "The standard error of b2 is larger than its value: the data do not determine it.");
 }
+#pragma GCC diagnostic pop
 
 TEST(FitUncertainty, CountsRunsAndTheirExactProbability) {
   struct Case {

@@ -51,7 +51,7 @@ void ExpectEndedByFault(Analyzer& analyzer, const RecordingAnalyzerView& view,
 // What `analyzer` hands out for slot k of `model` under `method`: the
 // getter of the result constant the slot is stored as.
 inline double Fitted(const AnalyzerBase& analyzer, AnalysisMethod method, std::int32_t model, int k) {
-  switch (FindSlot(model, method, k)->result) {
+  switch (SlotOf(model, method, k).result) {
     case ModelConstant::K:
       return analyzer.getK();
     case ModelConstant::F:

@@ -54,10 +54,11 @@ TEST(ModelRoundTrip, ReportLinesResultColumnsAndRestoreAgreeForEveryModel) {
 
       const int count = ConstantCount(m, method);
       ASSERT_GE(lines.size(), static_cast<std::size_t>(count + 2));
-      EXPECT_EQ(lines[0], "Model " + std::to_string(m).insert(0, " "));
+      EXPECT_EQ(lines[0],
+                std::string("Model  ") + std::to_string(m));  // not "..." + string&&: GCC 12 -Wrestrict
       EXPECT_EQ(lines[static_cast<std::size_t>(count + 1)].rfind("Exe num. :", 0), 0u);
       for (int k = 1; k <= count; ++k) {
-        const ModelSlot& slot = *FindSlot(m, method, k);
+        const ModelSlot& slot = SlotOf(m, method, k);
         const std::string& line = lines[static_cast<std::size_t>(k)];
         const std::string label = SlotLabel(slot, method);
         ASSERT_EQ(line.substr(0, label.size() + 1), label + "\t") << line;

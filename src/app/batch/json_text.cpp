@@ -51,7 +51,13 @@ namespace {
 std::string JsonOptional(const std::optional<double>& v) { return v ? JsonNumber(*v) : "null"; }
 
 std::string JsonPair(const std::optional<double>& a, const std::optional<double>& b) {
-  return "[" + JsonOptional(a) + ", " + JsonOptional(b) + "]";
+  // Appended, not "[" + std::string&&: GCC 12 at -O2 falsely warns (-Wrestrict) on that form.
+  std::string pair = "[";
+  pair += JsonOptional(a);
+  pair += ", ";
+  pair += JsonOptional(b);
+  pair += "]";
+  return pair;
 }
 
 }  // namespace

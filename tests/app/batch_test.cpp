@@ -500,7 +500,9 @@ TEST(BatchOutput, WritesFigureViewsAndCsvTables) {
                         "SpreadSheet1.csv", "SpreadSheet2.csv", "Results.csv"})
     EXPECT_GT(std::filesystem::file_size(dir / f), 0u) << f;
   std::ifstream results(dir / "Results.csv", std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(results)), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;  // not istreambuf_iterator: GCC 12 -O3 falsely warns (-Wnull-dereference)
+  bytes << results.rdbuf();
+  const std::string text = bytes.str();
   EXPECT_EQ(text.rfind("Method,Model,K or F,", 0), 0u) << text;
   EXPECT_NE(text.find("\r\nDecay,12,"), std::string::npos) << text;
   EXPECT_NE(text.find("\r\nSV,12,"), std::string::npos) << text;

@@ -120,11 +120,11 @@ int PowerFor(double lo, double hi) {
   return static_cast<int>(std::floor(std::log10(m)));
 }
 
-// Labels of a logarithmic axis: "1", "0.1" ... "0.001" and "10" to "1000"
-// as decimals, further powers as 10 with a raised exponent; 2 and 5 times
-// a power as "0.2" or "2×10⁻⁴".
-std::string LogLabel(int exponent, int mantissa) {
-  if (exponent >= -3 && exponent <= 3) {
+// Labels of a logarithmic axis, all in one form: decimals ("0.001",
+// "0.2", "1", "1000") while every labelled power lies within 10⁻³ .. 10³,
+// otherwise powers of ten ("10⁻⁴", "2×10⁻⁴", "10⁰").
+std::string LogLabel(int exponent, int mantissa, bool decimals) {
+  if (decimals) {
     const double v = mantissa * std::pow(10.0, exponent);
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", std::max(0, -exponent), v);
@@ -136,7 +136,8 @@ std::string LogLabel(int exponent, int mantissa) {
 
 struct LogTick {
   double value;
-  std::string label;
+  int exponent;
+  int mantissa;
 };
 
 std::vector<LogTick> LogTicks(double lo, double hi, const std::vector<int>& mantissas) {
@@ -144,7 +145,7 @@ std::vector<LogTick> LogTicks(double lo, double hi, const std::vector<int>& mant
   for (int e = static_cast<int>(std::floor(lo)) - 1; e <= static_cast<int>(std::ceil(hi)); ++e)
     for (const int m : mantissas) {
       const double v = e + std::log10(static_cast<double>(m));
-      if (v >= lo && v <= hi) ticks.push_back({v, LogLabel(e, m)});
+      if (v >= lo && v <= hi) ticks.push_back({v, e, m});
     }
   return ticks;
 }
@@ -284,10 +285,14 @@ void FigureDrawer::ChooseYTicks(AxisSpec& axis, double top, double bottom) {
     if (ticks.size() < 2 && perDecade * std::log10(10.0 / 9.0) >= room)
       ticks = LogTicks(axis.lo, axis.hi, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     const long every = std::max(1L, static_cast<long>(std::ceil(room / perDecade)));
-    for (const LogTick& t : ticks) {
-      if (every > 1 && std::lround(t.value) % every != 0) continue;
+    std::vector<LogTick> kept;
+    for (const LogTick& t : ticks)
+      if (every == 1 || std::lround(t.value) % every == 0) kept.push_back(t);
+    const bool decimals = std::all_of(kept.begin(), kept.end(),
+                                      [](const LogTick& t) { return t.exponent >= -3 && t.exponent <= 3; });
+    for (const LogTick& t : kept) {
       axis.ticks.push_back(t.value);
-      axis.labels.push_back(t.label);
+      axis.labels.push_back(LogLabel(t.exponent, t.mantissa, decimals));
     }
     return;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -508,10 +509,25 @@ TEST(BatchOutput, WritesFigureViewsAndCsvTables) {
   EXPECT_NE(text.find("\r\nSV,12,"), std::string::npos) << text;
 }
 
-TEST(BatchOutput, NeedsAFolderForFiguresAndCsv) {
-  for (const char* option : {"--figures", "--csv"}) {
+TEST(BatchOutput, WritesFiguresAtTheSizeAsked) {
+  const auto dir = std::filesystem::temp_directory_path() / "morlan_batch_figure_size";
+  std::filesystem::remove_all(dir);
+  const Outcome o = Batch({"--figures", dir.string(), "--figure-size", "400x300@96", "--run", "normalize",
+                           Example("dynamic-5ns.mrl")});
+  ASSERT_EQ(o.code, ExitCode::Ok) << o.out << o.err;
+  EXPECT_EQ(QImage(QString::fromStdString((dir / "Graph1.png").string())).size(), QSize(400, 300));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Graph2.png"));  // not shown after a normalization
+}
+
+TEST(BatchOutput, NeedsAFolderForFiguresAndCsvAndASizeInRange) {
+  for (const char* option : {"--figures", "--csv", "--figure-size"}) {
     const Outcome o = Batch({Example("two-site.mrl"), option});
     EXPECT_EQ(o.code, ExitCode::Usage) << option;
+  }
+  for (const char* size : {"1600x1200", "0x100@96", "100x100@5", "100x100@96x", "axb@c"}) {
+    const Outcome o = Batch({Example("two-site.mrl"), "--figure-size", size});
+    EXPECT_EQ(o.code, ExitCode::Usage) << size;
+    EXPECT_NE(o.err.find("--figure-size takes WIDTHxHEIGHT@DPI"), std::string::npos) << o.err;
   }
 }
 

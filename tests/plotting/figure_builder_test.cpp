@@ -67,6 +67,12 @@ TEST(FigureLayout, LabelsALogarithmicIntensityAxisInDecades) {
   for (const FigureText& t : layout.tickLabels)
     if (t.box.right <= layout.plots[0].left) y.push_back(t.text);
   EXPECT_EQ(y, (std::vector<std::string>{"0.001", "0.01", "0.1", "1"}));
+  // Beyond 10⁻³ every label is a power of ten.
+  const FigureLayout deep = DrawFigure(test::DecayFigure(5e-9, 1e-5, 1, false), surface);
+  y.clear();
+  for (const FigureText& t : deep.tickLabels)
+    if (t.box.right <= deep.plots[0].left) y.push_back(t.text);
+  EXPECT_EQ(y, (std::vector<std::string>{"10⁻⁴", "10⁻³", "10⁻²", "10⁻¹", "10⁰"}));
   // Less than four decades: 2 and 5 times each too.
   const FigureLayout one = DrawFigure(test::DecayFigure(5e-9, 0.1, 1, false), surface);
   y.clear();

@@ -1,8 +1,10 @@
 #include "app/batch/batch_options.h"
 
 #include <array>
+#include <cstdio>
 
 #include "document/document.h"
+#include "ui/surface/figure_export.h"
 
 namespace morlan::batch {
 namespace {
@@ -90,6 +92,25 @@ std::string TakesCommand() {
   return OrList(names);
 }
 std::string TakesAnything() { return "a value"; }
+std::string TakesFigureSize() {
+  return "WIDTHxHEIGHT@DPI, the pixels 16 to " + std::to_string(kMaxFigurePixels) + " and the resolution " +
+         std::to_string(kMinFigureDpi) + " to " + std::to_string(kMaxFigureDpi);
+}
+
+// "1600x1200@300": whole numbers in range, nothing else.
+bool ReadFigureSize(Options& o, const std::string& v) {
+  int w = 0, h = 0, dpi = 0;
+  char x = 0, at = 0, rest = 0;
+  if (std::sscanf(v.c_str(), "%d%c%d%c%d%c", &w, &x, &h, &at, &dpi, &rest) != 5 || x != 'x' || at != '@')
+    return false;
+  if (w < 16 || h < 16 || w > kMaxFigurePixels || h > kMaxFigurePixels || dpi < kMinFigureDpi ||
+      dpi > kMaxFigureDpi)
+    return false;
+  o.figureWidth = w;
+  o.figureHeight = h;
+  o.figureDpi = dpi;
+  return true;
+}
 
 bool ReadZeroOrOne(std::optional<int>& out, const std::string& value) {
   if (value != "0" && value != "1") return false;
@@ -174,6 +195,8 @@ constexpr OptionSpec kOptions[] = {
        o.figuresDir = v;
        return true;
      }},
+    {OptionSpec::Group::Output, "--figure-size", "WxH@DPI",
+     "the size of the figures of --figures (1600x1200@300)", TakesFigureSize, ReadFigureSize},
     {OptionSpec::Group::Output, "--csv", "DIR",
      "write each table window shown and the result table as\n"
      "DIR/SpreadSheet1.csv, ..., DIR/Results.csv",

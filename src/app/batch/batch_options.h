@@ -52,6 +52,9 @@ struct Options {
   std::string plotsDir;
   std::string tablesDir;
   std::string figuresDir;
+  int figureWidth = 1600;  // pixels and resolution of --figures
+  int figureHeight = 1200;
+  int figureDpi = 300;
   std::string csvDir;
   bool json = false;
   bool profile = false;  // the fit statistics also give profile-likelihood intervals

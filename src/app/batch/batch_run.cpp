@@ -202,7 +202,7 @@ bool WriteTables(Session& s, const std::string& dir, std::ostream& err) {
 
 // Each shown plot's figure view as NAME.png, .svg and .pdf at the export
 // size; a Stern-Volmer figure's residual panel also on its own.
-bool WriteFigures(Session& s, const std::string& dir, std::ostream& err) {
+bool WriteFigures(Session& s, const std::string& dir, FigureSize size, std::ostream& err) {
   if (!EnsureDir(dir, err)) return false;
   bool ok = true;
   const std::pair<const char*, std::pair<WindowOps*, Graph*>> plots[] = {
@@ -216,8 +216,9 @@ bool WriteFigures(Session& s, const std::string& dir, std::ostream& err) {
     for (const auto& [file, panels] : files)
       for (const char* ext : {".png", ".svg", ".pdf"}) {
         const std::string path = (std::filesystem::path(dir) / (file + ext)).string();
-        if (!ExportFigure(figure, path, FigureSize{}, panels, target.first->Caption())) {
-          err << "morlan-batch: cannot write " << path << "\n";
+        std::string failure;
+        if (!ExportFigure(figure, path, size, panels, target.first->Caption(), &failure)) {
+          err << "morlan-batch: cannot write " << path << ": " << failure << "\n";
           ok = false;
         }
       }
@@ -235,8 +236,9 @@ bool WriteCsv(Session& s, const std::string& dir, std::ostream& err) {
   bool ok = true;
   for (const auto& [name, text] : files) {
     const std::string path = (std::filesystem::path(dir) / name).string();
-    if (!WriteFileAtomically(path, QByteArray::fromStdString(text))) {
-      err << "morlan-batch: cannot write " << path << "\n";
+    std::string failure;
+    if (!WriteFileAtomically(path, QByteArray::fromStdString(text), &failure)) {
+      err << "morlan-batch: cannot write " << path << ": " << failure << "\n";
       ok = false;
     }
   }
@@ -282,7 +284,9 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
     if (!o.plotsDir.empty() && !WritePlots(session, surface1, surface2, o.plotsDir, err))
       code = ExitCode::Refused;
     if (!o.tablesDir.empty() && !WriteTables(session, o.tablesDir, err)) code = ExitCode::Refused;
-    if (!o.figuresDir.empty() && !WriteFigures(session, o.figuresDir, err)) code = ExitCode::Refused;
+    if (!o.figuresDir.empty() &&
+        !WriteFigures(session, o.figuresDir, {o.figureWidth, o.figureHeight, o.figureDpi}, err))
+      code = ExitCode::Refused;
     if (!o.csvDir.empty() && !WriteCsv(session, o.csvDir, err)) code = ExitCode::Refused;
   }
   if (o.json)

@@ -91,6 +91,19 @@ class FileDialog {
   virtual ~FileDialog() = default;
   virtual std::optional<std::string> AskOpen(const std::string& filter) = 0;
   virtual std::optional<std::string> AskSave(const std::string& filter) = 0;
+  // The folder the next dialog starts in; empty: the dialog's own choice.
+  virtual void SetStartFolder(const std::string& folder) { (void)folder; }
+};
+
+// The answer to a question about unsaved changes.
+enum class SaveAnswer { Save, Discard, Cancel };
+
+// Modal question with the buttons Save, Discard and Cancel and the caption
+// "Morlan"; closing it without a button is Cancel.
+class SaveQuestion {
+ public:
+  virtual ~SaveQuestion() = default;
+  virtual SaveAnswer Ask(const std::string& text) = 0;
 };
 
 // Opens the program's help at its contents. Returns false when there is no

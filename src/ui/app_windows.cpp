@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFont>
+#include <QSettings>
 #include <QThread>
 
 #include "core/headless_platform.h"
@@ -17,6 +18,7 @@
 #include "ui/qt_platform.h"
 #include "ui/settings_dialog.h"
 #include "ui/table_window.h"
+#include "workflows/document_keeper.h"
 #include "workflows/result_table.h"
 #include "workflows/session.h"
 
@@ -79,7 +81,8 @@ AppWindows::AppWindows(Services services)
   MessageBox& messages = *quietMessages_;
   Clipboard& clipboard = Choose<Clipboard, QtClipboard>(services.clipboard, ownClipboard_);
   FileDialog& files = Choose<FileDialog, QtFileDialog>(services.files, ownFiles_, main_.get());
-  services_ = {&messages, &clipboard, &files};
+  SaveQuestion& question = Choose<SaveQuestion, QtSaveQuestion>(services.question, ownQuestion_, main_.get());
+  services_ = {&messages, &clipboard, &files, &question, services.settingsFile};
   // Exports open in the folder of the last export; a dialog handed in
   // (tests) serves them too.
   if (services.files) {
@@ -93,11 +96,14 @@ AppWindows::AppWindows(Services services)
       SessionViews{main_->Window(), messages, *pump_, clipboard, files, *help_, *config_, *launcher_, *decay_,
                    *sternVolmer_, graph1_->Window(), graph1_->Surface(), graph2_->Window(),
                    graph2_->Surface(), table1_->Window(), table2_->Window(), settings_->Window()});
+  keeper_ = std::make_unique<DocumentKeeper>(*session_, question);
   Connect();
+  KeepRecentDocuments();
 }
 
 AppWindows::~AppWindows() {
   // The windows show parts of the session: let go of them first.
+  main_->SetKeeper(nullptr);
   main_->Detach();
   settings_->SetSession(nullptr);
   graph1_->SetGraph(nullptr);
@@ -112,6 +118,7 @@ AppWindows::~AppWindows() {
   sternVolmer_->SetStopHandler({});
   decay_->SetProfileHandler({});
   sternVolmer_->SetProfileHandler({});
+  keeper_.reset();
   session_.reset();
 }
 
@@ -170,7 +177,29 @@ void AppWindows::AddProfile(Analyzer& analyzer, AnalyzerWindow& window,
   window.SetStatistics(&*statistics);
 }
 
-void AppWindows::OpenDocument(const std::string& path) { session_->OpenDocument(path); }
+void AppWindows::OpenDocument(const std::string& path) { keeper_->OpenPath(path); }
+
+void AppWindows::KeepRecentDocuments() {
+  const auto store = [this] {
+    return services_.settingsFile.isEmpty()
+               ? UserSettings()
+               : std::make_unique<QSettings>(services_.settingsFile, QSettings::IniFormat);
+  };
+  static const QString kKey = QStringLiteral("recentDocuments");
+  std::vector<std::string> recent;
+  for (const QString& path : store()->value(kKey).toStringList()) recent.push_back(path.toStdString());
+  keeper_->SetRecent(std::move(recent));
+  keeper_->onChange = [this, store, last = keeper_->Recent()]() mutable {
+    if (keeper_->Recent() != last) {
+      last = keeper_->Recent();
+      QStringList paths;
+      for (const std::string& path : last) paths << QString::fromStdString(path);
+      store()->setValue(kKey, paths);
+    }
+    main_->ShowDocumentState();
+  };
+  main_->SetKeeper(keeper_.get());
+}
 
 void AppWindows::Quit() {
   quitting_ = true;

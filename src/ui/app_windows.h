@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 namespace morlan {
 
 class AnalyzerWindow;
+class DocumentKeeper;
 class GraphWindow;
 class HelpWindow;
 class MainWindow;
@@ -37,6 +39,9 @@ class AppWindows : public QObject {
     MessageBox* messages = nullptr;
     Clipboard* clipboard = nullptr;
     FileDialog* files = nullptr;
+    SaveQuestion* question = nullptr;
+    // The file that keeps the recent documents; empty: the user's settings.
+    QString settingsFile;
   };
 
   AppWindows();
@@ -53,6 +58,7 @@ class AppWindows : public QObject {
   TableWindow& table1() { return *table1_; }
   TableWindow& table2() { return *table2_; }
   HelpWindow& helpWindow() { return *help_; }
+  DocumentKeeper& keeper() { return *keeper_; }
 
   // Reads the document at `path` into the main window as "Open" does with
   // the file the user picks.
@@ -62,7 +68,8 @@ class AppWindows : public QObject {
   // analyzers, the settings dialog, the help window and the main window in
   // that order, closes an about window, asks a running fit to stop (it
   // ends after its iteration, and nothing is shown any more), and ends the
-  // event loop. Nothing is saved and nothing is asked.
+  // event loop. The main window has asked about
+  // unsaved changes before.
   void Quit();
   bool quitting() const { return quitting_; }
 
@@ -79,6 +86,7 @@ class AppWindows : public QObject {
   // The panel's profile button of one analyzer window.
   template <class Analyzer>
   void AddProfile(Analyzer& analyzer, AnalyzerWindow& window, std::optional<FitStatistics>& statistics);
+  void KeepRecentDocuments();
 
   std::unique_ptr<MainWindow> main_;
   std::unique_ptr<AnalyzerWindow> decay_;
@@ -98,6 +106,7 @@ class AppWindows : public QObject {
   std::unique_ptr<FileDialog> ownFiles_;
   std::unique_ptr<FileDialog> ownExportFiles_;
   FileDialog* exportFiles_ = nullptr;
+  std::unique_ptr<SaveQuestion> ownQuestion_;
   std::unique_ptr<EventPump> pump_;
   std::unique_ptr<ConfigStore> config_;
   std::unique_ptr<ProgramLauncher> launcher_;
@@ -105,6 +114,7 @@ class AppWindows : public QObject {
   bool quitting_ = false;
   // Last: made after every window, gone before them.
   std::unique_ptr<Session> session_;
+  std::unique_ptr<DocumentKeeper> keeper_;
 };
 
 }  // namespace morlan

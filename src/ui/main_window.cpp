@@ -4,16 +4,21 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
 
 #include "core/model_catalogue.h"
+#include "workflows/document_keeper.h"
 #include "workflows/editing.h"
 #include "workflows/session.h"
 
@@ -110,9 +115,10 @@ void MainWindow::BuildMenus() {
   };
   static constexpr QKeyCombination kNone = QKeyCombination::fromCombined(0);
   static constexpr Item kItems[] = {
-      {"File", "New", Qt::CTRL | Qt::Key_N, Call<&Session::mnuNew_Click>, nullptr},
-      {"File", "Open", Qt::CTRL | Qt::Key_O, Call<&Session::mnuOpen_Click>, nullptr},
-      {"File", "Save as", Qt::CTRL | Qt::Key_S, Call<&Session::mnuSaveAs_Click>, nullptr},
+      {"File", "New", Qt::CTRL | Qt::Key_N, nullptr, &MainWindow::FileNew},
+      {"File", "Open", Qt::CTRL | Qt::Key_O, nullptr, &MainWindow::FileOpen},
+      {"File", "Save", kNone, nullptr, &MainWindow::FileSave},
+      {"File", "Save as", Qt::CTRL | Qt::Key_S, nullptr, &MainWindow::FileSaveAs},
       {"File", "Quit", kNone, nullptr, &MainWindow::RequestQuit},
       {"Edit", "Cut", Qt::CTRL | Qt::Key_X, Call<&Session::mnuCut_Click>, nullptr},
       {"Edit", "Copy", Qt::CTRL | Qt::Key_C, Call<&Session::mnuCopy_Click>, nullptr},
@@ -145,6 +151,15 @@ void MainWindow::BuildMenus() {
   exportResultsCsv_ = new QAction(QStringLiteral("Export CSV..."), this);
   exportResultsCsv_->setObjectName(QStringLiteral("mnuExportCsv"));
   menuBar()->actions().front()->menu()->insertAction(quit, exportResultsCsv_);
+  recentMenu_ = new QMenu(QStringLiteral("Recent documents"), this);
+  for (QAction* file : menuBar()->actions())
+    if (file->menu() && file->menu()->actions().contains(quit)) file->menu()->insertMenu(quit, recentMenu_);
+  recentMenu_->setEnabled(false);
+  connect(recentMenu_, &QMenu::triggered, this, [this](QAction* item) {
+    const std::string path = item->data().toString().toStdString();
+    RunKeeper([&path](DocumentKeeper& k) { k.OpenPath(path); });
+  });
+  setAcceptDrops(true);
 }
 
 void MainWindow::Put(QWidget* widget, int left, int top, int width, int height, Grow grow) {
@@ -300,13 +315,79 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (keeper_ && !quitting_ && !keeper_->MayDiscard()) {
+    event->ignore();
+    return;
+  }
   event->accept();
-  RequestQuit();
+  quitting_ = true;
+  emit quitRequested();
 }
 
 void MainWindow::RequestQuit() {
+  if (keeper_ && !quitting_ && !keeper_->MayDiscard()) return;
   quitting_ = true;
   emit quitRequested();
+}
+
+void MainWindow::RunKeeper(const std::function<void(DocumentKeeper&)>& command) {
+  if (keeper_) Run([this, &command] { command(*keeper_); });
+}
+
+void MainWindow::FileNew() {
+  RunKeeper([](DocumentKeeper& k) { k.New(); });
+}
+void MainWindow::FileOpen() {
+  RunKeeper([](DocumentKeeper& k) { k.Open(); });
+}
+void MainWindow::FileSave() {
+  RunKeeper([](DocumentKeeper& k) { k.Save(); });
+}
+void MainWindow::FileSaveAs() {
+  RunKeeper([](DocumentKeeper& k) { k.SaveAs(); });
+}
+
+namespace {
+// The local file a drag carries, when it carries exactly one.
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().first();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (keeper_ && DroppedFile(event->mimeData()).endsWith(QStringLiteral(".mrl"), Qt::CaseInsensitive))
+    event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (file.isEmpty()) return;
+  event->acceptProposedAction();
+  const std::string path = QFileInfo(file).absoluteFilePath().toStdString();
+  RunKeeper([path](DocumentKeeper& k) { k.OpenPath(path); });
+}
+
+void MainWindow::SetKeeper(DocumentKeeper* keeper) {
+  keeper_ = keeper;
+  ShowDocumentState();
+}
+
+void MainWindow::ShowDocumentState() {
+  if (!session_) return;
+  setWindowTitle(Q(keeper_ ? keeper_->Caption() : session_->ws.panel.WindowCaption()));
+  // The menu may be showing the item that opened a document: its items
+  // are made again once that item's signal has returned.
+  QMetaObject::invokeMethod(
+      this, [this] { ShowRecentDocuments(); }, Qt::QueuedConnection);
+}
+
+void MainWindow::ShowRecentDocuments() {
+  recentMenu_->clear();
+  if (!keeper_) return;
+  for (const std::string& path : keeper_->Recent()) recentMenu_->addAction(Q(path))->setData(Q(path));
+  recentMenu_->setEnabled(!keeper_->Recent().empty());
 }
 
 QRadioButton* MainWindow::opnModel(int m) const { return qobject_cast<QRadioButton*>(models_->button(m)); }
@@ -413,7 +494,7 @@ void MainWindow::ShowPanel(Panel::Change change, PanelField field) {
       check2_->setChecked(panel.Check2() != 0);
       break;
     case Panel::Change::WindowCaption:
-      setWindowTitle(Q(panel.WindowCaption()));
+      setWindowTitle(Q(keeper_ ? keeper_->Caption() : panel.WindowCaption()));
       break;
     case Panel::Change::Commands:
       mnuDecayCurveAnalysis_->setEnabled(panel.DecayAnalysisEnabled());

@@ -37,6 +37,7 @@ class QRadioButton;
 
 namespace morlan {
 
+class DocumentKeeper;
 class Session;
 
 // A command of the session as a menu item, a button or a key runs it.
@@ -62,6 +63,13 @@ class MainWindow : public QMainWindow {
   // window's end).
   void Attach(Session& session);
   void Detach();
+  // From now on the File menu, dropped files and closing the window go
+  // through `keeper` (it must outlive its use; null lets go of it).
+  void SetKeeper(DocumentKeeper* keeper);
+  // Shows the keeper's caption and recent documents again.
+  void ShowDocumentState();
+  void ShowRecentDocuments();
+  QMenu* recentMenu() const { return recentMenu_; }
 
   // The controls, for the program's tests.
   QLineEdit* txtEdit() const { return txtEdit_; }
@@ -89,10 +97,16 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
   void RequestQuit();
+  void FileNew();
+  void FileOpen();
+  void FileSave();
+  void FileSaveAs();
 
  private:
   // Where a control sits and how it follows a larger window.
@@ -118,9 +132,13 @@ class MainWindow : public QMainWindow {
   void OnSheetKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void OnSheetKeyPress(const QString& text);
   bool OnEditKey(QKeyEvent* event);
+  // Runs a File command of the keeper.
+  void RunKeeper(const std::function<void(DocumentKeeper&)>& command);
 
   WidgetWindowOps ops_;
   Session* session_ = nullptr;
+  DocumentKeeper* keeper_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
   bool quitting_ = false;
   int panelListener_ = 0;
   std::unique_ptr<GridModel> sheetModel_;

@@ -27,6 +27,22 @@ void QtMessageBox::Show(const std::string& text) {
   box.exec();
 }
 
+SaveAnswer QtSaveQuestion::Ask(const std::string& text) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Morlan"), QString::fromStdString(text),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_.data());
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  box.setWindowModality(Qt::ApplicationModal);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      return SaveAnswer::Save;
+    case QMessageBox::Discard:
+      return SaveAnswer::Discard;
+    default:
+      return SaveAnswer::Cancel;
+  }
+}
+
 void QtClipboard::Clear() { QGuiApplication::clipboard()->clear(); }
 
 void QtClipboard::SetText(const std::string& text) {
@@ -60,6 +76,7 @@ std::optional<std::string> QtFileDialog::Ask(const std::string& filter, bool sav
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   const QStringList filters = NameFilters(filter);
   dialog.setNameFilters(filters);
+  if (!startFolder_.empty()) dialog.setDirectory(QString::fromStdString(startFolder_));
   // A name typed without an extension gets the chosen filter's first
   // pattern's.
   const auto suffixOf = [](const QString& patterns) {

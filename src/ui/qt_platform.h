@@ -53,6 +53,7 @@ class QtFileDialog : public FileDialog {
       : parent_(parent), folderKey_(std::move(folderKey)) {}
   std::optional<std::string> AskOpen(const std::string& filter) override;
   std::optional<std::string> AskSave(const std::string& filter) override;
+  void SetStartFolder(const std::string& folder) override { startFolder_ = folder; }
 
   // The Qt name-filter list for `filter` ("Morlan Files (*.mrl)").
   static QStringList NameFilters(const std::string& filter);
@@ -61,6 +62,17 @@ class QtFileDialog : public FileDialog {
   std::optional<std::string> Ask(const std::string& filter, bool save);
   QPointer<QWidget> parent_;
   QString folderKey_;
+  std::string startFolder_;
+};
+
+// The unsaved-changes question as a Qt message box.
+class QtSaveQuestion : public SaveQuestion {
+ public:
+  explicit QtSaveQuestion(QWidget* parent = nullptr) : parent_(parent) {}
+  SaveAnswer Ask(const std::string& text) override;
+
+ private:
+  QPointer<QWidget> parent_;
 };
 
 // True at most once per interval: a user interface that stays responsive

@@ -138,6 +138,8 @@ class Session {
   // Save as, both Copy commands, moving the current cell, the panel, the
   // plot and table windows and Help stay usable.
   bool FitRunning() const { return fitRunning_; }
+  // While a "Calc" command runs: shows why and returns true.
+  bool RefusedWhileRunning();
   const RunSummary& LastRun() const { return lastRun_; }
 
   // For the workflow functions: record what a command left.
@@ -145,8 +147,6 @@ class Session {
 
  private:
   void LoadSettingsWindow();
-  // While a "Calc" command runs: shows why and returns true.
-  bool RefusedWhileRunning();
   // Runs one "Calc" command, or refuses it while another one runs.
   CommandStatus RunExclusive(CommandStatus (*command)(Session&));
 

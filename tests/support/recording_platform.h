@@ -107,8 +107,10 @@ class ScriptedFileDialog : public FileDialog {
  public:
   std::optional<std::string> AskOpen(const std::string& filter) override { return Next(filter); }
   std::optional<std::string> AskSave(const std::string& filter) override { return Next(filter); }
+  void SetStartFolder(const std::string& folder) override { startFolder = folder; }
   std::deque<std::string> answers;
   std::vector<std::string> filters;
+  std::string startFolder;
 
  private:
   std::optional<std::string> Next(const std::string& filter) {
@@ -119,6 +121,21 @@ class ScriptedFileDialog : public FileDialog {
     if (a.empty()) return std::nullopt;
     return a;
   }
+};
+
+// Gives each question the next scripted answer (Cancel once they run out)
+// and records its text.
+class ScriptedSaveQuestion : public SaveQuestion {
+ public:
+  SaveAnswer Ask(const std::string& text) override {
+    asked.push_back(text);
+    if (answers.empty()) return SaveAnswer::Cancel;
+    const SaveAnswer a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  std::deque<SaveAnswer> answers;
+  std::vector<std::string> asked;
 };
 
 class NoHelpEngine : public HelpEngine {

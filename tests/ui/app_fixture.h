@@ -36,14 +36,22 @@ inline void EnsureApp() {
 }
 
 struct DesktopFixture {
-  DesktopFixture() {
+  DesktopFixture() { Start(); }
+
+  // The program started again on the same settings, as a second run.
+  void Start() {
     EnsureApp();
-    app = std::make_unique<AppWindows>(AppWindows::Services{&messages, nullptr, &files});
+    app.reset();
+    app = std::make_unique<AppWindows>(AppWindows::Services{
+        &messages, nullptr, &files, &question, settingsDir.filePath(QStringLiteral("morlan.ini"))});
     QApplication::processEvents();
   }
 
   RecordingMessageBox messages;
   ScriptedFileDialog files;
+  ScriptedSaveQuestion question;
+  // The recent documents of these runs only, never the user's.
+  QTemporaryDir settingsDir;
   std::unique_ptr<AppWindows> app;
 
   Session& session() { return app->session(); }

@@ -194,6 +194,7 @@ TEST(App, QuitWithAnAnalyzerOpenHidesEveryWindowAndEndsTheProgram) {
   EXPECT_TRUE(f.main().findChildren<AboutWindow*>().front()->isVisible());
   bool ended = false;
   QObject::connect(f.app.get(), &AppWindows::ended, [&] { ended = true; });
+  f.question.answers = {SaveAnswer::Discard};
   f.Menu("Quit");
   EXPECT_TRUE(ended);
   for (QWidget* w : AllWindows(f)) EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
@@ -206,6 +207,7 @@ TEST(App, ClosingTheMainWindowDuringAFitEndsTheFitAndLeavesNoWindowShown) {
   TypeDynamicQuenching(f.ws(), kKq);
   MakeTheFitLong(f);
   f.Menu("Normalization");
+  f.question.answers = {SaveAnswer::Discard};
   QTimer::singleShot(0, [&] { f.main().close(); });
   f.Menu("Decay Curve Analysis");
   EXPECT_TRUE(f.app->quitting());

@@ -237,6 +237,7 @@ TEST(App, QuitOrClosingTheMainWindowDuringASternVolmerFitEndsTheProgram) {
     MakeTheFitLong(f, kEndless);
     bool ended = false;
     QObject::connect(f.app.get(), &AppWindows::ended, [&] { ended = true; });
+    f.question.answers = {SaveAnswer::Discard};
     QTimer::singleShot(0, [&] {
       if (close)
         f.main().close();

@@ -10,10 +10,10 @@
 namespace morlan {
 
 std::vector<std::string> WithRecentDocument(std::vector<std::string> list, const std::string& path) {
-  std::erase(list, path);
-  list.insert(list.begin(), path);
-  if (list.size() > kRecentDocumentCount) list.resize(kRecentDocumentCount);
-  return list;
+  std::vector<std::string> recent{path};
+  for (std::string& p : list)
+    if (p != path && recent.size() < kRecentDocumentCount) recent.push_back(std::move(p));
+  return recent;
 }
 
 DocumentKeeper::DocumentKeeper(Session& session, SaveQuestion& question)

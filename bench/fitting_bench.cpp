@@ -42,11 +42,11 @@ void TimeEvaluations(benchmark::State& state, Analyzer& analyzer, Prepare&& prep
   const ParamVector slots = analyzer.SolverState().Param;
   const std::size_t count = analyzer.FittedPointCount();
   std::vector<double> out(count);
+  auto evaluate = [&](std::size_t begin, std::size_t end) {
+    analyzer.FittedResiduals(slots, begin, end, out.data() + begin);
+  };
   for (auto _ : state) {
-    for (int p = 0; p < passes; ++p)
-      EvaluatePass(count, [&](std::size_t begin, std::size_t end) {
-        analyzer.FittedResiduals(slots, begin, end, out.data() + begin);
-      });
+    for (int p = 0; p < passes; ++p) EvaluatePass(count, evaluate);
     report();
     benchmark::DoNotOptimize(out.data());
   }

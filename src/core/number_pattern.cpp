@@ -1,7 +1,7 @@
 #include "core/number_pattern.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace morlan {
@@ -60,8 +60,10 @@ Decimal ToDecimal(double a) {
     d.point = 1;
     return d;
   }
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.14e", a);
+  // The exact value rounded to 15 digits, as "%.14e" writes it, without
+  // printf's cost.
+  char buf[40] = {};
+  std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
   d.digits.push_back(buf[0]);
   for (int k = 2; k < 16; ++k) d.digits.push_back(buf[k]);
   d.point = std::atoi(buf + 17) + 1;

@@ -159,8 +159,9 @@ std::string SignBlankText(double x) {
   if (std::isinf(a)) return out + "Inf";
   char buf[64];
   if (a == std::floor(a) && a < 1e15) {
-    std::snprintf(buf, sizeof buf, "%.0f", a);
-    return out + buf;
+    // A whole number below 1e15 is exact as a 64-bit integer.
+    const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(a)).ptr;
+    return out + std::string(buf, end);
   }
   if (a >= 1e-5 && a < 1e15) {
     std::snprintf(buf, sizeof buf, "%.15g", a);

@@ -1,6 +1,8 @@
 #include "fitting/analyzer_base.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "core/elementary.h"
 #include "fitting/fit_report.h"
@@ -74,8 +76,24 @@ ParamVector AnalyzerBase::EffectiveParameters() const {
 
 ParamVector AnalyzerBase::EffectiveParameters(const ParamVector& slots) const {
   if (state_.LogMode != 1) return slots;
+  // A pass moves one slot at a time: e^x is taken again only for a slot
+  // whose bits changed since this thread last asked. Keyed by the values,
+  // so slots set from outside are always seen.
+  struct Exponentials {
+    ParamVector slots{}, values{};
+    bool valid = false;
+  };
+  thread_local Exponentials last;
   ParamVector p{};
-  for (int k = 1; k <= kMaxParams; ++k) p[k] = Exp(slots[k]);
+  for (int k = 1; k <= kMaxParams; ++k) {
+    if (!last.valid ||
+        std::bit_cast<std::uint64_t>(last.slots[k]) != std::bit_cast<std::uint64_t>(slots[k])) {
+      last.slots[k] = slots[k];
+      last.values[k] = Exp(slots[k]);
+    }
+    p[k] = last.values[k];
+  }
+  last.valid = true;
   return p;
 }
 

@@ -20,7 +20,7 @@ const char kParameterFaultMessage[] =
     "Gauss-Newton: a parameter has grown beyond the range of numbers.\r\n"
     "Please try other initial values.";
 
-SlotDrift::SlotDrift(double p, double h, std::size_t points) {
+void SlotDrift::Assign(double p, double h, std::size_t points) {
   values_.assign(1, p);
   // (p + h) - h, again and again, until a value comes back unchanged (in
   // its bits: a NaN never equals itself) or every point has been passed.

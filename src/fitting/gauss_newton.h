@@ -105,7 +105,9 @@ double LimitRange(double param, std::int32_t logMode);
 class SlotDrift {
  public:
   SlotDrift() = default;
-  SlotDrift(double p, double h, std::size_t points);
+  SlotDrift(double p, double h, std::size_t points) { Assign(p, h, points); }
+  // Starts the sequence anew (keeping the storage: it runs every iteration).
+  void Assign(double p, double h, std::size_t points);
   // The value before point `point` is evaluated (point = points: after
   // the pass).
   double At(std::size_t point) const { return values_[std::min(point, values_.size() - 1)]; }
@@ -182,12 +184,10 @@ void RunGaussNewton(GaussNewtonState& state, const Points& points, const GaussNe
     drifting = std::min(drifting, count);
     for (std::size_t i = 0; i < drifting; ++i) points.Residuals(slotsAt(i), i, i + 1, out.data() + i);
     const ParamVector settled = slotsAt(drifting);
-    EvaluatePass(
-        count - drifting,
-        [&](std::size_t begin, std::size_t end) {
-          points.Residuals(settled, drifting + begin, drifting + end, out.data() + drifting + begin);
-        },
-        between);
+    auto evaluate = [&](std::size_t begin, std::size_t end) {
+      points.Residuals(settled, drifting + begin, drifting + end, out.data() + drifting + begin);
+    };
+    EvaluatePass(count - drifting, evaluate, between);
   };
 
   for (;;) {
@@ -199,7 +199,7 @@ void RunGaussNewton(GaussNewtonState& state, const Points& points, const GaussNe
     start = state.Param;
     for (std::int32_t k = 1; k <= n; ++k) {
       h[k] = DifferenceStep(state.Param[k], state.exenum);
-      drift[k] = SlotDrift(state.Param[k], h[k], count);
+      drift[k].Assign(state.Param[k], h[k], count);
     }
     const auto slotsBefore = [&](std::size_t i) {
       ParamVector p = state.Param;

@@ -65,8 +65,7 @@ thread_local PassTiming timing;
 
 }  // namespace
 
-void EvaluatePass(std::size_t count, const std::function<void(std::size_t, std::size_t)>& evaluate,
-                  const std::function<void()>& between) {
+void EvaluatePass(std::size_t count, RangeFunction evaluate, const std::function<void()>& between) {
   const int threads = ThreadsFor(count);
   const auto ranges = static_cast<long>((count + kRangePoints - 1) / kRangePoints);
   // A thread count set by SetPassThreads is used whatever the timing says.

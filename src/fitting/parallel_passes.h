@@ -14,14 +14,28 @@ namespace morlan {
 // costs more than it saves.
 inline constexpr std::size_t kParallelPoints = 200;
 
+// A callable (begin, end) referred to, not owned: the passes run many
+// thousand times a second, and a std::function of a capturing lambda
+// would allocate at each.
+class RangeFunction {
+ public:
+  template <class F>
+  RangeFunction(F& f)  // NOLINT: converts like a std::function
+      : object_(&f), call_([](void* o, std::size_t b, std::size_t e) { (*static_cast<F*>(o))(b, e); }) {}
+  void operator()(std::size_t begin, std::size_t end) const { call_(object_, begin, end); }
+
+ private:
+  void* object_;
+  void (*call_)(void*, std::size_t, std::size_t);
+};
+
 // Calls evaluate(begin, end) for consecutive ranges that cover [0, count)
 // exactly once, on several threads when count >= kParallelPoints and more
 // than one thread is allowed (and the threads have lately been faster than
 // the calling thread alone), otherwise once for the whole of it on the
 // calling thread. `evaluate` must write only what belongs to its range.
 // `between` (when set) runs afterwards on the calling thread.
-void EvaluatePass(std::size_t count, const std::function<void(std::size_t, std::size_t)>& evaluate,
-                  const std::function<void()>& between = {});
+void EvaluatePass(std::size_t count, RangeFunction evaluate, const std::function<void()>& between = {});
 
 // Threads a pass may use: 0 (the start-up value) for as many as the
 // machine has, while they are faster than one; else at most `threads`,

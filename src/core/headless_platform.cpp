@@ -18,8 +18,11 @@ HeadlessAnalyzerView::HeadlessAnalyzerView(std::string caption)
     : window_({0, 0, kAnalyzerWidth, kAnalyzerHeight}, std::move(caption)) {}
 
 HeadlessViews::HeadlessViews(MessageBox& messages, DrawingSurface& graph1Surface,
-                             DrawingSurface& graph2Surface)
-    : messages_(messages), graph1Surface_(graph1Surface), graph2Surface_(graph2Surface) {}
+                             DrawingSurface& graph2Surface, EventPump* pump)
+    : messages_(messages),
+      graph1Surface_(graph1Surface),
+      graph2Surface_(graph2Surface),
+      pump_(pump ? *pump : idlePump_) {}
 
 SessionViews HeadlessViews::Views() {
   return SessionViews{

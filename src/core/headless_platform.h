@@ -109,9 +109,10 @@ class HeadlessAnalyzerView : public AnalyzerView {
 // Messages and the plots' drawing go where the owner says.
 class HeadlessViews {
  public:
-  // `messages` and both surfaces must outlive this object and every
-  // Session built on it.
-  HeadlessViews(MessageBox& messages, DrawingSurface& graph1Surface, DrawingSurface& graph2Surface);
+  // `messages`, both surfaces and `pump` (when given; otherwise no events
+  // ever wait) must outlive this object and every Session built on it.
+  HeadlessViews(MessageBox& messages, DrawingSurface& graph1Surface, DrawingSurface& graph2Surface,
+                EventPump* pump = nullptr);
   HeadlessViews(const HeadlessViews&) = delete;
   HeadlessViews& operator=(const HeadlessViews&) = delete;
 
@@ -124,7 +125,8 @@ class HeadlessViews {
   // The main window and the settings dialog start with a usable size, so
   // that their SetSize (which does nothing for a minimised window) works.
   HeadlessWindow mainWindow_{{0, 0, 8160, 9750}, "Morlan"};
-  IdleEventPump pump_;
+  IdleEventPump idlePump_;
+  EventPump& pump_;
   TextClipboard clipboard_;
   CancellingFileDialog files_;
   NoHelp help_;

@@ -531,5 +531,28 @@ TEST(BatchOutput, NeedsAFolderForFiguresAndCsvAndASizeInRange) {
   }
 }
 
+// No tolerance to meet and the largest iteration limit: without a time
+// limit either fit would run for hours.
+TEST(BatchRefusals, ATimeoutStopsAFitThatWouldNotEndAndEndsTheRun) {
+  for (const std::vector<std::string>& commands :
+       {std::vector<std::string>{"--run", "sv"}, {"--run", "normalize", "--run", "decay"}}) {
+    std::vector<std::string> args = {"--json", "--timeout", "1", "--set", "Iteration=2147483647",
+                                     "--set",  "residual=0"};
+    args.insert(args.end(), commands.begin(), commands.end());
+    args.insert(args.end(), {"--run", "calc-sv", Example("dynamic-5ns.mrl")});
+    const Outcome o = Batch(args);
+    EXPECT_EQ(o.code, ExitCode::Refused) << commands.back();
+    EXPECT_EQ(o.err, "morlan-batch: The analysis was stopped after 1 s.\n");
+    const QJsonObject json = Json(o);
+    EXPECT_EQ(json["messages"].toArray().last().toString(), "The analysis was stopped after 1 s.");
+    const QJsonArray runs = json["runs"].toArray();
+    ASSERT_FALSE(runs.isEmpty());
+    EXPECT_EQ(runs.last()["status"].toInt(), 1) << "stopped as STOP stops";
+    EXPECT_EQ(json["results"].toArray().size(), 1) << "the stopped fit's row, and no calc-sv after it";
+  }
+  EXPECT_EQ(Batch({"--timeout", "0", "doc.mrl"}).code, ExitCode::Usage);
+  EXPECT_EQ(Batch({"--timeout", "1.5", "doc.mrl"}).code, ExitCode::Usage);
+}
+
 }  // namespace
 }  // namespace morlan::batch

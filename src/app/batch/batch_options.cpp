@@ -111,6 +111,7 @@ bool ReadFigureSize(Options& o, const std::string& v) {
   o.figureDpi = dpi;
   return true;
 }
+std::string TakesSeconds() { return "a whole number of seconds from 1"; }
 
 bool ReadZeroOrOne(std::optional<int>& out, const std::string& value) {
   if (value != "0" && value != "1") return false;
@@ -168,6 +169,17 @@ constexpr OptionSpec kOptions[] = {
      [](std::string& out, const OptionSpec& spec) {
        for (const CommandName& c : kCommands)
          HelpEntry(out, std::string(spec.name) + " " + std::string(c.text), c.menuText);
+     }},
+    {OptionSpec::Group::Commands, "--timeout", "SECONDS",
+     "stop a fit that runs longer, as STOP would, after\n"
+     "its iteration in progress; the run ends there with\n"
+     "\"The analysis was stopped after SECONDS s.\" and status 1",
+     TakesSeconds,
+     [](Options& o, const std::string& v) {
+       const auto n = WholeNumber(v);
+       if (!n || *n < 1) return false;
+       o.timeoutSeconds = *n;
+       return true;
      }},
     {OptionSpec::Group::Output, "--save", "OUT.mrl", "save the document afterwards", TakesAnything,
      [](Options& o, const std::string& v) {

@@ -57,7 +57,8 @@ struct Options {
   int figureDpi = 300;
   std::string csvDir;
   bool json = false;
-  bool profile = false;  // the fit statistics also give profile-likelihood intervals
+  std::optional<std::int64_t> timeoutSeconds;  // --timeout: a fit running longer is stopped
+  bool profile = false;                        // the fit statistics also give profile-likelihood intervals
 };
 
 struct ParseResult {

@@ -1,8 +1,11 @@
 #include "app/batch/batch_run.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "app/batch/json_text.h"
@@ -31,6 +34,32 @@ class BatchMessageBox : public MessageBox {
   void Show(const std::string& text) override { entries.push_back({current, text}); }
   std::string current;
   std::vector<Entry> entries;
+};
+
+// The fit's yield to the window system, once per iteration: the place to
+// stop a fit that has run past --timeout, as STOP would.
+class DeadlinePump : public EventPump {
+ public:
+  // Starts the clock for a fit that `stop` ends.
+  void Arm(std::int64_t seconds, std::function<void()> stop) {
+    // Far beyond any run, and clear of the clock's range.
+    constexpr std::int64_t kLongest = std::int64_t{100} * 365 * 24 * 3600;
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(std::min(seconds, kLongest));
+    stop_ = std::move(stop);
+    expired_ = false;
+  }
+  void Disarm() { stop_ = nullptr; }
+  bool Expired() const { return expired_; }
+  void ProcessPendingEvents() override {
+    if (!stop_ || expired_ || std::chrono::steady_clock::now() < deadline_) return;
+    expired_ = true;
+    stop_();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point deadline_;
+  std::function<void()> stop_;
+  bool expired_ = false;
 };
 
 struct RunRecord {
@@ -250,7 +279,8 @@ bool WriteCsv(Session& s, const std::string& dir, std::ostream& err) {
 ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
   BatchMessageBox box;
   QImageSurface surface1, surface2;
-  HeadlessViews views(box, surface1, surface2);
+  DeadlinePump pump;
+  HeadlessViews views(box, surface1, surface2, &pump);
   Session session(views.Views());
 
   ExitCode code = ExitCode::Ok;
@@ -266,7 +296,18 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
       // listed again under this command.
       session.MutableLastRun() = RunSummary{};
       const std::size_t messagesBefore = box.entries.size();
+      const bool fits = c == Command::Decay || c == Command::SternVolmer;
+      if (o.timeoutSeconds && fits)
+        pump.Arm(*o.timeoutSeconds, [&session] {
+          session.DecayAnalyzer.cmdSTOP_Click();
+          session.SternVolmerAnalyzer.cmdSTOP_Click();
+        });
       const CommandStatus status = Run(session, c);
+      pump.Disarm();
+      if (fits && pump.Expired()) {
+        box.Show("The analysis was stopped after " + std::to_string(*o.timeoutSeconds) + " s.");
+        err << "morlan-batch: " << box.entries.back().text << "\n";
+      }
       runs.push_back(
           {c, status, session.LastRun(), StatisticsOfRun(session, c, session.LastRun(), o.profile)});
       // Every message the program shows reports a fault, so a command

@@ -70,6 +70,7 @@ struct AxisSpec {
   double lo = 0;
   double hi = 1;
   bool log = false;           // values are base-10 logarithms shown as powers
+  bool zeroLine = false;      // a line at zero (deviations, residuals)
   double scale = 1;           // axis value = data value * scale / 10^power
   int power = 0;              // moved into the title
   std::string quantity;       // "t", "[Q]", ...
@@ -251,6 +252,7 @@ void FigureDrawer::SetUpAxes() {
     case FigureKind::Deviation: {
       y_.quantity = "deviation";
       y_.unit = "%";
+      y_.zeroLine = true;
       std::tie(y_.lo, y_.hi) = Symmetric(std::max(std::fabs(ylo), std::fabs(yhi)));
       break;
     }
@@ -262,6 +264,7 @@ void FigureDrawer::SetUpAxes() {
   if (!y_.log) y_.power = PowerFor(y_.lo, y_.hi);
 
   r_.quantity = "Δ(Φ₀/Φ)";
+  r_.zeroLine = true;
   double m = rhi;
   if (!(m > 0)) m = std::max(std::fabs(yhi), 1.0) * 1e-3;  // an exact fit: a small range around zero
   std::tie(r_.lo, r_.hi) = Symmetric(m);
@@ -361,7 +364,7 @@ void FigureDrawer::Frame(const FigureBox& box, const AxisSpec& y, bool xLabels) 
     const double py = Py(box, y, v);
     s_.Line(box.left, py, box.right, py, kGrid);
   }
-  if (!y.log && y.lo < 0 && y.hi > 0) {
+  if (y.zeroLine && y.lo < 0 && y.hi > 0) {
     const double py = Py(box, y, 0);
     s_.SetLineWidth(st_.frameWidth * 0.7);
     s_.Line(box.left, py, box.right, py, kZeroLine);

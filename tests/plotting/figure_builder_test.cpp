@@ -108,6 +108,21 @@ TEST(FigureLayout, DrawsDataAsMarkersAndFittedCurvesAsLinesInTheColumnsColours) 
   }
 }
 
+TEST(FigureLayout, DrawsAZeroLineForDeviationsAndResidualsOnly) {
+  const std::pair<Figure, std::size_t> rows[] = {{test::DeviationFigure(5e-9, 3, 2), 1},
+                                                 {test::SternVolmerFigure(0.05, 1.6, 6), 1},
+                                                 {test::DecayFigure(5e-9, 1e-3, 3, true), 0},
+                                                 {test::DecayFigure(5e-9, 1e-3, 3, false), 0}};
+  for (const auto& [figure, zeroLines] : rows) {
+    RecordingSurface surface(7680, 5760);
+    DrawFigure(figure, surface);
+    const auto lines = Calls(surface, "line");
+    EXPECT_EQ(static_cast<std::size_t>(std::count_if(
+                  lines.begin(), lines.end(), [](const test::Call& c) { return c.colour == "#787878"; })),
+              zeroLines);
+  }
+}
+
 TEST(FigureLayout, DrawsNothingButAClearWithoutDataOrRoom) {
   RecordingSurface surface(7680, 5760);
   EXPECT_TRUE(DrawFigure(Figure{}, surface).plots.empty());

@@ -145,6 +145,19 @@ TEST(GraphWindow, FigureViewIsOffAtFirstAndRememberedOnceTurnedOn) {
   EXPECT_FALSE(GraphWindow().FigureViewOn());
 }
 
+TEST(GraphWindow, CopyButtonCopiesTheFigureInFigureView) {
+  EnsureApp();
+  PlotWindow p;
+  DrawDecays(p.graph);
+  p.window.SetFigureViewOn(true);
+  p.window.copyButton()->click();
+  const QImage copied = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(copied.size(), p.window.FigureSurface().Image().size());
+  EXPECT_EQ(copied, p.window.FigureSurface().Image().convertToFormat(copied.format()));
+  EXPECT_NE(copied, p.window.Surface().Image().convertToFormat(copied.format()));
+  p.window.SetFigureViewOn(false);
+}
+
 TEST(GraphWindow, ExportWritesTheFigureViewInTheFormatOfTheChosenName) {
   EnsureApp();
   QTemporaryDir dir;

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUndoStack>
 #include <algorithm>
 
 #include "core/model_catalogue.h"
@@ -34,6 +35,33 @@ template <auto command>
 void Call(Session& session) {
   (session.*command)();
 }
+
+// One undo step: the worksheet before and after a change.
+class ChangeCommand : public QUndoCommand {
+ public:
+  ChangeCommand(ChangeRecorder& recorder, ChangeRecorder::Change change, int mergeId)
+      : recorder_(recorder), change_(std::move(change)), mergeId_(mergeId) {}
+  int id() const override { return mergeId_; }
+  bool mergeWith(const QUndoCommand* other) override {
+    change_.after = static_cast<const ChangeCommand*>(other)->change_.after;
+    return true;
+  }
+  void undo() override { recorder_.Restore(change_.before); }
+  void redo() override {
+    // Pushing runs redo: the change has been made already.
+    if (!done_) {
+      done_ = true;
+      return;
+    }
+    recorder_.Restore(change_.after);
+  }
+
+ private:
+  ChangeRecorder& recorder_;
+  ChangeRecorder::Change change_;
+  int mergeId_;
+  bool done_ = false;
+};
 
 struct FieldPlace {
   PanelField field;
@@ -120,6 +148,8 @@ void MainWindow::BuildMenus() {
       {"File", "Save", kNone, nullptr, &MainWindow::FileSave},
       {"File", "Save as", Qt::CTRL | Qt::Key_S, nullptr, &MainWindow::FileSaveAs},
       {"File", "Quit", kNone, nullptr, &MainWindow::RequestQuit},
+      {"Edit", "Undo", Qt::CTRL | Qt::Key_Z, nullptr, &MainWindow::EditUndo},
+      {"Edit", "Redo", Qt::CTRL | Qt::SHIFT | Qt::Key_Z, nullptr, &MainWindow::EditRedo},
       {"Edit", "Cut", Qt::CTRL | Qt::Key_X, Call<&Session::mnuCut_Click>, nullptr},
       {"Edit", "Copy", Qt::CTRL | Qt::Key_C, Call<&Session::mnuCopy_Click>, nullptr},
       {"Edit", "Paste", Qt::CTRL | Qt::Key_V, Call<&Session::mnuPaste_Click>, nullptr},
@@ -146,6 +176,15 @@ void MainWindow::BuildMenus() {
       connect(action, &QAction::triggered, this, item.own);
   }
   mnuDecayCurveAnalysis_ = menuItem(QStringLiteral("Decay Curve Analysis"));
+  undo_ = new QUndoStack(this);
+  undo_->setUndoLimit(200);
+  QAction* undo = menuItem(QStringLiteral("Undo"));
+  QAction* redo = menuItem(QStringLiteral("Redo"));
+  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  undo->setEnabled(false);
+  redo->setEnabled(false);
+  connect(undo_, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+  connect(undo_, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
   // The result table as CSV, before Quit; AppWindows connects it.
   QAction* quit = menuItem(QStringLiteral("Quit"));
   exportResultsCsv_ = new QAction(QStringLiteral("Export CSV..."), this);
@@ -234,7 +273,9 @@ QWidget* MainWindow::BuildModelFrame(QWidget* inner) {
   }
   models_->button(1)->setChecked(true);
   connect(models_, &QButtonGroup::idClicked, this, [this](int m) {
-    if (session_) session_->opnModel_Click(m);
+    if (!session_) return;
+    session_->opnModel_Click(m);
+    RecordChange();
   });
   return frame;
 }
@@ -257,7 +298,9 @@ QWidget* MainWindow::BuildFitRegionFrame(QWidget* inner) {
   above->setGeometry(TwipsToPixels(960, frame), row, above->sizeHint().width(), height);
   threshold->setGeometry(TwipsToPixels(1440, frame), row, TwipsToPixels(735, frame), height);
   connect(fitRegion_, &QButtonGroup::idClicked, this, [this](int index) {
-    if (session_) session_->opnFitRegion_Click(index);
+    if (!session_) return;
+    session_->opnFitRegion_Click(index);
+    RecordChange();
   });
   return frame;
 }
@@ -334,6 +377,20 @@ void MainWindow::RunKeeper(const std::function<void(DocumentKeeper&)>& command) 
   if (keeper_) Run([this, &command] { command(*keeper_); });
 }
 
+void MainWindow::EditUndo() {
+  if (session_ && !session_->RefusedWhileRunning()) undo_->undo();
+}
+void MainWindow::EditRedo() {
+  if (session_ && !session_->RefusedWhileRunning()) undo_->redo();
+}
+
+void MainWindow::RecordChange(int field) {
+  // A running analysis's step is taken when it ends, with whatever was
+  // typed meanwhile.
+  if (!recorder_ || session_->FitRunning()) return;
+  if (auto change = recorder_->Take()) undo_->push(new ChangeCommand(*recorder_, std::move(*change), field));
+}
+
 void MainWindow::FileNew() {
   RunKeeper([](DocumentKeeper& k) { k.New(); });
 }
@@ -371,6 +428,12 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 void MainWindow::SetKeeper(DocumentKeeper* keeper) {
   keeper_ = keeper;
+  // Another document: the steps of the last one do not apply to it.
+  if (keeper_)
+    keeper_->onReplaced = [this] {
+      if (recorder_) recorder_->Forget();
+      undo_->clear();
+    };
   ShowDocumentState();
 }
 
@@ -437,8 +500,16 @@ void MainWindow::Attach(Session& session) {
       if (session_) session_->FieldEdited(which, text.toStdString());
     });
   }
-  connect(check1_, &QCheckBox::clicked, this, [this](bool on) { session_->Check1_Click(on ? 1 : 0); });
-  connect(check2_, &QCheckBox::clicked, this, [this](bool on) { session_->Check2_Click(on ? 1 : 0); });
+  connect(check1_, &QCheckBox::clicked, this, [this](bool on) {
+    session_->Check1_Click(on ? 1 : 0);
+    RecordChange();
+  });
+  connect(check2_, &QCheckBox::clicked, this, [this](bool on) {
+    session_->Check2_Click(on ? 1 : 0);
+    RecordChange();
+  });
+  recorder_ = std::make_unique<ChangeRecorder>(ws);
+  undo_->clear();
   panelListener_ =
       ws.panel.AddListener([this](Panel::Change change, PanelField field) { ShowPanel(change, field); });
   ShowAllOfPanel();
@@ -458,6 +529,8 @@ void MainWindow::Detach() {
   disconnect(check2_, &QCheckBox::clicked, this, nullptr);
   sheetModel_.reset();
   resultModel_.reset();
+  undo_->clear();
+  recorder_.reset();
   session_ = nullptr;
 }
 
@@ -509,6 +582,7 @@ void MainWindow::Run(SessionCommand command) {
 void MainWindow::Run(const std::function<void()>& command) {
   if (!session_) return;
   command();
+  RecordChange();
   emit commandFinished();
   // A Quit that arrived while the command let events run (during a fit)
   // has hidden the windows already; whatever the command showed since then
@@ -555,6 +629,7 @@ bool MainWindow::OnEditKey(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) key = EditKey::Enter;
   if (event->key() == Qt::Key_Escape) key = EditKey::Escape;
   const EditFocus focus = session_->txtEdit_KeyDown(key);
+  if (key == EditKey::Enter) RecordChange();
   if (focus == EditFocus::Sheet && sheet_) sheet_->setFocus(Qt::OtherFocusReason);
   // Other keys go on to the edit box itself.
   return key != EditKey::Other;

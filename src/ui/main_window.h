@@ -24,6 +24,7 @@
 #include "core/worksheet.h"
 #include "ui/grid_model.h"
 #include "ui/widget_window_ops.h"
+#include "workflows/change_recorder.h"
 
 class QAction;
 class QButtonGroup;
@@ -34,6 +35,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QUndoStack;
 
 namespace morlan {
 
@@ -70,6 +72,7 @@ class MainWindow : public QMainWindow {
   void ShowDocumentState();
   void ShowRecentDocuments();
   QMenu* recentMenu() const { return recentMenu_; }
+  QUndoStack* undoStack() const { return undo_; }
 
   // The controls, for the program's tests.
   QLineEdit* txtEdit() const { return txtEdit_; }
@@ -107,6 +110,8 @@ class MainWindow : public QMainWindow {
   void FileOpen();
   void FileSave();
   void FileSaveAs();
+  void EditUndo();
+  void EditRedo();
 
  private:
   // Where a control sits and how it follows a larger window.
@@ -132,6 +137,9 @@ class MainWindow : public QMainWindow {
   void OnSheetKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void OnSheetKeyPress(const QString& text);
   bool OnEditKey(QKeyEvent* event);
+  // After a command or an edit: what it changed becomes one undo step;
+  // consecutive edits of one field (`field` >= 0) make one step.
+  void RecordChange(int field = -1);
   // Runs a File command of the keeper.
   void RunKeeper(const std::function<void(DocumentKeeper&)>& command);
 
@@ -139,6 +147,8 @@ class MainWindow : public QMainWindow {
   Session* session_ = nullptr;
   DocumentKeeper* keeper_ = nullptr;
   QMenu* recentMenu_ = nullptr;
+  QUndoStack* undo_ = nullptr;
+  std::unique_ptr<ChangeRecorder> recorder_;
   bool quitting_ = false;
   int panelListener_ = 0;
   std::unique_ptr<GridModel> sheetModel_;

@@ -76,6 +76,7 @@ void DocumentKeeper::New() {
   session_.mnuNew_Click();
   path_.clear();
   Baseline();
+  if (onReplaced) onReplaced();
 }
 
 void DocumentKeeper::StartInDocumentFolder() {
@@ -96,6 +97,7 @@ bool DocumentKeeper::OpenPath(const std::string& path) {
 bool DocumentKeeper::Read(const std::string& path) {
   if (!session_.OpenDocument(path)) return false;
   Keep(path);
+  if (onReplaced) onReplaced();
   return true;
 }
 

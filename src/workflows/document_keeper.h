@@ -46,6 +46,8 @@ class DocumentKeeper {
 
   // Called when Modified, Path or Recent may have changed.
   std::function<void()> onChange;
+  // Called when New or Open has put another document in place.
+  std::function<void()> onReplaced;
 
   // True when the document may be replaced or the program may end: no
   // unsaved changes, or the user chose Discard, or chose Save and the

@@ -1,8 +1,8 @@
 // The vector loops of ExpArray, each in a source file compiled for its
 // instruction set alone (SLEEF declares a vector form only where the
 // compiler targets its set). They are called only on a CPU that has it.
-// Each computes out[i] = e^in[i] (Exp) or ln in[i] (Log) for i < n, the
-// tail through the scalar form, with the bits of the scalar form.
+// Each computes out[i] = e^in[i] (Exp) or ln in[i] (Log) for i < n, with
+// the bits of the scalar form.
 #pragma once
 
 #include <cstddef>

@@ -13,25 +13,13 @@
 #include <string_view>
 
 #include "document/document.h"
+#include "fuzz_support.h"
 
 namespace {
 
-std::string WriteApplied(const morlan::Document& doc) {
-  morlan::Worksheet ws;
-  ws.LoadMainWindow();
-  morlan::ApplyDocument(ws, doc);
-  if (doc.Model) ws.Model = *doc.Model;
-  return morlan::WriteDocument(ws);
-}
+using morlan::fuzz::WriteApplied;
 
-// One file per fuzzing process for the file reader, removed after each
-// input (fork-mode workers end without running exit handlers).
-std::string ScratchFile() { return "/tmp/document_fuzzer-" + std::to_string(::getpid()) + ".mrl"; }
-
-[[noreturn]] void Broken(const char* promise) {
-  std::fprintf(stderr, "document_fuzzer: %s\n", promise);
-  std::abort();
-}
+[[noreturn]] void Broken(const char* promise) { morlan::fuzz::Broken("document_fuzzer", promise); }
 
 }  // namespace
 
@@ -39,20 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const morlan::ReadResult read = morlan::ReadDocument(bytes, morlan::kSheetRows, morlan::kSheetCols);
 
-  const std::string scratch = ScratchFile();
-  if (std::FILE* f = std::fopen(scratch.c_str(), "wb")) {
-    const bool complete = std::fwrite(data, 1, size, f) == size;
-    if (std::fclose(f) == 0 && complete) {
-      const morlan::ReadResult fromFile =
-          morlan::ReadDocumentFile(scratch, morlan::kSheetRows, morlan::kSheetCols);
-      if (fromFile.document.has_value() != read.document.has_value() ||
-          fromFile.error.what != read.error.what ||
-          fromFile.error.foreignSignature != read.error.foreignSignature ||
-          (read.document && WriteApplied(*fromFile.document) != WriteApplied(*read.document)))
-        Broken("the file reader and the memory reader disagree");
-    }
-    std::remove(scratch.c_str());
+  const std::string scratch = morlan::fuzz::ScratchFile("document_fuzzer");
+  if (morlan::fuzz::WriteFile(scratch, data, size)) {
+    const morlan::ReadResult fromFile =
+        morlan::ReadDocumentFile(scratch, morlan::kSheetRows, morlan::kSheetCols);
+    if (fromFile.document.has_value() != read.document.has_value() ||
+        fromFile.error.what != read.error.what ||
+        fromFile.error.foreignSignature != read.error.foreignSignature ||
+        (read.document && WriteApplied(*fromFile.document) != WriteApplied(*read.document)))
+      Broken("the file reader and the memory reader disagree");
   }
+  std::remove(scratch.c_str());
 
   if (!read.document) {
     if (read.error.what.empty()) Broken("a refused document gave no reason");

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "document/legacy_text.h"
+
 namespace morlan {
 namespace {
 
@@ -108,7 +110,7 @@ bool MSHFlexGrid1_KeyPress(Worksheet& ws, std::string_view typed) {
 }
 
 void FieldEdited(Worksheet& ws, PanelField field, std::string text) {
-  ws.panel.SetText(field, OneLineText(std::move(text)));
+  ws.panel.SetText(field, OneLineText(LegacyTextToUtf8(text)));
 }
 
 EditFocus txtEdit_KeyDown(Worksheet& ws, EditKey key) {
@@ -146,7 +148,8 @@ void mnuCopy_Click(Worksheet& ws, Clipboard& clipboard) { CopyBlock(ws, clipboar
 void mnuCut_Click(Worksheet& ws, Clipboard& clipboard) { CopyBlock(ws, clipboard, true); }
 
 void mnuPaste_Click(Worksheet& ws, Clipboard& clipboard) {
-  const std::string text = clipboard.GetText();
+  // Text is kept as UTF-8, as a document's text is once read.
+  const std::string text = LegacyTextToUtf8(clipboard.GetText());
   if (text.empty()) return;
   const Block target = Selection(ws.Sheet);
   const int r0 = target.row1;

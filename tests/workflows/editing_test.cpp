@@ -111,6 +111,20 @@ TEST_F(Editing, TabsAndLineBreaksTypedOrPastedIntoACellOrAFieldBecomeBlanks) {
   EXPECT_EQ(Cell(2, 3), "a b c");
 }
 
+// Found by fuzzing the paste: 8-bit text kept as it came was saved raw and
+// read back decoded, so the document reopened with other cell texts.
+TEST_F(Editing, PastedOrTypedTextInTheJapaneseCodePageIsKeptAsUtf8) {
+  clipboard.SetText("\x83\x81\x83\x82\tok\r\n");  // "メモ" in CP932
+  ws.SelectCell(10, 1);
+  mnuPaste_Click(ws, clipboard);
+  EXPECT_EQ(Cell(10, 1), "メモ");
+  EXPECT_EQ(Cell(10, 2), "ok");
+  FieldEdited(ws, PanelField::kq1, "\x83\x65\x83\x58\x83\x67");
+  EXPECT_EQ(ws.panel.Text(PanelField::kq1), "テスト");
+  FieldEdited(ws, PanelField::kq2, "τ1 already UTF-8");
+  EXPECT_EQ(ws.panel.Text(PanelField::kq2), "τ1 already UTF-8");
+}
+
 TEST_F(Editing, EnterAndEscapeLeaveTheFixedRowAndColumnAlone) {
   ws.SelectCell(3, 0);
   ws.panel.SetText(PanelField::Edit, "typed");

@@ -92,6 +92,9 @@ TEST(FigureFiles, PdfIsOnePageOfTheAskedPhysicalSize) {
   EXPECT_NEAR(box.captured(1).toDouble(), 384, 0.5);
   EXPECT_NEAR(box.captured(2).toDouble(), 288, 0.5);
   EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
+  // Vectors and text, no picture of them.
+  EXPECT_EQ(pdf.indexOf("/Subtype /Image"), -1);
+  EXPECT_NE(pdf.indexOf("/Font"), -1);
 }
 
 TEST(FigureFiles, PngHasTheAskedPixelsAndResolutionAndIsDrawn) {

@@ -25,6 +25,8 @@ class AnalyzerView {
   virtual void SetModelLabel(const std::string& text) = 0;  // lblModel
   virtual void SetOkEnabled(bool enabled) = 0;              // cmdOK
   virtual bool OkEnabled() const = 0;
+  // A fit's iterations begin (true) and end (false); a calculation has none.
+  virtual void SetFitRunning(bool running) { (void)running; }
 };
 
 }  // namespace morlan

@@ -85,8 +85,10 @@ class AnalyzerBase {
   template <FitPoints Points>
   std::int32_t RunIterations(const Points& points, const std::int16_t* stopRequested,
                              const std::function<void()>& between = {}) {
+    view_.SetFitRunning(true);
     RunGaussNewton(state_, points, GaussNewtonWindow{view_.Progress(), pump_, messages_, stopRequested},
                    between);
+    view_.SetFitRunning(false);
     return static_cast<std::int32_t>(state_.exenum);
   }
 

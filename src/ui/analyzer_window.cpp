@@ -7,10 +7,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QString>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 #include "fitting/statistics_text.h"
@@ -61,6 +64,8 @@ AnalyzerWindow::AnalyzerWindow(Kind kind, QWidget* parent)
   connect(cmdSTOP_, &QPushButton::clicked, this, [this] {
     if (onStop_) onStop_();
   });
+  cmdSTOP_->setEnabled(false);
+  ops_.KeepSizeOnceShown();
 
   BuildStatisticsPanel();
 
@@ -189,6 +194,40 @@ void AnalyzerWindow::SetReportText(const std::string& text) {
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   txtResults_->setPlainText(shown);
+  FitReport();
+}
+
+void AnalyzerWindow::FitReport() {
+  LayOut();
+  const QFontMetrics metrics(txtResults_->font());
+  int lines = 0, widest = 0;
+  for (const QString& line : txtResults_->toPlainText().split(QLatin1Char('\n'))) {
+    ++lines;
+    widest = std::max(widest, metrics.horizontalAdvance(line.isEmpty() ? QStringLiteral(" ") : line));
+  }
+  // The tab after each label reaches the tab stop at most.
+  widest += static_cast<int>(txtResults_->tabStopDistance());
+  const int chrome =
+      2 * (txtResults_->frameWidth() + static_cast<int>(txtResults_->document()->documentMargin())) +
+      metrics.averageCharWidth();
+  const int needH = lines * metrics.lineSpacing() + chrome - txtResults_->height();
+  const int needW = widest + chrome - txtResults_->width();
+  if (needH <= 0 && needW <= 0) return;
+  QRect room(0, 0, 1 << 14, 1 << 14);
+  if (const QScreen* s = screen()) room = s->availableGeometry();
+  const QSize frame = frameGeometry().size() - size();
+  const int w = std::min(width() + std::max(needW, 0), room.width() - frame.width());
+  const int h = std::min(height() + std::max(needH, 0), room.height() - frame.height());
+  resize(std::max(w, width()), std::max(h, height()));
+  LayOut();
+}
+
+void AnalyzerWindow::SetFitRunning(bool running) {
+  cmdSTOP_->setEnabled(running);
+  progress_->setValue(running ? progress_->minimum() : progress_->maximum());
+  if (QWindow* own = windowHandle(); own && owner_ && owner_->windowHandle())
+    own->setTransientParent(running ? owner_->windowHandle() : nullptr);
+  if (running && isVisible()) raise();
 }
 
 void AnalyzerWindow::SetModelLabel(const std::string& text) {

@@ -64,6 +64,11 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
   void SetModelLabel(const std::string& text) override;
   void SetOkEnabled(bool enabled) override;
   bool OkEnabled() const override;
+  // STOP can be pressed only during a fit; the progress bar starts empty
+  // and ends full; the window stays above `owner` (the main window) while
+  // the fit runs, so that STOP can always be reached.
+  void SetFitRunning(bool running) override;
+  void SetOwner(QWidget* owner) { owner_ = owner; }
 
   // The controls, for the desktop program's tests.
   QPlainTextEdit* txtResults() const { return txtResults_; }
@@ -83,11 +88,15 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
 
  private:
   void LayOut();
+  // Makes the window large enough for the report box to show the whole
+  // report, as far as the screen allows.
+  void FitReport();
   void BuildStatisticsPanel();
   int PanelHeight() const;
 
   Kind kind_;
   WidgetWindowOps ops_;
+  QWidget* owner_ = nullptr;
   std::string report_;
   std::function<void()> onOk_;
   std::function<void()> onStop_;

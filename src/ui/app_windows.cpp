@@ -125,6 +125,8 @@ AppWindows::~AppWindows() {
 void AppWindows::Connect() {
   Session& s = *session_;
   main_->Attach(s);
+  decay_->SetOwner(main_.get());
+  sternVolmer_->SetOwner(main_.get());
   decay_->SetOkHandler([&s] { s.DecayAnalyzer.cmdOK_Click(); });
   decay_->SetStopHandler([&s] { s.DecayAnalyzer.cmdSTOP_Click(); });
   sternVolmer_->SetOkHandler([&s] { s.SternVolmerAnalyzer.cmdOK_Click(); });

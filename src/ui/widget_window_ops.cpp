@@ -24,6 +24,10 @@ int PixelsToTwips(double pixels, const QWidget* widget) {
 }
 
 void WidgetWindowOps::SetOuterRect(const WindowRect& rect) {
+  if (keepSize_ && shown_) {
+    Move(rect.top, rect.left);
+    return;
+  }
   const QSize frame = widget_->frameGeometry().size() - widget_->size();
   const int w = TwipsToPixels(rect.width, widget_) - frame.width();
   const int h = TwipsToPixels(rect.height, widget_) - frame.height();
@@ -50,6 +54,7 @@ int WidgetWindowOps::InnerHeight() const {
 }
 
 void WidgetWindowOps::Show() {
+  shown_ = true;
   widget_->show();
   widget_->raise();
 }

@@ -17,6 +17,9 @@ int PixelsToTwips(double pixels, const QWidget* widget);
 class WidgetWindowOps : public WindowOps {
  public:
   explicit WidgetWindowOps(QWidget* widget) : widget_(widget) {}
+  // From its first showing on, placing the window moves it and keeps the
+  // size it has (the user's, or what its contents made it).
+  void KeepSizeOnceShown() { keepSize_ = true; }
 
   // The outer rectangle includes the frame; before the window was first
   // shown the frame is unknown and counts as none.
@@ -36,6 +39,8 @@ class WidgetWindowOps : public WindowOps {
 
  private:
   QWidget* widget_;
+  bool keepSize_ = false;
+  bool shown_ = false;
 };
 
 }  // namespace morlan

@@ -1,0 +1,76 @@
+// The analyzer windows during and after a fit: STOP only while it runs,
+// above the main window meanwhile, a progress bar that starts empty and
+// ends full, a report box that shows the whole report, and a size that
+// stays from one run to the next.
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
+
+#include "app_fixture.h"
+#include "ui/analyzer_window.h"
+
+namespace morlan {
+namespace {
+
+using test::DesktopFixture;
+using test::TypeDynamicQuenching;
+
+TEST(WindowsInSight, StopOnlyDuringAFitWithTheWindowAboveTheMainWindow) {
+  for (const char* analysis : {"Decay Curve Analysis", "Stern-Volmer Analysis"}) {
+    SCOPED_TRACE(analysis);
+    DesktopFixture f;
+    TypeDynamicQuenching(f.ws(), 5e9);
+    f.Menu("Normalization");
+    f.Menu(analysis);  // a first run shows the window
+    AnalyzerWindow& w = std::string(analysis) == "Decay Curve Analysis" ? f.app->decayAnalyzer()
+                                                                        : f.app->sternVolmerAnalyzer();
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.cmdSTOP()->isEnabled());
+    EXPECT_EQ(w.progressBar()->value(), w.progressBar()->maximum());
+    EXPECT_EQ(w.windowHandle()->transientParent(), nullptr);
+
+    f.ws().panel.SetText(PanelField::Iteration, "2147483647");
+    f.ws().panel.SetText(PanelField::Tolerance, "0");
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      seen = true;
+      EXPECT_TRUE(w.cmdSTOP()->isEnabled());
+      EXPECT_EQ(w.windowHandle()->transientParent(), f.main().windowHandle());
+      EXPECT_LT(w.progressBar()->value(), w.progressBar()->maximum());  // started anew
+      w.cmdSTOP()->click();
+    });
+    f.Menu(analysis);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(w.cmdSTOP()->isEnabled());
+    EXPECT_EQ(w.windowHandle()->transientParent(), nullptr);
+  }
+}
+
+TEST(WindowsInSight, TheReportBoxShowsTheWholeReportAndTheWindowKeepsItsSize) {
+  DesktopFixture f;
+  TypeDynamicQuenching(f.ws(), 5e9);
+  f.Menu("Normalization");
+  f.ws().panel.SetText(PanelField::Iteration, "3");  // "not satisfied" adds its lines
+  f.Menu("Decay Curve Analysis");
+  AnalyzerWindow& w = f.app->decayAnalyzer();
+  QApplication::processEvents();
+  ASSERT_GT(w.txtResults()->document()->blockCount(), 5);
+  EXPECT_EQ(w.txtResults()->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(w.txtResults()->horizontalScrollBar()->maximum(), 0);
+
+  w.resize(w.width() + 40, w.height() + 30);
+  const QSize chosen = w.size();
+  f.app->decayAnalyzer().cmdOK()->click();
+  f.Menu("Decay Curve Analysis");
+  // Not put back to the size the analysis asks for; its contents may add to it.
+  EXPECT_GE(w.width(), chosen.width());
+  EXPECT_GE(w.height(), chosen.height());
+}
+
+}  // namespace
+}  // namespace morlan

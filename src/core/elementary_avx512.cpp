@@ -7,27 +7,17 @@
 namespace morlan::kernels {
 namespace {
 
-// f over in[0..n): whole vectors, then the tail padded with ones to a
-// whole vector (each lane is computed on its own, so the bits are those
-// of the scalar form either way).
-template <class F>
-void Over(F f, const double* in, double* out, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) _mm512_storeu_pd(out + i, f(_mm512_loadu_pd(in + i)));
-  if (i == n) return;
-  double lanes[8];
-  for (std::size_t j = 0; j < 8; ++j) lanes[j] = i + j < n ? in[i + j] : 1.0;
-  _mm512_storeu_pd(lanes, f(_mm512_loadu_pd(lanes)));
-  for (std::size_t j = 0; i + j < n; ++j) out[i + j] = lanes[j];
-}
+constexpr auto kLoad = [](const double* p) { return _mm512_loadu_pd(p); };
+constexpr auto kStore = [](double* p, auto v) { _mm512_storeu_pd(p, v); };
 
 }  // namespace
 
 void ExpAvx512(const double* in, double* out, std::size_t n) {
-  Over(Sleef_cinz_expd8_u10avx512fnofma, in, out, n);
+  OverLanes<8>(kLoad, kStore, Sleef_cinz_expd8_u10avx512fnofma, in, out, n);
 }
+
 void LogAvx512(const double* in, double* out, std::size_t n) {
-  Over(Sleef_cinz_logd8_u10avx512fnofma, in, out, n);
+  OverLanes<8>(kLoad, kStore, Sleef_cinz_logd8_u10avx512fnofma, in, out, n);
 }
 
 }  // namespace morlan::kernels

@@ -524,7 +524,8 @@ TEST(BatchOutput, NeedsAFolderForFiguresAndCsvAndASizeInRange) {
     const Outcome o = Batch({Example("two-site.mrl"), option});
     EXPECT_EQ(o.code, ExitCode::Usage) << option;
   }
-  for (const char* size : {"1600x1200", "0x100@96", "100x100@5", "100x100@96x", "axb@c"}) {
+  for (const char* size : {"1600x1200", "0x100@96", "100x100@5", "100x100@96x", "axb@c", "+400x300@96",
+                           "400x 300@96", "4e2x300@96"}) {
     const Outcome o = Batch({Example("two-site.mrl"), "--figure-size", size});
     EXPECT_EQ(o.code, ExitCode::Usage) << size;
     EXPECT_NE(o.err.find("--figure-size takes WIDTHxHEIGHT@DPI"), std::string::npos) << o.err;

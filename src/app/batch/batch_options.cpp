@@ -1,7 +1,6 @@
 #include "app/batch/batch_options.h"
 
 #include <array>
-#include <cstdio>
 
 #include "document/document.h"
 #include "ui/surface/figure_export.h"
@@ -99,16 +98,19 @@ std::string TakesFigureSize() {
 
 // "1600x1200@300": whole numbers in range, nothing else.
 bool ReadFigureSize(Options& o, const std::string& v) {
-  int w = 0, h = 0, dpi = 0;
-  char x = 0, at = 0, rest = 0;
-  if (std::sscanf(v.c_str(), "%d%c%d%c%d%c", &w, &x, &h, &at, &dpi, &rest) != 5 || x != 'x' || at != '@')
+  // Each part a whole decimal number, as every number of the command line
+  // (no sign, blank or exponent).
+  const std::size_t x = v.find('x'), at = v.find('@');
+  if (x == std::string::npos || at == std::string::npos || at < x) return false;
+  const auto w = WholeNumber(std::string_view(v).substr(0, x));
+  const auto h = WholeNumber(std::string_view(v).substr(x + 1, at - x - 1));
+  const auto dpi = WholeNumber(std::string_view(v).substr(at + 1));
+  if (!w || !h || !dpi || *w < 16 || *h < 16 || *w > kMaxFigurePixels || *h > kMaxFigurePixels ||
+      *dpi < kMinFigureDpi || *dpi > kMaxFigureDpi)
     return false;
-  if (w < 16 || h < 16 || w > kMaxFigurePixels || h > kMaxFigurePixels || dpi < kMinFigureDpi ||
-      dpi > kMaxFigureDpi)
-    return false;
-  o.figureWidth = w;
-  o.figureHeight = h;
-  o.figureDpi = dpi;
+  o.figureWidth = static_cast<int>(*w);
+  o.figureHeight = static_cast<int>(*h);
+  o.figureDpi = static_cast<int>(*dpi);
   return true;
 }
 std::string TakesSeconds() { return "a whole number of seconds from 1"; }

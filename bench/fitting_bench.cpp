@@ -3,13 +3,16 @@
 // evaluations alone that the fit makes: as many residual passes over the
 // fitted points, shared out over the cores as the fit shares them, and the
 // report's statistics. The quotient of the two is what the iteration
-// itself costs.
+// itself costs. Then the fit statistics after a 20-column decay fit, and
+// the profile-likelihood intervals of the Stern-Volmer fit.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "bench_problems.h"
+#include "fitting/analyzer_statistics.h"
 #include "fitting/parallel_passes.h"
 
 namespace morlan::bench {
@@ -106,10 +109,47 @@ void DecayEvaluations(benchmark::State& state, std::int32_t model) {
       state, s.decay, [&] { s.Restart(); }, [&] { s.decay.CalcFity(model); });
 }
 
+// The statistics after the decay fit: one pass for the residuals and two
+// per constant for the central-difference Jacobian. "share_of_fit" is
+// their time over the time of one fit, taken from fits that each start
+// elsewhere, so that no fit finds the evaluations of an earlier one.
+void DecayStatistics(benchmark::State& state, std::int32_t model) {
+  DecaySetup s(model);
+  constexpr int kFits = 5;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kFits; ++i) {
+    s.Restart();
+    s.decay.setInitialParameter(3, kDecayStart[1] + i, kDecayStart[2], kDecayStart[3]);
+    s.decay.GAUSSNEWTON();
+  }
+  const double fitSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kFits;
+  double statistics = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(AnalyzerFitStatistics(s.decay));
+    statistics += 1;
+  }
+  state.counters["fit_ms"] = fitSeconds * 1e3;
+  state.counters["share_of_fit"] =
+      benchmark::Counter(statistics * fitSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The statistics of the fitted Stern-Volmer analyzer with the profile
+// intervals of its three constants: each end found by stepping and
+// bisection, every step a re-minimisation over the other two.
+void SternVolmerProfile(benchmark::State& state) {
+  SternVolmerSetup s;
+  s.Restart();
+  s.sv.GAUSSNEWTON();
+  for (auto _ : state) benchmark::DoNotOptimize(AnalyzerFitStatistics(s.sv, {.profile = true}));
+}
+
 void DecayModel6(benchmark::State& state) { DecayFit(state, 6); }
 void DecayModel10(benchmark::State& state) { DecayFit(state, 10); }
 void DecayModel6Evaluations(benchmark::State& state) { DecayEvaluations(state, 6); }
 void DecayModel10Evaluations(benchmark::State& state) { DecayEvaluations(state, 10); }
+void DecayModel6Statistics(benchmark::State& state) { DecayStatistics(state, 6); }
+void DecayModel10Statistics(benchmark::State& state) { DecayStatistics(state, 10); }
 
 BENCHMARK(SternVolmerModel2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SternVolmerModel2Evaluations)->Unit(benchmark::kMicrosecond);
@@ -117,6 +157,9 @@ BENCHMARK(DecayModel6)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecayModel6Evaluations)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecayModel10)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecayModel10Evaluations)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecayModel6Statistics)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecayModel10Statistics)->Unit(benchmark::kMillisecond);
+BENCHMARK(SternVolmerProfile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace morlan::bench

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "core/elementary.h"
@@ -76,9 +77,15 @@ class AnalyzerProblem {
       slots_.push_back(k);
       // The name as the report writes it: its label without " :".
       const ModelSlot* slot = FindSlot(analyzer.Model(), Method<Analyzer>(), k);
-      // std::string on the left: GCC 12 at -O2 falsely warns (-Wrestrict) on "literal" + std::string&&.
-      std::string label = slot ? SlotLabel(*slot, Method<Analyzer>()) : std::string("p") + std::to_string(k);
-      if (label.size() > 2 && label.compare(label.size() - 2, 2, " :") == 0) label.resize(label.size() - 2);
+      std::string label;
+      if (slot) {
+        std::string_view shown = SlotLabel(*slot, Method<Analyzer>());
+        if (shown.ends_with(" :")) shown.remove_suffix(2);
+        label.assign(shown);
+      } else {
+        label = "p";
+        label += std::to_string(k);
+      }
       names_.push_back(label);
       constants_.push_back(slot ? slot->result : ModelConstant::K);
       values_.push_back(ToConstant(saved_.Param[k]));

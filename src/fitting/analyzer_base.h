@@ -64,9 +64,6 @@ class AnalyzerBase {
 
   // Read access for the workflows and tests.
   const GaussNewtonState& SolverState() const { return state_; }
-  // For the fit statistics, which evaluate the residuals at other slot
-  // values and re-minimise with a constant held; they put it back.
-  GaussNewtonState& MutableSolverState() { return state_; }
   std::int32_t Model() const { return model_; }
   double ConcProbe() const { return ConcProbe_; }
   const std::string& ReportText() const { return ReportText_; }

@@ -8,6 +8,7 @@
 
 #include "core/elementary.h"
 #include "core/model_catalogue.h"
+#include "fitting/parallel_passes.h"
 
 namespace morlan {
 namespace {
@@ -66,12 +67,12 @@ constexpr AnalysisMethod Method() {
 }
 
 // One analyzer's fit seen as a least-squares problem in the constants'
-// own units; restores the solver state when it goes.
+// own units. The residuals are evaluated at slot vectors of its own, as
+// the iteration evaluates its passes; the analyzer's state is only read.
 template <class Analyzer>
 class AnalyzerProblem {
  public:
-  explicit AnalyzerProblem(Analyzer& analyzer)
-      : analyzer_(analyzer), state_(analyzer.MutableSolverState()), saved_(state_) {
+  explicit AnalyzerProblem(const Analyzer& analyzer) : analyzer_(analyzer), saved_(analyzer.SolverState()) {
     for (std::int32_t k = 1; k <= saved_.UsedParams(); ++k) {
       if (saved_.Fixed[k] == 1) continue;
       slots_.push_back(k);
@@ -91,24 +92,16 @@ class AnalyzerProblem {
       values_.push_back(ToConstant(saved_.Param[k]));
     }
   }
-  ~AnalyzerProblem() { state_ = saved_; }
-  AnalyzerProblem(const AnalyzerProblem&) = delete;
-  AnalyzerProblem& operator=(const AnalyzerProblem&) = delete;
-
-  LeastSquaresProblem Problem() {
+  LeastSquaresProblem Problem() const {
     LeastSquaresProblem p;
-    p.points = Residuals().size();
+    p.points = analyzer_.FittedPointCount();
     p.names = names_;
     p.values = values_;
     p.residuals = [this](const std::vector<double>& theta, std::vector<double>& r) {
-      for (std::size_t j = 0; j < slots_.size(); ++j) state_.Param[slots_[j]] = ToSlot(theta[j]);
-      std::size_t i = 0;
-      analyzer_.ForEachResidual([&](const std::function<double()>& residual) {
-        const double v = residual();
-        if (i < r.size()) r[i] = v;
-        ++i;
-      });
-      state_.Param = saved_.Param;
+      ParamVector slots = saved_.Param;
+      for (std::size_t j = 0; j < slots_.size(); ++j)
+        slots[static_cast<std::size_t>(slots_[j])] = ToSlot(theta[j]);
+      ResidualsAt(slots, r);
     };
     return p;
   }
@@ -127,55 +120,47 @@ class AnalyzerProblem {
   // hold or the iteration fails. The held constant is left out of the
   // iteration altogether (a fixed slot would still take part in the
   // normal equations and bend the others' steps): the iteration runs on
-  // a state of the other free slots only, copied into the analyzer's
-  // slots before each residual. `warm` carries the others' slots from
+  // a state of the other free slots only. `warm` carries the slots from
   // one call to the next.
-  std::optional<double> MinimumWith(std::size_t j, double v, ParamVector& warm) {
+  std::optional<double> MinimumWith(std::size_t j, double v, ParamVector& warm) const {
     const std::int32_t held = slots_[j];
     if (saved_.LogMode == 1 ? !(v > 0) || Log(v) > 50 : std::fabs(v) > 1e25) return std::nullopt;
     if (saved_.LogMode == 0 && saved_.AboveZero[held] == 1 && !(v > 0)) return std::nullopt;
-    state_.Param = warm;
-    state_.Param[held] = ToSlot(v);
+    ParamVector slots = warm;
+    slots[static_cast<std::size_t>(held)] = ToSlot(v);
 
     GaussNewtonState others;
     std::vector<std::int32_t> map;  // slot of others.Param[m + 1]
     for (const std::int32_t k : slots_) {
       if (k == held) continue;
       map.push_back(k);
-      others.Param[map.size()] = state_.Param[k];
+      others.Param[map.size()] = slots[static_cast<std::size_t>(k)];
       others.AboveZero[map.size()] = saved_.AboveZero[k];
     }
     others.ParamCount = static_cast<std::int32_t>(map.size());
     others.LogMode = saved_.LogMode;
     others.Tolerance = kProfileTolerance;
     others.IterationLimit = kProfileIterations;
-    const auto sync = [&] {
-      for (std::size_t m = 0; m < map.size(); ++m) state_.Param[map[m]] = others.Param[m + 1];
-    };
     if (!map.empty()) {
       SilentProgress progress;
       SilentPump pump;
       NotingMessageBox messages;
-      RunGaussNewton(others, HeldPoints<Analyzer>{analyzer_, state_.Param, map},
+      RunGaussNewton(others, HeldPoints<Analyzer>{analyzer_, slots, map},
                      GaussNewtonWindow{progress, pump, messages, nullptr});
-      sync();
-      if (messages.shown) {
-        state_.Param = saved_.Param;
-        return std::nullopt;
-      }
+      if (messages.shown) return std::nullopt;
+      for (std::size_t m = 0; m < map.size(); ++m)
+        slots[static_cast<std::size_t>(map[m])] = others.Param[m + 1];
     }
+    std::vector<double> r;
+    ResidualsAt(slots, r);
     double sum = 0;
-    analyzer_.ForEachResidual([&](const std::function<double()>& residual) {
-      const double r = residual();
-      sum += r * r;
-    });
-    warm = state_.Param;
-    state_.Param = saved_.Param;
+    for (const double x : r) sum += x * x;
     if (!std::isfinite(sum)) return std::nullopt;
+    warm = slots;
     return sum;
   }
 
-  void AddProfiles(FitStatistics& st) {
+  void AddProfiles(FitStatistics& st) const {
     const std::optional<double> threshold = ProfileThreshold(st.sse, st.dof);
     for (std::size_t j = 0; j < slots_.size() && j < st.parameters.size(); ++j) {
       ParameterStatistics& ps = st.parameters[j];
@@ -201,14 +186,16 @@ class AnalyzerProblem {
   double ToConstant(double slot) const { return saved_.LogMode == 1 ? Exp(slot) : slot; }
   double ToSlot(double constant) const { return saved_.LogMode == 1 ? Log(constant) : constant; }
 
-  std::vector<double> Residuals() {
-    std::vector<double> r;
-    analyzer_.ForEachResidual([&](const std::function<double()>& residual) { r.push_back(residual()); });
-    return r;
+  // The residuals at `slots`, a pass shared out over the cores as the
+  // iteration shares its own.
+  void ResidualsAt(const ParamVector& slots, std::vector<double>& r) const {
+    r.resize(analyzer_.FittedPointCount());
+    EvaluatePass(r.size(), [&](std::size_t begin, std::size_t end) {
+      analyzer_.FittedResiduals(slots, begin, end, r.data() + begin);
+    });
   }
 
-  Analyzer& analyzer_;
-  GaussNewtonState& state_;
+  const Analyzer& analyzer_;
   const GaussNewtonState saved_;
   std::vector<std::int32_t> slots_;
   std::vector<std::string> names_;

@@ -32,18 +32,6 @@ std::int32_t frmDecayCurveAnalyzer::GAUSSNEWTON() {
   return result;
 }
 
-void frmDecayCurveAnalyzer::ForEachResidual(
-    const std::function<void(const std::function<double()>&)>& visit) {
-  const Points points = FittedPoints();
-  for (std::size_t i = 0; i < points.Count(); ++i) {
-    visit([&] {
-      double r = 0;
-      points.Residuals(state_.Param, i, i + 1, &r);
-      return r;
-    });
-  }
-}
-
 std::size_t frmDecayCurveAnalyzer::FittedPointCount() const { return FittedPoints().Count(); }
 
 void frmDecayCurveAnalyzer::FittedResiduals(const ParamVector& slots, std::size_t begin, std::size_t end,

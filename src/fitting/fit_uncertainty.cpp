@@ -23,6 +23,10 @@ constexpr double kCorrelationLimit = 0.99;
 // Bisection of a profile end stops at this fraction of the first step.
 constexpr double kProfileWidth = 1e-4;
 constexpr int kProfileDoublings = 60;
+// Up to this many signs the runs test sums the exact distribution (four
+// log-gamma terms per possible number of runs); beyond it the normal
+// approximation is as good and costs nothing.
+constexpr long kExactRunsLimit = 200;
 
 double SumOfSquares(const std::vector<double>& r) {
   double s = 0;
@@ -123,6 +127,16 @@ RunsTest SignRunsTest(const std::vector<double>& residuals) {
   }
   if (n1 == 0 || n2 == 0) return test;
   const long runs = static_cast<long>(test.runs);
+  if (n1 + n2 > kExactRunsLimit) {
+    // Wald-Wolfowitz: R is nearly normal with this mean and variance; the
+    // half-run continuity correction matches the exact tail closely here.
+    const double a = static_cast<double>(n1), b = static_cast<double>(n2), n = a + b;
+    const double mean = 2 * a * b / n + 1;
+    const double variance = 2 * a * b * (2 * a * b - n) / (n * n * (n - 1));
+    const double z = (std::fabs(static_cast<double>(runs) - mean) - 0.5) / std::sqrt(variance);
+    test.p = std::min(1.0, std::erfc(std::max(z, 0.0) / std::sqrt(2.0)));
+    return test;
+  }
   const long most = 2 * std::min(n1, n2) + (n1 != n2 ? 1 : 0);
   double below = 0, above = 0;
   for (long r = 2; r <= most; ++r) {

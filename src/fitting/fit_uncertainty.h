@@ -62,7 +62,7 @@ struct FitStatistics {
   std::optional<double> aicc;         // AIC + 2P(P+1) / (N - P - 1)
   std::optional<double> bic;          // N ln(S/N) + P ln N
   std::size_t runs = 0;               // runs of equal sign among the non-zero residuals, in data order
-  std::optional<double> runsP;        // two-sided p-value of that number of runs (exact distribution)
+  std::optional<double> runsP;        // two-sided p-value of that number of runs
   std::vector<ParameterStatistics> parameters;
   // correlation[i][j] = C_ij / sqrt(C_ii C_jj); absent when JᵀJ is singular.
   std::vector<std::vector<std::optional<double>>> correlation;
@@ -81,8 +81,9 @@ FitStatistics ComputeFitStatistics(const LeastSquaresProblem& problem, const Fit
 
 // The runs test on the signs of `residuals` in their order; zeros are
 // skipped. Returns the number of runs and, when both signs occur, the
-// two-sided p-value min(1, 2 min(P(R <= runs), P(R >= runs))) of the
-// exact distribution of runs.
+// two-sided p-value: min(1, 2 min(P(R <= runs), P(R >= runs))) of the
+// exact distribution of runs for up to 200 signs, the normal
+// approximation (with continuity correction) for more.
 struct RunsTest {
   std::size_t runs = 0;
   std::optional<double> p;

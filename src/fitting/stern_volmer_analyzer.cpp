@@ -48,18 +48,6 @@ std::int32_t frmSternVolmerAnalyzer::GAUSSNEWTON() {
   return result;
 }
 
-void frmSternVolmerAnalyzer::ForEachResidual(
-    const std::function<void(const std::function<double()>&)>& visit) {
-  const Points points{*this};
-  for (std::size_t i = 0; i < points.Count(); ++i) {
-    visit([&] {
-      double r = 0;
-      points.Residuals(state_.Param, i, i + 1, &r);
-      return r;
-    });
-  }
-}
-
 std::size_t frmSternVolmerAnalyzer::FittedPointCount() const { return Points{*this}.Count(); }
 
 void frmSternVolmerAnalyzer::FittedResiduals(const ParamVector& slots, std::size_t begin, std::size_t end,

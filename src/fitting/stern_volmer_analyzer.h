@@ -59,9 +59,6 @@ class frmSternVolmerAnalyzer : public AnalyzerBase, public SternVolmerModelFunct
   // The report box receives getResults().
   void ShowResult();
 
-  // Calls visit(residual) for every point the fit compares, in the fit's
-  // order; residual() is that point's residual at the current slots.
-  void ForEachResidual(const std::function<void(const std::function<double()>&)>& visit);
   // The fitted points as the iteration sees them: their number, and the
   // residuals of points [begin, end) at the slots `slots` into
   // out[0..end - begin) (safe to call from several threads at once).

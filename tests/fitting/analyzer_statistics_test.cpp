@@ -123,23 +123,24 @@ TEST_F(SternVolmerFixture, ProfileOfALinearConstantIsTheStudentInterval) {
 
 // The residual sum minimised over kq1 (slot 2, log mode) with K held:
 // a golden-section search independent of the solver.
-double SumMinimisedOverKq1(frmSternVolmerAnalyzer& sv, double K) {
-  GaussNewtonState& s = sv.MutableSolverState();
-  const GaussNewtonState saved = s;
-  s.Param[1] = std::log(K);
+double SumMinimisedOverKq1(const frmSternVolmerAnalyzer& sv, double K) {
+  ParamVector slots = sv.SolverState().Param;
+  slots[1] = std::log(K);
   const double g = (std::sqrt(5.0) - 1) / 2;
-  double a = saved.Param[2] - 2, b = saved.Param[2] + 2;
+  double a = slots[2] - 2, b = slots[2] + 2;
+  std::vector<double> r(sv.FittedPointCount());
   const auto sum = [&](double slot) {
-    s.Param[2] = slot;
-    return sv.getXaisqr();
+    slots[2] = slot;
+    sv.FittedResiduals(slots, 0, r.size(), r.data());
+    double s = 0;
+    for (const double x : r) s += x * x;
+    return s;
   };
   for (int i = 0; i < 200; ++i) {
     const double c = b - g * (b - a), d = a + g * (b - a);
     (sum(c) < sum(d) ? b : a) = sum(c) < sum(d) ? d : c;
   }
-  const double best = sum(0.5 * (a + b));
-  s = saved;
-  return best;
+  return sum(0.5 * (a + b));
 }
 
 TEST_F(SternVolmerFixture, ProfileEndsMeetTheThresholdWithTheOtherConstantReMinimised) {

@@ -271,5 +271,20 @@ TEST(FitUncertainty, CountsRunsAndTheirExactProbability) {
   }
 }
 
+TEST(FitUncertainty, ManySignsUseTheNormalApproximationOfTheRuns) {
+  // 300 signs: two blocks (a trend) and pairs (as random as can be).
+  std::vector<double> trend(300, 1.0), pairs(300, 1.0);
+  for (std::size_t i = 150; i < 300; ++i) trend[i] = -1;
+  for (std::size_t i = 0; i < 300; ++i) pairs[i] = (i / 2) % 2 ? -1.0 : 1.0;
+  const RunsTest a = SignRunsTest(trend), b = SignRunsTest(pairs);
+  EXPECT_EQ(a.runs, 2u);
+  ASSERT_TRUE(a.p);
+  EXPECT_LT(*a.p, 1e-40);
+  EXPECT_EQ(b.runs, 150u);
+  ASSERT_TRUE(b.p);
+  // Mean 151, standard deviation 8.6: one run below the mean.
+  EXPECT_NEAR(*b.p, std::erfc(0.5 / 8.6458 / std::sqrt(2.0)), 1e-3);
+}
+
 }  // namespace
 }  // namespace morlan

@@ -190,9 +190,10 @@ class AnalyzerProblem {
   // iteration shares its own.
   void ResidualsAt(const ParamVector& slots, std::vector<double>& r) const {
     r.resize(analyzer_.FittedPointCount());
-    EvaluatePass(r.size(), [&](std::size_t begin, std::size_t end) {
+    auto range = [&](std::size_t begin, std::size_t end) {
       analyzer_.FittedResiduals(slots, begin, end, r.data() + begin);
-    });
+    };
+    EvaluatePass(r.size(), range);
   }
 
   const Analyzer& analyzer_;

@@ -13,6 +13,7 @@ data as well, so the test fits exactly these numbers. Needs Debian's
 python3-lmfit; not run by CI:
 
     /usr/bin/python3 tools/lmfit_reference.py > tests/fitting/lmfit_reference.h
+    clang-format -i tests/fitting/lmfit_reference.h
 """
 
 import math

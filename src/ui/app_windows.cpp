@@ -148,6 +148,12 @@ void AppWindows::Connect() {
   connect(main_->exportResultsCsvAction(), &QAction::triggered, this,
           [this] { ExportCsv(*exportFiles_, *services_.messages, ResultTableCsv(session_->ws)); });
   connect(main_.get(), &MainWindow::quitRequested, this, &AppWindows::Quit);
+  // The curves and tables of the last document belong to no open one.
+  connect(main_.get(), &MainWindow::documentReplaced, this, [this] {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{graph1_.get(), graph2_.get(), table1_.get(), table2_.get()})
+      w->hide();
+  });
   connect(main_.get(), &MainWindow::aboutRequested, this,
           [this] { AboutWindow::ShowAbout(*config_, *launcher_, *services_.messages, main_.get()); });
 }

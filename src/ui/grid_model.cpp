@@ -137,6 +137,16 @@ GridView::GridView(GridModel* model, QWidget* parent) : QTableView(parent), mode
 
   connect(model_, &GridModel::currentMoved, this, &GridView::ShowGridSelection);
   connect(model_, &GridModel::gridReset, this, &GridView::ApplyColumnWidths);
+  connect(model_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& from, const QModelIndex& to) {
+            if (from == to && from.isValid()) FitColumn(from.column() + 1);
+          });
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int) {
+    if (sizing_ || section < 0) return;
+    if (static_cast<std::size_t>(section) >= userSized_.size())
+      userSized_.resize(static_cast<std::size_t>(section) + 1);
+    userSized_[static_cast<std::size_t>(section)] = true;
+  });
   connect(model_, &GridModel::cornerChanged, this, [this] {
     if (auto* corner = findChild<QAbstractButton*>()) corner->update();
   });
@@ -152,10 +162,34 @@ void GridView::ApplyColumnWidths() {
   // A column is at least as wide as its heading needs.
   QHeaderView* header = horizontalHeader();
   const int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
+  sizing_ = true;
   for (int c = 1; c < grid.Cols(); ++c) {
+    if (static_cast<std::size_t>(c - 1) < userSized_.size() && userSized_[static_cast<std::size_t>(c - 1)])
+      continue;
     const int heading = header->fontMetrics().horizontalAdvance(CellText(grid, 0, c)) + margins;
-    header->resizeSection(c - 1, std::max(TwipsToPixels(grid.ColWidth(c), this), heading));
+    int widest = std::max(TwipsToPixels(grid.ColWidth(c), this), heading);
+    for (int r = 1; r < grid.Rows(); ++r) widest = std::max(widest, TextWidth(CellText(grid, r, c)));
+    header->resizeSection(c - 1, widest);
   }
+  sizing_ = false;
+}
+
+int GridView::TextWidth(const QString& text) const {
+  if (text.isEmpty()) return 0;
+  return fontMetrics().horizontalAdvance(text) +
+         2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 6;
+}
+
+void GridView::FitColumn(int c) {
+  const std::size_t section = static_cast<std::size_t>(c - 1);
+  if (c < 1 || (section < userSized_.size() && userSized_[section])) return;
+  const TextGrid& grid = model_->grid();
+  int widest = 0;
+  for (int r = 1; r < grid.Rows(); ++r) widest = std::max(widest, TextWidth(CellText(grid, r, c)));
+  if (widest <= horizontalHeader()->sectionSize(c - 1)) return;
+  sizing_ = true;
+  horizontalHeader()->resizeSection(c - 1, widest);
+  sizing_ = false;
 }
 
 void GridView::ShowGridSelection() {

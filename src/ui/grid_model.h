@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/text_grid.h"
 
@@ -76,7 +77,8 @@ class GridView : public QTableView {
 
   GridModel* gridModel() const { return model_; }
 
-  // Applies the grid's column widths (twips) to the view.
+  // Applies the grid's column widths (twips) to the view, each widened to
+  // its longest text; a column the user has sized keeps that width.
   void ApplyColumnWidths();
 
  signals:
@@ -103,8 +105,14 @@ class GridView : public QTableView {
   // View -> grid: anchor and selection end from the view.
   void TakeViewSelection();
 
+  // Widens column `c` (a grid column, 1..) to its longest text.
+  void FitColumn(int c);
+  int TextWidth(const QString& text) const;
+
   GridModel* model_;
   bool syncing_ = false;
+  bool sizing_ = false;          // the view itself sizes a column
+  std::vector<bool> userSized_;  // by view column
 };
 
 }  // namespace morlan

@@ -433,6 +433,7 @@ void MainWindow::SetKeeper(DocumentKeeper* keeper) {
     keeper_->onReplaced = [this] {
       if (recorder_) recorder_->Forget();
       undo_->clear();
+      emit documentReplaced();
     };
   ShowDocumentState();
 }

@@ -95,6 +95,8 @@ class MainWindow : public QMainWindow {
   void quitRequested();
   // "About Morlan".
   void aboutRequested();
+  // New or Open put another document in place.
+  void documentReplaced();
   // A menu command, button or key handled by the session has returned.
   void commandFinished();
 

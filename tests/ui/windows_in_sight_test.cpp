@@ -4,15 +4,20 @@
 // stays from one run to the next.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
+#include <filesystem>
 
 #include "app_fixture.h"
 #include "ui/analyzer_window.h"
+#include "ui/graph_window.h"
+#include "ui/table_window.h"
+#include "workflows/result_table.h"
 
 namespace morlan {
 namespace {
@@ -70,6 +75,40 @@ TEST(WindowsInSight, TheReportBoxShowsTheWholeReportAndTheWindowKeepsItsSize) {
   // Not put back to the size the analysis asks for; its contents may add to it.
   EXPECT_GE(w.width(), chosen.width());
   EXPECT_GE(w.height(), chosen.height());
+}
+
+TEST(WindowsInSight, ResultColumnsShowTheirLongestTextUnlessTheUserSizedThem) {
+  DesktopFixture f;
+  GridView* table = f.main().resultTable();
+  QHeaderView* header = table->horizontalHeader();
+  const QString longest = QStringLiteral("1.903e+10 and more");
+  f.ws().SetResultCellText(2, 3, longest.toStdString());
+  EXPECT_GT(header->sectionSize(2), table->fontMetrics().horizontalAdvance(longest));
+  f.ws().ResultGrid.SetRedraw(false);  // a redraw keeps it
+  f.ws().ResultGrid.SetRedraw(true);
+  EXPECT_GT(header->sectionSize(2), table->fontMetrics().horizontalAdvance(longest));
+
+  header->resizeSection(4, 30);  // as a drag on the header does
+  f.ws().SetResultCellText(1, 5, longest.toStdString());
+  RedrawResult(f.ws());
+  EXPECT_EQ(header->sectionSize(4), 30);
+}
+
+TEST(WindowsInSight, OpeningAnotherDocumentHidesThePlotsAndTablesOfTheLast) {
+  const std::string path = (std::filesystem::temp_directory_path() / "in_sight_other.mrl").string();
+  DesktopFixture f;
+  f.files.answers = {path};
+  f.Menu("Save as");
+  TypeDynamicQuenching(f.ws(), 5e9);
+  f.Menu("Normalization");
+  ASSERT_TRUE(f.app->graph1().isVisible());
+  ASSERT_TRUE(f.app->table1().isVisible());
+  f.question.answers = {SaveAnswer::Discard};
+  f.app->OpenDocument(path);
+  for (QWidget* w : std::initializer_list<QWidget*>{&f.app->graph1(), &f.app->graph2(), &f.app->table1(),
+                                                    &f.app->table2()})
+    EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
+  std::filesystem::remove(path);
 }
 
 }  // namespace

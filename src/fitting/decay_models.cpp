@@ -59,12 +59,15 @@ std::vector<double> PoissonWeights(double p1, double Q, double E, double coverag
   std::vector<double> weights;
   double c = E;
   double n = 1;
+  // lambda^n of the test after a term is that of the next term: taken once.
+  double power = Pow(lambda, n);
   do {
-    const double P = Pow(lambda, n) * E / Factorial(n);
+    const double P = power * E / Factorial(n);
     weights.push_back(P);
     c = c + P;
     n = n + 1;
-  } while (Pow(lambda, n) <= kPowerBound && c < coverage);
+    power = Pow(lambda, n);
+  } while (power <= kPowerBound && c < coverage);
   return weights;
 }
 

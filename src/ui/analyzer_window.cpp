@@ -174,8 +174,10 @@ void AnalyzerWindow::SetStatistics(const FitStatistics* st) {
   const int baseWidth = extendedWidth_ >= 0 && width() == extendedWidth_ ? width() - widthExtra_ : width();
   statsPanel_->show();
   panelExtra_ = PanelHeight();
-  // Wide enough for the table's columns, and for the summary lines.
-  int tableWidth = 2 * statsTable_->frameWidth() + statsTable_->fontMetrics().averageCharWidth() * 2;
+  // Wide enough for the table's columns (measured once shown, with the
+  // style's margins), and for the summary lines.
+  statsTable_->resizeColumnsToContents();
+  int tableWidth = 2 * statsTable_->frameWidth() + statsTable_->fontMetrics().averageCharWidth() * 4;
   for (int c = 0; c < statsTable_->columnCount(); ++c) tableWidth += statsTable_->columnWidth(c);
   const int needed =
       std::max(tableWidth, statsSummary_->sizeHint().width()) + 2 * TwipsToPixels(kMargin, this);

@@ -7,6 +7,7 @@
 // the profile-likelihood intervals of the Stern-Volmer fit.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -33,8 +34,9 @@ void TimeFits(benchmark::State& state, Analyzer& analyzer, Prepare&& prepare) {
 }
 
 // Times the residual passes that one fit from `prepare` makes, at its final
-// slots, and `report` (the report's own evaluations): one pass per
-// iteration and one per difference step of an iteration that goes on.
+// slots and at each of them moved by its difference step in turn, and
+// `report` (the report's own evaluations): one pass per iteration and one
+// per difference step of an iteration that goes on.
 template <class Analyzer, class Prepare, class Report>
 void TimeEvaluations(benchmark::State& state, Analyzer& analyzer, Prepare&& prepare, Report&& report) {
   prepare();
@@ -42,14 +44,22 @@ void TimeEvaluations(benchmark::State& state, Analyzer& analyzer, Prepare&& prep
   const double exenum = analyzer.getExenum();
   const bool converged = analyzer.getStatus() != 2;
   const auto passes = static_cast<int>((converged ? exenum + 1 : exenum) + 3 * exenum);
-  const ParamVector slots = analyzer.SolverState().Param;
+  // The slots of the passes as an iteration has them: as they are, then
+  // each moved by its difference step.
+  std::array<ParamVector, kMaxParams + 1> slots;
+  slots.fill(analyzer.SolverState().Param);
+  for (std::size_t k = 1; k <= kMaxParams; ++k) slots[k][k] += DifferenceStep(slots[k][k], 4);
   const std::size_t count = analyzer.FittedPointCount();
   std::vector<double> out(count);
+  const ParamVector* at = &slots[0];
   auto evaluate = [&](std::size_t begin, std::size_t end) {
-    analyzer.FittedResiduals(slots, begin, end, out.data() + begin);
+    analyzer.FittedResiduals(*at, begin, end, out.data() + begin);
   };
   for (auto _ : state) {
-    for (int p = 0; p < passes; ++p) EvaluatePass(count, evaluate);
+    for (int p = 0; p < passes; ++p) {
+      at = &slots[static_cast<std::size_t>(p) % slots.size()];
+      EvaluatePass(count, evaluate);
+    }
     report();
     benchmark::DoNotOptimize(out.data());
   }

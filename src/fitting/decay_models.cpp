@@ -71,6 +71,28 @@ std::vector<double> PoissonWeights(double p1, double Q, double E, double coverag
   return weights;
 }
 
+// PoissonWeights, kept for the last kRecentWeights (K, Q) this thread asked
+// for: the passes of an iteration that step kq1 or kq2 ask again for the
+// same K in every column. The reference stays valid until as many other
+// (K, Q) have been asked for.
+constexpr std::size_t kRecentWeights = 64;
+const std::vector<double>& RecentPoissonWeights(double p1, double Q, double E, double coverage) {
+  struct Entry {
+    std::uint64_t p1 = 0, Q = 0;
+    double coverage = -1;
+    std::vector<double> weights;
+  };
+  thread_local std::array<Entry, kRecentWeights> recent;
+  thread_local std::size_t next = 0;
+  const auto k = std::bit_cast<std::uint64_t>(p1), q = std::bit_cast<std::uint64_t>(Q);
+  for (const Entry& e : recent)
+    if (e.coverage == coverage && e.p1 == k && e.Q == q) return e.weights;
+  Entry& e = recent[next];
+  next = (next + 1) % kRecentWeights;
+  e = Entry{k, q, coverage, PoissonWeights(p1, Q, E, coverage)};
+  return e.weights;
+}
+
 // Adds A·(E·e^(-rate0·t) + sum over n of P_n·e^(-(k + n·kq1)·t)) to I:
 // one component of models 10 and 11, the n = 0 term's rate chosen by the
 // model.
@@ -172,8 +194,8 @@ void BlockIntensities(std::int32_t model, const ParamVector& p, double Cp, const
     case 11: {
       const double E = Exp(-p[1] * Q);
       const double Qd = E * Q;
-      const std::vector<double> weights =
-          PoissonWeights(p[1], Q, E, model == 10 ? kModel10Coverage : kModel11Coverage);
+      const std::vector<double>& weights =
+          RecentPoissonWeights(p[1], Q, E, model == 10 ? kModel10Coverage : kModel11Coverage);
       for (std::int32_t j = 1; j <= m; ++j) {
         const double k = ref.Rate[j];
         AddPoissonSeries(ref.A[j], k, model == 10 ? k + p[3] * Qd : k, model == 11, p[2], E, weights, d, I);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -243,6 +244,15 @@ bool AnalyzerWindow::OkEnabled() const { return cmdOK_->isEnabled(); }
 void AnalyzerWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   LayOut();
+}
+
+void AnalyzerWindow::keyPressEvent(QKeyEvent* event) {
+  // Enter presses OK, the window's default button.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && cmdOK_->isEnabled()) {
+    cmdOK_->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void AnalyzerWindow::closeEvent(QCloseEvent* event) {

@@ -85,6 +85,7 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void LayOut();

@@ -164,10 +164,11 @@ void MainWindow::BuildMenus() {
       {"Help", "Help", kNone, Call<&Session::mnuHelp_Click>, nullptr},
       {"Help", "About Morlan", kNone, nullptr, &MainWindow::aboutRequested},
   };
+  // The menus' titles with their Alt access keys.
+  const auto title = [](const char* menu) { return QStringLiteral("&") + QString::fromUtf8(menu); };
   QMenu* menu = nullptr;
   for (const Item& item : kItems) {
-    if (!menu || menu->title() != QString::fromUtf8(item.menu))
-      menu = menuBar()->addMenu(QString::fromUtf8(item.menu));
+    if (!menu || menu->title() != title(item.menu)) menu = menuBar()->addMenu(title(item.menu));
     QAction* action = menu->addAction(QString::fromUtf8(item.text));
     action->setShortcut(QKeySequence(item.shortcut));
     if (item.command)
@@ -489,10 +490,22 @@ void MainWindow::Attach(Session& session) {
   connect(sheet_, &GridView::cellClicked, this, &MainWindow::OnSheetClick);
   connect(sheet_, &GridView::keyDown, this, &MainWindow::OnSheetKeyDown);
   connect(sheet_, &GridView::keyPressed, this, &MainWindow::OnSheetKeyPress);
+  connect(sheet_, &QAbstractItemView::doubleClicked, this, &MainWindow::EditCurrentCell);
   sheet_->show();
   results_->show();
-  // The tab order follows the window's reading order.
-  setTabOrder(txtEdit_, sheet_);
+  // The tab order follows the window's visual order: the edit box, the
+  // sheet, the model options, the fitting region, the initial parameters
+  // column by column, the fix boxes, the result table and its buttons.
+  std::vector<QWidget*> order{txtEdit_, sheet_, models_->checkedButton()};
+  for (int index : {0, 1}) order.push_back(fitRegion_->button(index));
+  order.push_back(fields_[static_cast<std::size_t>(PanelField::FitRegion)]);
+  for (const FieldPlace& place : kFieldPlaces)
+    order.push_back(fields_[static_cast<std::size_t>(place.field)]);
+  order.push_back(check1_);
+  order.push_back(check2_);
+  order.push_back(results_);
+  for (QPushButton* b : buttons_) order.push_back(b);
+  for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     QLineEdit* field = fields_[i];
@@ -595,7 +608,19 @@ void MainWindow::OnSheetClick() {
   Run([this] { session_->MSHFlexGrid1_Click(); });
 }
 
+void MainWindow::EditCurrentCell() {
+  if (!session_) return;
+  const TextGrid& sheet = session_->ws.Sheet;
+  if (sheet.Row() < 1 || sheet.Col() < 1) return;
+  txtEdit_->setFocus(Qt::OtherFocusReason);
+  txtEdit_->end(false);
+}
+
 void MainWindow::OnSheetKeyDown(int key, Qt::KeyboardModifiers) {
+  if (key == Qt::Key_F2) {
+    EditCurrentCell();
+    return;
+  }
   SheetKey which = SheetKey::Other;
   switch (key) {
     case Qt::Key_Left:

@@ -136,6 +136,9 @@ class MainWindow : public QMainWindow {
   void ShowPanel(Panel::Change change, PanelField field);
   void ShowAllOfPanel();
   void OnSheetClick();
+  // F2 or a double-click: the edit box takes the focus, its caret after the
+  // current cell's text (which it shows already).
+  void EditCurrentCell();
   void OnSheetKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void OnSheetKeyPress(const QString& text);
   bool OnEditKey(QKeyEvent* event);

@@ -88,6 +88,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), ops_(this) {
   cmdOK_ = new QPushButton(QStringLiteral("OK"), this);
   cmdOK_->setObjectName(QStringLiteral("cmdOK"));
   cmdOK_->setAutoDefault(false);
+  cmdOK_->setDefault(true);  // Enter presses OK
   connect(cmdOK_, &QPushButton::clicked, this, [this] {
     if (session_)
       session_->SettingsOK_Click();

@@ -187,6 +187,7 @@ void AnalyzerWindow::SetStatistics(const FitStatistics* st) {
   extendedHeight_ = height();
   extendedWidth_ = width();
   LayOut();
+  if (isVisible()) ops_.KeepOnScreen();
 }
 
 void AnalyzerWindow::SetReportText(const std::string& text) {
@@ -223,6 +224,7 @@ void AnalyzerWindow::FitReport() {
   const int h = std::min(height() + std::max(needH, 0), room.height() - frame.height());
   resize(std::max(w, width()), std::max(h, height()));
   LayOut();
+  if (isVisible()) ops_.KeepOnScreen();
 }
 
 void AnalyzerWindow::SetFitRunning(bool running) {

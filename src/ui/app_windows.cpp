@@ -97,6 +97,11 @@ AppWindows::AppWindows(Services services)
                    *sternVolmer_, graph1_->Window(), graph1_->Surface(), graph2_->Window(),
                    graph2_->Surface(), table1_->Window(), table2_->Window(), settings_->Window()});
   keeper_ = std::make_unique<DocumentKeeper>(*session_, question);
+  // The table windows wait beside the plot windows, right of the main
+  // window, level with Graph1 and Graph2, rather than at (0, 0) over Graph1.
+  const WindowRect mainRect = main_->Window().OuterRect();
+  table1_->Window().Move(0, mainRect.left + mainRect.width);
+  table2_->Window().Move(5000, mainRect.left + mainRect.width);
   Connect();
   KeepRecentDocuments();
 }

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QUndoStack>
 #include <algorithm>
 
@@ -121,7 +122,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ops_(this) {
   setWindowTitle(QString::fromUtf8(kCaption));
   BuildMenus();
   inner_ = new QWidget(this);
-  setCentralWidget(inner_);
+  // A screen smaller than the inner area (a large scale factor) scrolls it.
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(inner_);
+  setCentralWidget(scroll);
   inner_->installEventFilter(this);
   BuildControls(inner_);
   inner_->setMinimumSize(TwipsToPixels(kInnerWidth, this), TwipsToPixels(kInnerHeight, this));

@@ -74,7 +74,8 @@ class MainWindow : public QMainWindow {
   QMenu* recentMenu() const { return recentMenu_; }
   QUndoStack* undoStack() const { return undo_; }
 
-  // The controls, for the program's tests.
+  // The controls, for the program's tests; the inner area holds them.
+  QWidget* innerArea() const { return inner_; }
   QLineEdit* txtEdit() const { return txtEdit_; }
   GridView* sheet() const { return sheet_; }
   GridView* resultTable() const { return results_; }

@@ -1,10 +1,12 @@
 #include "ui/table_window.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -74,7 +76,10 @@ void TableWindow::SetSpreadSheet(SpreadSheet* sheet, FileDialog* files, MessageB
     // A table filled with repainting off (a Reset) opens at its first cell,
     // not scrolled to the last cell written. The view follows the current
     // cell right after the Reset; this runs after it.
-    connect(model_.get(), &GridModel::gridReset, view_, [this] { filled_ = true; });
+    connect(model_.get(), &GridModel::gridReset, view_, [this] {
+      filled_ = true;
+      FitTable();
+    });
     connect(model_.get(), &GridModel::currentMoved, view_, [this] {
       if (!filled_) return;
       filled_ = false;
@@ -86,7 +91,29 @@ void TableWindow::SetSpreadSheet(SpreadSheet* sheet, FileDialog* files, MessageB
   LayOut();
 }
 
+void TableWindow::FitTable() {
+  if (userSized_ || !view_) return;
+  constexpr int kShownRows = 12;
+  int width = view_->verticalHeader()->width() + 2 * view_->frameWidth() +
+              view_->verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < view_->model()->columnCount(); ++c) width += view_->horizontalHeader()->sectionSize(c);
+  const int rows = std::min(kShownRows, view_->model()->rowCount());
+  int height = view_->horizontalHeader()->height() + rows * view_->verticalHeader()->defaultSectionSize() +
+               2 * view_->frameWidth() + view_->horizontalScrollBar()->sizeHint().height();
+  const int margin = TwipsToPixels(kMargin, this);
+  width += 2 * margin;
+  height += menu_->sizeHint().height() + TwipsToPixels(kGridTop, this) + margin;
+  if (const QScreen* s = screen()) {
+    width = std::min(width, s->availableGeometry().width() * 3 / 4);
+    height = std::min(height, s->availableGeometry().height() / 2);
+  }
+  resize(std::max(width, minimumWidth()), std::max(height, minimumHeight()));
+  ops_.KeepOnScreen();
+}
+
 void TableWindow::resizeEvent(QResizeEvent* event) {
+  // A size the user gives the window stays.
+  if (event->spontaneous() && isVisible()) userSized_ = true;
   QWidget::resizeEvent(event);
   LayOut();
 }

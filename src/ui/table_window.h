@@ -55,6 +55,9 @@ class TableWindow : public QWidget {
 
  private:
   void LayOut();
+  // Until the user sizes the window: large enough for all columns and about
+  // 12 rows of the table, as far as the screen allows.
+  void FitTable();
 
   WidgetWindowOps ops_;
   SpreadSheet* sheet_ = nullptr;
@@ -69,6 +72,7 @@ class TableWindow : public QWidget {
   std::unique_ptr<GridModel> model_;
   GridView* view_ = nullptr;
   bool filled_ = false;
+  bool userSized_ = false;
 };
 
 }  // namespace morlan

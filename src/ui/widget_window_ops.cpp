@@ -2,8 +2,11 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+
+#include "core/window_placement.h"
 
 namespace morlan {
 
@@ -23,6 +26,27 @@ int PixelsToTwips(double pixels, const QWidget* widget) {
   return static_cast<int>(std::lround(pixels * TwipsPerPixel(widget)));
 }
 
+void WidgetWindowOps::KeepOnScreen() {
+  const QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  // Before the window manager has framed the window its frame is unknown:
+  // a title bar and borders of the usual size are allowed for.
+  QMargins frame(widget_->geometry().left() - widget_->frameGeometry().left(),
+                 widget_->geometry().top() - widget_->frameGeometry().top(),
+                 widget_->frameGeometry().right() - widget_->geometry().right(),
+                 widget_->frameGeometry().bottom() - widget_->geometry().bottom());
+  if (frame.isNull() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+    frame = QMargins(4, 30, 4, 4);
+  const QRect outer = widget_->geometry().marginsAdded(frame);
+  const PixelRect placed = KeepInside({outer.x(), outer.y(), outer.width(), outer.height()},
+                                      {area.x(), area.y(), area.width(), area.height()});
+  if (placed.width < outer.width() || placed.height < outer.height())
+    widget_->resize(placed.width - frame.left() - frame.right(),
+                    placed.height - frame.top() - frame.bottom());
+  if (placed.x != outer.x() || placed.y != outer.y()) widget_->move(placed.x, placed.y);
+}
+
 void WidgetWindowOps::SetOuterRect(const WindowRect& rect) {
   if (keepSize_ && shown_) {
     Move(rect.top, rect.left);
@@ -33,10 +57,12 @@ void WidgetWindowOps::SetOuterRect(const WindowRect& rect) {
   const int h = TwipsToPixels(rect.height, widget_) - frame.height();
   widget_->resize(std::max(w, 1), std::max(h, 1));
   widget_->move(TwipsToPixels(rect.left, widget_), TwipsToPixels(rect.top, widget_));
+  KeepOnScreen();
 }
 
 void WidgetWindowOps::Move(int top, int left) {
   widget_->move(TwipsToPixels(left, widget_), TwipsToPixels(top, widget_));
+  KeepOnScreen();
 }
 
 WindowRect WidgetWindowOps::OuterRect() const {
@@ -57,6 +83,9 @@ void WidgetWindowOps::Show() {
   shown_ = true;
   widget_->show();
   widget_->raise();
+  KeepOnScreen();
+  // Once the window manager has framed it, the frame is known.
+  QTimer::singleShot(200, widget_, [this] { KeepOnScreen(); });
 }
 
 void WidgetWindowOps::Hide() { widget_->hide(); }

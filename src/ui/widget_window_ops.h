@@ -36,6 +36,11 @@ class WidgetWindowOps : public WindowOps {
   std::string Caption() const override;
 
   QWidget* widget() const { return widget_; }
+  // Moves the window just inside the available area of its screen, and
+  // makes it smaller where it cannot fit (as far as it may shrink), so that
+  // its title bar and its buttons can be reached. Every placement does it;
+  // a window that grows by itself calls it afterwards.
+  void KeepOnScreen();
 
  private:
   QWidget* widget_;

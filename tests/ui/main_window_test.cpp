@@ -427,7 +427,7 @@ constexpr int kButtonPadding = 8;  // pixels around a button's caption
 // and no two of them overlap.
 TEST(MainWindow, NothingIsClippedOrOverlappingAtTheStartUpSize) {
   DesktopFixture f;
-  QWidget* inner = f.main().centralWidget();
+  QWidget* inner = f.main().innerArea();
   const QRect area = inner->rect();
   std::vector<QWidget*> controls;
   for (QObject* child : inner->children())

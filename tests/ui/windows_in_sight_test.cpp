@@ -111,5 +111,33 @@ TEST(WindowsInSight, OpeningAnotherDocumentHidesThePlotsAndTablesOfTheLast) {
   std::filesystem::remove(path);
 }
 
+// Run as it is and, from CTest, once more with QT_SCALE_FACTOR=2: on the
+// 1920 x 1200 screen of the tests, every window a whole session shows lies
+// inside the available area, title bar and buttons included.
+TEST(WindowsInSight, EveryWindowOfASessionIsOnTheScreen) {
+  DesktopFixture f;
+  TypeDynamicQuenching(f.ws(), 5e9);
+  f.Menu("Normalization");
+  f.Menu("Decay Curve Analysis");
+  f.Menu("Stern-Volmer Analysis");
+  f.Menu("Set Parameters");
+  f.Menu("About Morlan");
+  QApplication::processEvents();
+  int shown = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    ++shown;
+    const QRect area = w->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(w->frameGeometry()))
+        << w->windowTitle().toStdString() << " at " << w->frameGeometry().x() << "," << w->frameGeometry().y()
+        << " " << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+  }
+  EXPECT_GE(shown, 8);  // main, two analyzers, settings, about, two plots, two tables
+  // Where the screen has room, the table windows stand apart from the plots.
+  if (qApp->devicePixelRatio() == 1) {
+    EXPECT_FALSE(f.app->table1().frameGeometry().intersects(f.app->graph1().frameGeometry()));
+  }
+}
+
 }  // namespace
 }  // namespace morlan

@@ -229,7 +229,7 @@ void AnalyzerWindow::FitReport() {
 
 void AnalyzerWindow::SetFitRunning(bool running) {
   cmdSTOP_->setEnabled(running);
-  progress_->setValue(running ? progress_->minimum() : progress_->maximum());
+  bar_.ShowShare(running ? 0 : 1);
   if (QWindow* own = windowHandle(); own && owner_ && owner_->windowHandle())
     own->setTransientParent(running ? owner_->windowHandle() : nullptr);
   if (running && isVisible()) raise();

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QUndoStack>
 #include <algorithm>
@@ -131,6 +132,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ops_(this) {
   inner_->installEventFilter(this);
   BuildControls(inner_);
   inner_->setMinimumSize(TwipsToPixels(kInnerWidth, this), TwipsToPixels(kInnerHeight, this));
+  // The whole inner area without scrolling where the screen has room for it.
+  if (const QScreen* s = screen()) {
+    const QRect area = s->availableGeometry();
+    constexpr int kFrameAllowance = 48;  // title bar and borders
+    scroll->setMinimumSize(
+        std::min(inner_->minimumWidth(), area.width() - kFrameAllowance),
+        std::min(inner_->minimumHeight(), area.height() - menuBar()->sizeHint().height() - kFrameAllowance));
+  }
   LayOut();
 }
 

@@ -140,6 +140,12 @@ void QtProgressBar::SetRange(double minimum, double maximum) {
   pending_->throttle.Reset();
 }
 
+void QtProgressBar::ShowShare(double share) {
+  pending_->steps = -1;
+  pending_->throttle.Reset();
+  if (bar_) bar_->setValue(static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * kSteps)));
+}
+
 void QtProgressBar::SetValue(double value) {
   if (!bar_) return;
   const double span = maximum_ - minimum_;

@@ -126,6 +126,8 @@ class QtProgressBar : public ProgressBar {
   explicit QtProgressBar(QProgressBar* bar, Throttle::Clock clock = std::chrono::steady_clock::now);
   void SetRange(double minimum, double maximum) override;
   void SetValue(double value) override;
+  // Shows `share` (0 empty, 1 full) at once, in place of a value waiting.
+  void ShowShare(double share);
 
  private:
   // What a deferred value and its timer share with the bar.

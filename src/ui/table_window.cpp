@@ -104,8 +104,12 @@ void TableWindow::FitTable() {
   width += 2 * margin;
   height += menu_->sizeHint().height() + TwipsToPixels(kGridTop, this) + margin;
   if (const QScreen* s = screen()) {
-    width = std::min(width, s->availableGeometry().width() * 3 / 4);
-    height = std::min(height, s->availableGeometry().height() / 2);
+    const QRect area = s->availableGeometry();
+    // Within the room right of where the window stands, when there is some,
+    // so that it does not move over the windows to its left.
+    const int room = area.right() - frameGeometry().left() - (frameGeometry().width() - this->width());
+    width = std::min(width, room >= minimumWidth() ? room : area.width() * 3 / 4);
+    height = std::min(height, area.height() / 2);
   }
   resize(std::max(width, minimumWidth()), std::max(height, minimumHeight()));
   ops_.KeepOnScreen();

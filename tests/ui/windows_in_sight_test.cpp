@@ -52,6 +52,8 @@ TEST(WindowsInSight, StopOnlyDuringAFitWithTheWindowAboveTheMainWindow) {
     f.Menu(analysis);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(w.cmdSTOP()->isEnabled());
+    QApplication::processEvents();  // no value left waiting puts it back
+    EXPECT_EQ(w.progressBar()->value(), w.progressBar()->maximum());
     EXPECT_EQ(w.windowHandle()->transientParent(), nullptr);
   }
 }

@@ -9,6 +9,7 @@
 #include "core/elementary.h"
 #include "core/model_catalogue.h"
 #include "fitting/parallel_passes.h"
+#include "fitting/silent_window.h"
 
 namespace morlan {
 namespace {
@@ -24,25 +25,6 @@ constexpr double kProfileIterations = 200;
 // within 1e-6 of exactly 10 would be a coincidence.
 constexpr double kPulledLogSlot = 10;
 constexpr double kPulledLogWidth = 1e-6;
-
-class SilentProgress : public ProgressBar {
- public:
-  void SetRange(double, double) override {}
-  void SetValue(double) override {}
-};
-
-class SilentPump : public EventPump {
- public:
-  void ProcessPendingEvents() override {}
-};
-
-// Notes that the iteration wanted to show a message (a failed solve or
-// a value it cannot compute), without showing it.
-class NotingMessageBox : public MessageBox {
- public:
-  void Show(const std::string&) override { shown = true; }
-  bool shown = false;
-};
 
 // The analyzer's fitted points with some slots taken from the iteration
 // over the others: slot map[m] from its slot m + 1, every other slot as

@@ -7,6 +7,7 @@
 #include "workflows/decay_workflow.h"
 #include "workflows/document_commands.h"
 #include "workflows/editing.h"
+#include "workflows/estimate_command.h"
 #include "workflows/model_selection.h"
 #include "workflows/normalization.h"
 #include "workflows/result_commands.h"
@@ -80,6 +81,15 @@ CommandStatus Session::mnuDecayCurveAnalysis_Click() { return RunExclusive(RunDe
 CommandStatus Session::mnuCalcDecayCurve_Click() { return RunExclusive(RunCalcDecayCurve); }
 CommandStatus Session::mnuSternVolmerAnalysis_Click() { return RunExclusive(RunSternVolmerAnalysis); }
 CommandStatus Session::mnuCalcSternVolmer_Click() { return RunExclusive(RunCalcSternVolmer); }
+CommandStatus Session::mnuEstimateInitialParameters_Click() {
+  return EstimateInitialParameters(EstimateMethod(ws));
+}
+CommandStatus Session::EstimateInitialParameters(AnalysisMethod method) {
+  return RunExclusive(
+      method == AnalysisMethod::Decay
+          ? +[](Session& s) { return RunEstimateInitialParameters(s, AnalysisMethod::Decay); }
+          : +[](Session& s) { return RunEstimateInitialParameters(s, AnalysisMethod::SternVolmer); });
+}
 
 void Session::mnuNew_Click() {
   if (!RefusedWhileRunning()) morlan::mnuNew_Click(ws);

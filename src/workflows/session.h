@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "core/model_catalogue.h"
 #include "core/session_views.h"
 #include "core/worksheet.h"
 #include "fitting/decay_curve_analyzer.h"
@@ -78,6 +80,11 @@ class Session {
   CommandStatus mnuCalcDecayCurve_Click();
   CommandStatus mnuSternVolmerAnalysis_Click();
   CommandStatus mnuCalcSternVolmer_Click();
+  // "Estimate Initial Parameters": from the decay curves once the sheet is
+  // normalized and the model has a decay-curve form, else from the
+  // Stern-Volmer data (estimate_command.h).
+  CommandStatus mnuEstimateInitialParameters_Click();
+  CommandStatus EstimateInitialParameters(AnalysisMethod method);
 
   // "File" menu. Open and Save as ask for the file; OpenDocument and
   // SaveDocument take it and return whether the document was read or
@@ -142,6 +149,11 @@ class Session {
   bool RefusedWhileRunning();
   const RunSummary& LastRun() const { return lastRun_; }
 
+  // The line the main window's status bar shows; empty until a command
+  // sets one.
+  const std::string& StatusLine() const { return statusLine_; }
+  void SetStatusLine(std::string line) { statusLine_ = std::move(line); }
+
   // For the workflow functions: record what a command left.
   RunSummary& MutableLastRun() { return lastRun_; }
 
@@ -153,6 +165,7 @@ class Session {
   bool fitRunning_ = false;
   bool settingsLoaded_ = false;
   RunSummary lastRun_;
+  std::string statusLine_;
 };
 
 }  // namespace morlan

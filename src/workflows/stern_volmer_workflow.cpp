@@ -33,11 +33,32 @@ bool ReadIntensities(Session& s) {
   return false;
 }
 
-// Steps shared by both commands after the panel was read: the ratios and
-// their scales, model, limit, tolerance, τ0, Cp and the data points.
-CommandStatus HandOverData(Session& s) {
+ResultRecord SternVolmerResult(const Worksheet& ws, int model, frmSternVolmerAnalyzer& a) {
+  ResultRecord rec;
+  rec.Method = "SV";
+  rec.Model = model;
+  const bool hasRelation = ws.SternVolmerMask(model) != 0;
+  if (hasRelation) rec.KorF = IsTwoSite(model) ? a.getF() : a.getK();
+  if (hasRelation) rec.Kq1 = a.getkq1();
+  if (hasRelation) rec.Kq2 = a.getkq2();
+  if (hasRelation) rec.Kq22 = a.getkq22();
+  rec.R2 = a.getR2();
+  rec.Se = a.getXaisqr();
+  rec.Error = a.getError();
+  if (hasRelation) rec.R = CalcRadius(a.getK(), ws.input.InputS);
+  return rec;
+}
+
+bool RelationEvaluates(Worksheet& ws, frmSternVolmerAnalyzer& a) {
+  for (int c = 1; c <= ws.DataCount; ++c)
+    if (!std::isfinite(a.getfvalue(Record(ws, c).Qtotal))) return false;
+  return true;
+}
+
+}  // namespace
+
+CommandStatus HandOverSternVolmerData(Session& s, frmSternVolmerAnalyzer& analyzer) {
   Worksheet& ws = s.ws;
-  frmSternVolmerAnalyzer& analyzer = s.SternVolmerAnalyzer;
   DataColumn& first = Record(ws, 1);
 
   double amplitudeSum = 0;
@@ -77,30 +98,6 @@ CommandStatus HandOverData(Session& s) {
   }
   return CommandStatus::Done;
 }
-
-ResultRecord SternVolmerResult(const Worksheet& ws, int model, frmSternVolmerAnalyzer& a) {
-  ResultRecord rec;
-  rec.Method = "SV";
-  rec.Model = model;
-  const bool hasRelation = ws.SternVolmerMask(model) != 0;
-  if (hasRelation) rec.KorF = IsTwoSite(model) ? a.getF() : a.getK();
-  if (hasRelation) rec.Kq1 = a.getkq1();
-  if (hasRelation) rec.Kq2 = a.getkq2();
-  if (hasRelation) rec.Kq22 = a.getkq22();
-  rec.R2 = a.getR2();
-  rec.Se = a.getXaisqr();
-  rec.Error = a.getError();
-  if (hasRelation) rec.R = CalcRadius(a.getK(), ws.input.InputS);
-  return rec;
-}
-
-bool RelationEvaluates(Worksheet& ws, frmSternVolmerAnalyzer& a) {
-  for (int c = 1; c <= ws.DataCount; ++c)
-    if (!std::isfinite(a.getfvalue(Record(ws, c).Qtotal))) return false;
-  return true;
-}
-
-}  // namespace
 
 double AmplitudeWeightedLifetime(const DataColumn& column) {
   double weighted = 0, sum = 0;
@@ -143,7 +140,8 @@ CommandStatus RunSternVolmerAnalysis(Session& s) {
   // The row records the model that was fitted, whatever the panel shows
   // when the fit ends.
   const int model = ws.Model;
-  if (const CommandStatus handed = HandOverData(s); handed != CommandStatus::Done) return handed;
+  if (const CommandStatus handed = HandOverSternVolmerData(s, analyzer); handed != CommandStatus::Done)
+    return handed;
 
   const std::int32_t iterations = analyzer.GAUSSNEWTON();
 
@@ -180,7 +178,8 @@ CommandStatus RunCalcSternVolmer(Session& s) {
   analyzer.setStatus(1);
   analyzer.setExenum(0);
   if (!GetParameterforSternVolmer(ws, analyzer, s.views.messages)) return CommandStatus::Refused;
-  if (const CommandStatus handed = HandOverData(s); handed != CommandStatus::Done) return handed;
+  if (const CommandStatus handed = HandOverSternVolmerData(s, analyzer); handed != CommandStatus::Done)
+    return handed;
 
   s.Graph2.SetSize(kCalcPlotTop, kCalcPlotLeft, Graph::kPlotSide, Graph::kPlotSide);
   s.Graph2.SetTitle("Stern-Volmer Plot");

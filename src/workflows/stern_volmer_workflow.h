@@ -7,6 +7,7 @@
 #include "core/platform.h"
 #include "core/worksheet.h"
 #include "fitting/analyzer_base.h"
+#include "fitting/stern_volmer_analyzer.h"
 #include "workflows/session.h"
 
 namespace morlan {
@@ -21,6 +22,13 @@ bool GetParameterforSternVolmer(Worksheet& ws, AnalyzerBase& analyzer, MessageBo
 
 // The unquenched lifetime of column 1, Σ A(k) Tau(k) / Σ A(k) (s).
 double AmplitudeWeightedLifetime(const DataColumn& column);
+
+// What both commands hand the analyzer after the panel was read: the
+// ratios Φ(1)/Φ(c) with their scales (QtotalMax, PhiRatioMax), the model,
+// limit, tolerance, τ0, Cp and the data points. Refuses column 1
+// amplitudes that add up to zero; a value that is not a finite number
+// shows a message (Failed).
+CommandStatus HandOverSternVolmerData(Session& s, frmSternVolmerAnalyzer& analyzer);
 
 // (Session refuses it while another run is busy.) The analysis places the analyzer
 // window (5000, 7000, 4250, 3200), reads the sheet ("You must input

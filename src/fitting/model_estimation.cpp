@@ -1,0 +1,439 @@
+#include "fitting/model_estimation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+#include "core/elementary.h"
+#include "core/model_catalogue.h"
+#include "fitting/gaussian_elimination.h"
+#include "fitting/silent_window.h"
+
+namespace morlan {
+namespace {
+
+// The coarse search evaluates at most this many points of a fit (every
+// k-th of a longer one): the decay curves of twenty columns hold
+// thousands, and the search only has to land in the right basin.
+constexpr std::size_t kSearchPoints = 300;
+// Grid points per free constant, by the number of free constants.
+constexpr std::array<int, kMaxParams + 1> kGridPoints = {0, 61, 25, 13};
+// Starts refined by the iteration, and how far apart (in the natural
+// logarithm of some constant) two of them must lie to count as different.
+constexpr std::size_t kStarts = 12;
+constexpr double kDistinctStarts = 2.5;
+// The refinement runs far past the analyses' tolerance so that an
+// analysis started from its result has nothing left to gain.
+constexpr double kRefineTolerance = 1e-11;
+constexpr double kPolishIterations = 30;
+// The descent goes on while a step lowers the sum by more than this
+// fraction: along a flat valley (a constant that acts on the data only
+// slightly) the steps gain little each and many are needed.
+constexpr double kSettled = 1e-15;
+constexpr int kDescentIterations = 200;
+constexpr double kLogStep = 1e-7;
+constexpr double kMaxDamping = 1e10;
+// The descent may leave the search's bounds by this factor, no further: a
+// constant the data do not bound (K of a complex whose probe is all bound,
+// say) would otherwise run off towards what a double cannot hold.
+constexpr double kBeyondBounds = 1e3;
+// The longest step of the descent in a natural logarithm (a factor e^2).
+constexpr double kMaxLogStep = 2;
+// A fixed slot whose value a logarithm cannot hold (0 or below) stands in
+// the search as this logarithm, whose exponential is 0 to the models.
+constexpr double kLogOfZero = -745;
+
+template <class Analyzer>
+constexpr AnalysisMethod Method() {
+  return std::is_same_v<Analyzer, frmDecayCurveAnalyzer> ? AnalysisMethod::Decay
+                                                         : AnalysisMethod::SternVolmer;
+}
+
+// The analyzer's fitted points seen from `base`: iteration slot m + 1
+// holds 1 + the change of the logarithm of the constant in slot free[m].
+template <class Analyzer>
+struct CentredPoints {
+  const Analyzer& analyzer;
+  ParamVector base;
+  const std::vector<std::int32_t>& free;
+  std::size_t Count() const { return analyzer.FittedPointCount(); }
+  ParamVector Slots(const ParamVector& centred) const {
+    ParamVector slots = base;
+    for (std::size_t m = 0; m < free.size(); ++m) slots[free[m]] = base[free[m]] + centred[m + 1] - 1;
+    return slots;
+  }
+  void Residuals(const ParamVector& centred, std::size_t begin, std::size_t end, double* out) const {
+    analyzer.FittedResiduals(Slots(centred), begin, end, out);
+  }
+};
+
+template <class Analyzer>
+double SumAt(const Analyzer& analyzer, const ParamVector& slots) {
+  const std::size_t n = analyzer.FittedPointCount();
+  std::vector<double> r(n);
+  analyzer.FittedResiduals(slots, 0, n, r.data());
+  double S = 0;
+  for (const double v : r) S += v * v;
+  return S;
+}
+
+// The residual sum over every stride-th point only.
+template <class Analyzer>
+double CoarseSumAt(const Analyzer& analyzer, const ParamVector& slots) {
+  const std::size_t n = analyzer.FittedPointCount();
+  if (n <= kSearchPoints) return SumAt(analyzer, slots);
+  const std::size_t stride = (n + kSearchPoints - 1) / kSearchPoints;
+  double S = 0;
+  for (std::size_t i = 0; i < n; i += stride) {
+    double r = 0;
+    analyzer.FittedResiduals(slots, i, i + 1, &r);
+    S += r * r;
+  }
+  return S;
+}
+
+// Ratios of I0/I - 1 over x that the data show directly: the initial
+// slope, the linear term of a quadratic through the origin, the two roots
+// of z² - a z + b = 0 from that quadratic (a static and a dynamic
+// constant whose product is its curvature), and the slope of ln(I0/I).
+std::vector<double> SternVolmerSlopes(const QuenchingRatios& r) {
+  std::vector<double> slopes;
+  double sxx = 0, sx3 = 0, sx4 = 0, sxy = 0, sx2y = 0;
+  double firstX = 0, firstSlope = 0, lastX = 0, lastLog = 0;
+  for (std::size_t i = 0; i < r.x.size() && i < r.y.size(); ++i) {
+    const double x = r.x[i], y = r.y[i] - 1;
+    if (!(x > 0) || !std::isfinite(y)) continue;
+    if (firstX == 0 || x < firstX) {
+      firstX = x;
+      firstSlope = y / x;
+    }
+    if (x > lastX && r.y[i] > 0) {
+      lastX = x;
+      lastLog = Log(r.y[i]) / x;
+    }
+    sxx += x * x;
+    sx3 += x * x * x;
+    sx4 += x * x * x * x;
+    sxy += x * y;
+    sx2y += x * x * y;
+  }
+  slopes.push_back(firstSlope);
+  slopes.push_back(lastLog);
+  const double det = sxx * sx4 - sx3 * sx3;
+  if (det != 0 && std::isfinite(det)) {
+    const double a = (sxy * sx4 - sx3 * sx2y) / det;
+    const double b = (sxx * sx2y - sx3 * sxy) / det;
+    slopes.push_back(a);
+    const double disc = a * a - 4 * b;
+    if (disc >= 0) {
+      slopes.push_back((a + std::sqrt(disc)) / 2);
+      slopes.push_back((a - std::sqrt(disc)) / 2);
+    }
+  }
+  std::vector<double> usable;
+  for (const double s : slopes)
+    if (std::isfinite(s) && s > 0) usable.push_back(s);
+  return usable;
+}
+
+// Seeds of one slot from those slopes, by what the slot holds.
+std::vector<double> SeedsOf(const ModelSlot& slot, bool twoSite, const std::vector<double>& slopes,
+                            double tau0) {
+  std::vector<double> seeds;
+  const bool lifetime = tau0 > 0 && std::isfinite(tau0);
+  switch (slot.field) {
+    case PanelField::K:
+      seeds = slopes;
+      break;
+    case PanelField::F:
+      seeds = {0.3, 1, 3};
+      break;
+    case PanelField::kq1:
+      if (!lifetime) break;
+      if (twoSite) {
+        for (const double s : slopes) seeds.insert(seeds.end(), {3 * s / tau0, s / tau0});
+      } else {
+        seeds = {0.1 / tau0, 1 / tau0, 10 / tau0};
+      }
+      break;
+    default:  // kq2: a bimolecular constant
+      if (!lifetime) break;
+      for (const double s : slopes) seeds.push_back(twoSite ? s / (3 * tau0) : s / tau0);
+      break;
+  }
+  return seeds;
+}
+
+struct Candidate {
+  double S;
+  ParamVector slots;
+};
+
+template <class Analyzer>
+class Search {
+ public:
+  Search(Analyzer& analyzer, const QuenchingRatios& ratios)
+      : analyzer_(analyzer), state_(analyzer.MutableSolverState()), saved_(state_), ratios_(ratios) {
+    work_ = saved_;
+    work_.LogMode = 1;
+    for (std::int32_t k = 1; k <= saved_.UsedParams(); ++k) {
+      work_.AboveZero[k] = 0;
+      if (saved_.Fixed[k] == 1) {
+        const double v = saved_.LogMode == 1 ? Exp(saved_.Param[k]) : saved_.Param[k];
+        work_.Param[k] = v > 0 ? Log(v) : kLogOfZero;
+      } else {
+        free_.push_back(k);
+        const SearchBounds b = BoundsOf(SlotOf(k).field);
+        limits_.emplace_back(Log(b.low / kBeyondBounds), Log(b.high * kBeyondBounds));
+      }
+    }
+    state_ = work_;
+  }
+  ~Search() { state_ = saved_; }
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
+
+  ConstantEstimate Run() {
+    ConstantEstimate result;
+    const std::int32_t n = saved_.UsedParams();
+    if (n == 0) return result;
+    std::vector<Candidate> best;
+    if (free_.empty()) {
+      Consider(best, work_.Param);
+    } else {
+      Grid(best);
+      Seeds(best);
+    }
+    Candidate winner{std::numeric_limits<double>::infinity(), work_.Param};
+    for (const Candidate& c : best) {
+      const Candidate descended = Descend(c.slots);
+      if (descended.S < winner.S) winner = descended;
+    }
+    if (!std::isfinite(winner.S)) return result;
+    winner = Polish(winner);
+    result.found = true;
+    result.sse = winner.S;
+    for (std::int32_t k = 1; k <= n; ++k)
+      result.constants[k] = saved_.Fixed[k] == 1
+                                ? (saved_.LogMode == 1 ? Exp(saved_.Param[k]) : saved_.Param[k])
+                                : Exp(winner.slots[k]);
+    return result;
+  }
+
+ private:
+  // Keeps the kStarts lowest sums among candidates that lie apart.
+  void Consider(std::vector<Candidate>& best, const ParamVector& slots) {
+    const double S = CoarseSumAt(analyzer_, slots);
+    if (!std::isfinite(S)) return;
+    for (Candidate& c : best) {
+      bool near = true;
+      for (const std::int32_t k : free_) near = near && std::fabs(c.slots[k] - slots[k]) < kDistinctStarts;
+      if (near) {
+        if (S < c.S) c = {S, slots};
+        std::sort(best.begin(), best.end(), [](const Candidate& a, const Candidate& b) { return a.S < b.S; });
+        return;
+      }
+    }
+    if (best.size() == kStarts && S >= best.back().S) return;
+    best.push_back({S, slots});
+    std::sort(best.begin(), best.end(), [](const Candidate& a, const Candidate& b) { return a.S < b.S; });
+    if (best.size() > kStarts) best.pop_back();
+  }
+
+  const ModelSlot& SlotOf(std::int32_t k) const {
+    return *FindSlot(analyzer_.Model(), Method<Analyzer>(), k);
+  }
+
+  void Grid(std::vector<Candidate>& best) {
+    const int points = kGridPoints[free_.size()];
+    std::vector<std::pair<double, double>> range;  // ln low, ln step
+    for (const std::int32_t k : free_) {
+      const SearchBounds b = BoundsOf(SlotOf(k).field);
+      range.emplace_back(Log(b.low), (Log(b.high) - Log(b.low)) / (points - 1));
+    }
+    std::vector<int> index(free_.size(), 0);
+    for (;;) {
+      ParamVector slots = work_.Param;
+      for (std::size_t j = 0; j < free_.size(); ++j)
+        slots[free_[j]] = range[j].first + range[j].second * index[j];
+      Consider(best, slots);
+      std::size_t j = 0;
+      while (j < index.size() && ++index[j] == points) index[j++] = 0;
+      if (j == index.size()) break;
+    }
+  }
+
+  void Seeds(std::vector<Candidate>& best) {
+    const std::vector<double> slopes = SternVolmerSlopes(ratios_);
+    std::vector<std::vector<double>> values;
+    for (const std::int32_t k : free_) {
+      values.push_back(SeedsOf(SlotOf(k), IsTwoSite(analyzer_.Model()), slopes, ratios_.tau0));
+      if (values.back().empty()) return;
+    }
+    std::vector<std::size_t> index(free_.size(), 0);
+    for (;;) {
+      ParamVector slots = work_.Param;
+      for (std::size_t j = 0; j < free_.size(); ++j) slots[free_[j]] = Log(values[j][index[j]]);
+      Consider(best, slots);
+      std::size_t j = 0;
+      while (j < index.size() && ++index[j] == values[j].size()) index[j++] = 0;
+      if (j == index.size()) break;
+    }
+  }
+
+  // Levenberg-Marquardt steps on the free constants' logarithms: the
+  // damping keeps a step from a coarse start from overshooting into a
+  // region where the model cannot be evaluated, which the undamped
+  // iteration would take in full.
+  Candidate Descend(const ParamVector& start) {
+    const std::size_t n = analyzer_.FittedPointCount();
+    const std::int32_t p = static_cast<std::int32_t>(free_.size());
+    std::vector<double> r(n), stepped(n);
+    std::vector<std::vector<double>> J(free_.size(), std::vector<double>(n));
+    Candidate best{SumAt(analyzer_, start), start};
+    if (!std::isfinite(best.S)) return best;
+    double lambda = 1e-3;
+    for (int iteration = 0; iteration < kDescentIterations; ++iteration) {
+      analyzer_.FittedResiduals(best.slots, 0, n, r.data());
+      for (std::int32_t m = 0; m < p; ++m) {
+        ParamVector moved = best.slots;
+        moved[free_[static_cast<std::size_t>(m)]] += kLogStep;
+        analyzer_.FittedResiduals(moved, 0, n, stepped.data());
+        for (std::size_t i = 0; i < n; ++i)
+          J[static_cast<std::size_t>(m)][i] = (stepped[i] - r[i]) / kLogStep;
+      }
+      NormalMatrix A{};
+      NormalVector g{};
+      for (std::int32_t k = 0; k < p; ++k) {
+        for (std::size_t i = 0; i < n; ++i) g[k + 1] -= J[static_cast<std::size_t>(k)][i] * r[i];
+        for (std::int32_t l = 0; l < p; ++l)
+          for (std::size_t i = 0; i < n; ++i)
+            A[k + 1][l + 1] += J[static_cast<std::size_t>(k)][i] * J[static_cast<std::size_t>(l)][i];
+      }
+      bool improved = false;
+      while (lambda < kMaxDamping) {
+        NormalMatrix D = A;
+        NormalVector dx = g;
+        for (std::int32_t k = 1; k <= p; ++k) D[k][k] += lambda * (A[k][k] > 0 ? A[k][k] : 1);
+        if (GaussianElimination(D, dx, p) != 0) {
+          lambda *= 10;
+          continue;
+        }
+        // A step of more than kMaxLogStep in some logarithm, or one that
+        // leaves the limits, is shortened as a whole: clamping one
+        // component alone would change the step's direction.
+        double scale = 1;
+        for (std::int32_t k = 1; k <= p; ++k) {
+          const std::size_t j = static_cast<std::size_t>(k - 1);
+          const double from = best.slots[free_[j]];
+          if (std::fabs(dx[k]) > kMaxLogStep) scale = std::min(scale, kMaxLogStep / std::fabs(dx[k]));
+          if (from + dx[k] > limits_[j].second) scale = std::min(scale, (limits_[j].second - from) / dx[k]);
+          if (from + dx[k] < limits_[j].first) scale = std::min(scale, (limits_[j].first - from) / dx[k]);
+        }
+        ParamVector trial = best.slots;
+        for (std::int32_t k = 1; k <= p; ++k) trial[free_[static_cast<std::size_t>(k - 1)]] += scale * dx[k];
+        const double S = SumAt(analyzer_, trial);
+        if (std::isfinite(S) && S < best.S) {
+          const bool settled = best.S - S <= kSettled * best.S;
+          best = {S, trial};
+          lambda = std::max(lambda / 10, 1e-12);
+          improved = !settled;
+          break;
+        }
+        lambda *= 10;
+      }
+      if (!improved) break;
+    }
+    return best;
+  }
+
+  // The shared iteration from where the descent ended, on the free
+  // constants' logarithms measured from there, plus 1: its difference
+  // steps, a fraction of the slot value, are then 1/8 to 1/128 in the
+  // logarithm, where steps of a fraction of ln(constant) itself would
+  // span a factor of ten and more. Kept only where it lowers the sum
+  // within the descent's limits.
+  Candidate Polish(const Candidate& from) {
+    GaussNewtonState st;
+    st.ParamCount = static_cast<std::int32_t>(free_.size());
+    for (std::int32_t m = 1; m <= st.ParamCount; ++m) st.Param[m] = 1;
+    st.LogMode = 0;
+    st.Tolerance = kRefineTolerance;
+    st.IterationLimit = kPolishIterations;
+    const CentredPoints<Analyzer> points{analyzer_, from.slots, free_};
+    SilentProgress progress;
+    SilentPump pump;
+    NotingMessageBox messages;
+    RunGaussNewton(st, points, GaussNewtonWindow{progress, pump, messages, nullptr});
+    const ParamVector slots = points.Slots(st.Param);
+    for (std::size_t j = 0; j < free_.size(); ++j)
+      if (!(slots[free_[j]] >= limits_[j].first && slots[free_[j]] <= limits_[j].second)) return from;
+    const double S = SumAt(analyzer_, slots);
+    return std::isfinite(S) && S < from.S ? Candidate{S, slots} : from;
+  }
+
+  Analyzer& analyzer_;
+  GaussNewtonState& state_;
+  const GaussNewtonState saved_;
+  GaussNewtonState work_;
+  const QuenchingRatios& ratios_;
+  std::vector<std::int32_t> free_;
+  std::vector<std::pair<double, double>> limits_;  // of the free slots' logarithms in the descent
+};
+
+template <class Analyzer>
+double CurrentSum(const Analyzer& analyzer) {
+  return SumAt(analyzer, analyzer.SolverState().Param);
+}
+
+}  // namespace
+
+QuenchingRatios LifetimeRatios(const Worksheet& ws) {
+  QuenchingRatios r;
+  const int columns = std::min(ws.DataCount, kMaxDataColumns);
+  const auto mean = [](const DataColumn& c) {
+    double weighted = 0, sum = 0;
+    for (int k = 1; k <= std::min(c.Component, 3); ++k) {
+      weighted += c.A[static_cast<std::size_t>(k)] * c.Tau[static_cast<std::size_t>(k)];
+      sum += c.A[static_cast<std::size_t>(k)];
+    }
+    return weighted / sum;
+  };
+  if (columns < 1) return r;
+  r.tau0 = mean(ws.DataColumns[1]);
+  for (int c = 1; c <= columns; ++c) {
+    const DataColumn& col = ws.DataColumns[static_cast<std::size_t>(c)];
+    r.x.push_back(col.Qtotal);
+    r.y.push_back(r.tau0 / mean(col));
+  }
+  return r;
+}
+
+SearchBounds BoundsOf(PanelField field) {
+  switch (field) {
+    case PanelField::K:
+      return {1e-2, 1e6};
+    case PanelField::F:
+      return {1e-3, 1e3};
+    default:
+      return {1e3, 1e12};
+  }
+}
+
+ConstantEstimate EstimateConstants(frmSternVolmerAnalyzer& analyzer, const QuenchingRatios& ratios) {
+  QuenchingRatios withLifetime = ratios;
+  if (!(withLifetime.tau0 > 0)) withLifetime.tau0 = analyzer.TauZero();
+  return Search<frmSternVolmerAnalyzer>(analyzer, withLifetime).Run();
+}
+
+ConstantEstimate EstimateConstants(frmDecayCurveAnalyzer& analyzer, const QuenchingRatios& ratios) {
+  return Search<frmDecayCurveAnalyzer>(analyzer, ratios).Run();
+}
+
+double ResidualSum(const frmSternVolmerAnalyzer& analyzer) { return CurrentSum(analyzer); }
+double ResidualSum(const frmDecayCurveAnalyzer& analyzer) { return CurrentSum(analyzer); }
+
+}  // namespace morlan

@@ -1,0 +1,39 @@
+// "Estimate Initial Parameters": starting constants for the selected
+// model from the sheet's data, written into the parameter fields as texts
+// the user sees and may change before running the analysis they prepare.
+#pragma once
+
+#include <string>
+
+#include "core/model_catalogue.h"
+#include "fitting/model_estimation.h"
+#include "workflows/session.h"
+
+namespace morlan {
+
+// The text a parameter field receives for an estimated constant: eight
+// significant digits, enough that an analysis started from it has
+// nothing left to gain (C locale, "." as the decimal point).
+std::string EstimateText(double value);
+
+// The data the menu command estimates from: the decay curves once the
+// sheet is normalized and the model has a decay-curve form, else the
+// Stern-Volmer data.
+AnalysisMethod EstimateMethod(const Worksheet& ws);
+
+// The status-bar line after an estimate: "Initial values estimated for
+// model N from the Stern-Volmer data." (or "... from the decay curves.").
+std::string EstimateStatusLine(int model, AnalysisMethod method);
+
+// (Session refuses it while another run is busy.) Reads the sheet and the
+// panel as the analysis of `method` does, refusing with the same
+// messages ("You must input intensity data.", "Please Input Cp value above
+// zero.", "Please Normalize the data.", a model without a decay-curve
+// form), then estimates on a private analyzer (the session's analyzers,
+// their reports and the result table stay as they are) and writes the
+// constants into the fields of the slots that are not held fixed. A
+// model that cannot be evaluated anywhere in the search shows a message
+// (Failed).
+CommandStatus RunEstimateInitialParameters(Session& s, AnalysisMethod method);
+
+}  // namespace morlan

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QUndoStack>
 #include <algorithm>
 
@@ -175,6 +176,8 @@ void MainWindow::BuildMenus() {
       {"Calc", "Stern-Volmer Analysis", kNone, Call<&Session::mnuSternVolmerAnalysis_Click>, nullptr},
       {"Calc", "Calc Stern-Volmer with Input param.", Qt::CTRL | Qt::Key_T,
        Call<&Session::mnuCalcSternVolmer_Click>, nullptr},
+      {"Calc", "Estimate Initial Parameters", kNone, Call<&Session::mnuEstimateInitialParameters_Click>,
+       nullptr},
       {"Settings", "Set Parameters", kNone, Call<&Session::mnuSetParameters_Click>, nullptr},
       {"Help", "Help", kNone, Call<&Session::mnuHelp_Click>, nullptr},
       {"Help", "About Morlan", kNone, nullptr, &MainWindow::aboutRequested},
@@ -612,11 +615,21 @@ void MainWindow::Run(const std::function<void()>& command) {
   if (!session_) return;
   command();
   RecordChange();
+  ShowStatusLine();
   emit commandFinished();
   // A Quit that arrived while the command let events run (during a fit)
   // has hidden the windows already; whatever the command showed since then
   // goes too.
   if (quitting_) emit quitRequested();
+}
+
+void MainWindow::ShowStatusLine() {
+  // The bar appears with the first line a command leaves, so that the
+  // window keeps its laid-out size until then.
+  const QString line = QString::fromStdString(session_->StatusLine());
+  if (line.isEmpty() && !statusBar_) return;
+  if (!statusBar_) statusBar_ = statusBar();
+  if (statusBar_->currentMessage() != line) statusBar_->showMessage(line);
 }
 
 void MainWindow::OnSheetClick() {

@@ -36,6 +36,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QUndoStack;
+class QStatusBar;
 
 namespace morlan {
 
@@ -129,6 +130,8 @@ class MainWindow : public QMainWindow {
   void Run(SessionCommand command);
   void Run(const std::function<void()>& command);
   void BuildMenus();
+  // The session's status line in the status bar.
+  void ShowStatusLine();
   void BuildControls(QWidget* inner);
   QWidget* BuildModelFrame(QWidget* inner);
   QWidget* BuildFitRegionFrame(QWidget* inner);
@@ -166,6 +169,7 @@ class MainWindow : public QMainWindow {
   GridView* results_ = nullptr;
   std::array<QLineEdit*, kPanelFieldCount> fields_{};
   QLabel* lblkq1_ = nullptr;
+  QStatusBar* statusBar_ = nullptr;  // created with the first status line
   QButtonGroup* models_ = nullptr;
   QButtonGroup* fitRegion_ = nullptr;
   QCheckBox* check1_ = nullptr;

@@ -213,6 +213,34 @@ TEST(BatchExamples, RecoverTheConstantsTheyWereMadeFrom) {
   }
 }
 
+// From the start-up panel's kq2 and K the fit of this example stops far
+// off; --estimate first gives the constants its own initial values give.
+TEST(BatchEstimate, FromTheStartUpValuesGivesTheExamplesOwnConstants) {
+  const std::string doc = Example("static-dynamic-complex.mrl");
+  const QJsonObject own = Json(Batch({"--json", "--run", "sv", doc}));
+  const QJsonObject estimated =
+      Json(Batch({"--json", "--set", "kq2=1e+6", "--set", "K=50", "--estimate", "--run", "sv", doc}));
+  EXPECT_EQ(estimated["estimate"].toString().toStdString(),
+            "Initial values estimated for model 3 from the Stern-Volmer data.");
+  const QJsonObject a = own["results"].toArray()[0].toObject(),
+                    b = estimated["results"].toArray()[0].toObject();
+  for (const char* key : {"KorF", "Kq2"}) EXPECT_NEAR(b[key].toDouble() / a[key].toDouble(), 1, 1e-4) << key;
+  EXPECT_EQ(b["Error"].toString().toStdString(), "OK");
+
+  // Decay curves are what --estimate reads before decay, after normalize.
+  const Outcome decay = Batch(
+      {"--set", "kq2=1e+6", "--set", "K=50", "--estimate", "--run", "normalize", "--run", "decay", doc});
+  EXPECT_EQ(decay.code, ExitCode::Ok) << decay.out;
+  EXPECT_NE(decay.out.find("== estimate\n  Initial values estimated for model 3 from the decay curves.\n"),
+            std::string::npos)
+      << decay.out;
+  // Without Normalization there are no decay curves: refused as decay is.
+  const Outcome refused = Batch({"--json", "--estimate", "--run", "decay", doc});
+  EXPECT_EQ(refused.code, ExitCode::Refused);
+  EXPECT_EQ(Json(refused)["estimate"].toVariant().isNull(), true);
+  EXPECT_EQ(Json(refused)["messages"].toArray()[0].toString().toStdString(), "Please Normalize the data.");
+}
+
 TEST(BatchExamples, JsonCarriesTheSameDoublesAsTheWorkflowItself) {
   const Outcome o = Batch(
       {"--json", "--model", "3", "--set", "K=30", "--run", "sv", Example("static-dynamic-complex.mrl")});

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
+#include <string>
 
 #include "app_fixture.h"
 
@@ -119,6 +121,7 @@ TEST(MainWindow, MenusHoldTheirItemsWithTheirShortcuts) {
       {"Calc Decay Curve with input param.", QKeySequence(Qt::CTRL | Qt::Key_D)},
       {"Stern-Volmer Analysis", {}},
       {"Calc Stern-Volmer with Input param.", QKeySequence(Qt::CTRL | Qt::Key_T)},
+      {"Estimate Initial Parameters", {}},
       {"Set Parameters", {}},
       {"Help", {}},
       {"About Morlan", {}},
@@ -128,6 +131,22 @@ TEST(MainWindow, MenusHoldTheirItemsWithTheirShortcuts) {
     ASSERT_NE(action, nullptr) << item.text;
     EXPECT_EQ(action->shortcut(), item.shortcut) << item.text;
   }
+}
+
+TEST(MainWindow, EstimateFillsTheFieldsAndSaysSoInTheStatusBar) {
+  DesktopFixture f;
+  MainWindow& w = f.main();
+  // Dynamic quenching with kq2 = 5e9 at tau0 = 5 ns.
+  const char* const sheet[][3] = {{"0", "0.01", "0.02"}, {"1", "", ""}, {"1", "", ""}, {"5", "", ""}};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c) f.ws().SetCellText(r + 1, c + 1, sheet[r][c]);
+  for (int c = 0; c < 3; ++c) f.ws().SetCellText(9, c + 1, std::to_string(1 / (1 + 5e9 * 5e-9 * 0.01 * c)));
+  EXPECT_EQ(w.statusBar()->currentMessage(), QString());
+  w.menuItem(QStringLiteral("Estimate Initial Parameters"))->trigger();
+  EXPECT_EQ(w.statusBar()->currentMessage(),
+            QStringLiteral("Initial values estimated for model 1 from the Stern-Volmer data."));
+  EXPECT_NEAR(w.field(PanelField::kq2)->text().toDouble() / 5e9, 1, 1e-4)
+      << w.field(PanelField::kq2)->text().toStdString();
 }
 
 TEST(MainWindow, PickingAModelSwitchesTheFieldsAndTheKq1Caption) {

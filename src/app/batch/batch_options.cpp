@@ -183,6 +183,11 @@ constexpr OptionSpec kOptions[] = {
        o.timeoutSeconds = *n;
        return true;
      }},
+    {OptionSpec::Group::Commands, "--estimate", "",
+     "Estimate Initial Parameters just before the first\n"
+     "command that analyses, from its data (decay curves for\n"
+     "decay and calc-decay, else the Stern-Volmer data)",
+     nullptr, [](Options& o, const std::string&) { return o.estimate = true; }},
     {OptionSpec::Group::Output, "--save", "OUT.mrl", "save the document afterwards", TakesAnything,
      [](Options& o, const std::string& v) {
        o.savePath = v;
@@ -224,7 +229,8 @@ constexpr OptionSpec kOptions[] = {
      "{\"messages\": [...], \"runs\": [{\"command\", \"report\",\n"
      "\"iterations\", \"status\", \"statistics\"}], \"results\":\n"
      "[{\"row\", \"Method\", \"Model\", \"KorF\", \"Kq1\", \"Kq2\", \"Kq22\",\n"
-     "\"R2\", \"Se\", \"Error\", \"R\"}]}",
+     "\"R2\", \"Se\", \"Error\", \"R\"}]}; with --estimate also\n"
+     "\"estimate\": its status line (null when it was refused)",
      nullptr, [](Options& o, const std::string&) { return o.json = true; }},
     {OptionSpec::Group::Output, "--profile", "", "add 95 % profile-likelihood intervals to the statistics",
      nullptr, [](Options& o, const std::string&) { return o.profile = true; }},

@@ -59,6 +59,9 @@ struct Options {
   bool json = false;
   std::optional<std::int64_t> timeoutSeconds;  // --timeout: a fit running longer is stopped
   bool profile = false;                        // the fit statistics also give profile-likelihood intervals
+  // Estimate Initial Parameters just before the first command that
+  // analyses, from that command's data.
+  bool estimate = false;
 };
 
 struct ParseResult {

@@ -24,6 +24,8 @@
 namespace morlan::batch {
 namespace {
 
+inline constexpr char kEstimateName[] = "estimate";
+
 // Records every message with the command that was running when it came.
 class BatchMessageBox : public MessageBox {
  public:
@@ -134,13 +136,24 @@ std::string Indent(const std::string& report) {
   return out;
 }
 
+// What the commands beside the menu's analyses left: the status line of
+// --estimate.
+struct Beside {
+  std::optional<std::string> estimate;
+};
+
 void PrintText(std::ostream& out, const BatchMessageBox& box, const std::vector<RunRecord>& runs,
-               const Worksheet& ws) {
+               const Worksheet& ws, const Beside& beside) {
   auto messagesOf = [&](const std::string& command) {
     for (const auto& e : box.entries)
       if (e.command == command) out << "message: " << e.text << "\n";
   };
   messagesOf("");
+  if (beside.estimate) {
+    out << "== estimate\n";
+    messagesOf(kEstimateName);
+    if (!beside.estimate->empty()) out << "  " << *beside.estimate << "\n";
+  }
   for (const auto& r : runs) {
     const std::string name(CommandText(r.command));
     out << "== " << name << "\n";
@@ -152,7 +165,7 @@ void PrintText(std::ostream& out, const BatchMessageBox& box, const std::vector<
 }
 
 void PrintJson(std::ostream& out, const BatchMessageBox& box, const std::vector<RunRecord>& runs,
-               const Worksheet& ws) {
+               const Worksheet& ws, const Beside& beside) {
   out << "{\"messages\": [";
   for (std::size_t i = 0; i < box.entries.size(); ++i)
     out << (i ? ", " : "") << JsonString(box.entries[i].text);
@@ -177,7 +190,10 @@ void PrintJson(std::ostream& out, const BatchMessageBox& box, const std::vector<
         << ", \"Se\": " << JsonNumber(rec.Se) << ", \"Error\": " << JsonString(rec.Error)
         << ", \"R\": " << JsonNumber(rec.R) << "}";
   }
-  out << "]}\n";
+  out << "]";
+  if (beside.estimate)
+    out << ",\n \"estimate\": " << (beside.estimate->empty() ? "null" : JsonString(*beside.estimate));
+  out << "}\n";
 }
 
 bool EnsureDir(const std::string& dir, std::ostream& err) {
@@ -285,11 +301,24 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
 
   ExitCode code = ExitCode::Ok;
   std::vector<RunRecord> runs;
+  Beside beside;
   if (!OpenDocument(session.ws, o.document, box)) {
     code = ExitCode::Refused;
   } else {
     ApplyOptions(session, o);
     for (const Command c : o.runs) {
+      if (o.estimate && !beside.estimate && c != Command::Normalize) {
+        box.current = kEstimateName;
+        const std::size_t before = box.entries.size();
+        const bool decay = c == Command::Decay || c == Command::CalcDecay;
+        const CommandStatus status =
+            session.EstimateInitialParameters(decay ? AnalysisMethod::Decay : AnalysisMethod::SternVolmer);
+        beside.estimate = status == CommandStatus::Done ? session.StatusLine() : std::string();
+        if (status != CommandStatus::Done || box.entries.size() > before) {
+          code = ExitCode::Refused;
+          break;
+        }
+      }
       box.current = std::string(CommandText(c));
       // A command refused before its analyzer leaves the session's last run
       // as it was; starting from an empty one keeps that run from being
@@ -331,9 +360,9 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
     if (!o.csvDir.empty() && !WriteCsv(session, o.csvDir, err)) code = ExitCode::Refused;
   }
   if (o.json)
-    PrintJson(out, box, runs, session.ws);
+    PrintJson(out, box, runs, session.ws, beside);
   else
-    PrintText(out, box, runs, session.ws);
+    PrintText(out, box, runs, session.ws, beside);
   return code;
 }
 

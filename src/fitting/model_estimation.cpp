@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -51,6 +52,26 @@ constexpr AnalysisMethod Method() {
   return std::is_same_v<Analyzer, frmDecayCurveAnalyzer> ? AnalysisMethod::Decay
                                                          : AnalysisMethod::SternVolmer;
 }
+
+// The analyzer's fitted points with its free constants given as natural
+// logarithms, whatever its log mode; fixed slots as the analyzer holds
+// them.
+template <class Analyzer>
+struct LogView {
+  const Analyzer& analyzer;
+  ParamVector held;  // the analyzer's slots
+  std::vector<std::int32_t> free;
+  std::int32_t logMode;
+  std::size_t FittedPointCount() const { return analyzer.FittedPointCount(); }
+  ParamVector Slots(const ParamVector& logs) const {
+    ParamVector slots = held;
+    for (const std::int32_t k : free) slots[k] = logMode == 1 ? logs[k] : Exp(logs[k]);
+    return slots;
+  }
+  void FittedResiduals(const ParamVector& logs, std::size_t begin, std::size_t end, double* out) const {
+    analyzer.FittedResiduals(Slots(logs), begin, end, out);
+  }
+};
 
 // The analyzer's fitted points seen from `base`: iteration slot m + 1
 // holds 1 + the change of the logarithm of the constant in slot free[m].
@@ -176,7 +197,7 @@ template <class Analyzer>
 class Search {
  public:
   Search(Analyzer& analyzer, const QuenchingRatios& ratios)
-      : analyzer_(analyzer), state_(analyzer.MutableSolverState()), saved_(state_), ratios_(ratios) {
+      : analyzer_(analyzer), saved_(analyzer.SolverState()), ratios_(ratios) {
     work_ = saved_;
     work_.LogMode = 1;
     for (std::int32_t k = 1; k <= saved_.UsedParams(); ++k) {
@@ -190,13 +211,12 @@ class Search {
         limits_.emplace_back(Log(b.low / kBeyondBounds), Log(b.high * kBeyondBounds));
       }
     }
-    state_ = work_;
   }
-  ~Search() { state_ = saved_; }
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
 
   ConstantEstimate Run() {
+    view_.emplace(LogView<Analyzer>{analyzer_, saved_.Param, free_, saved_.LogMode});
     ConstantEstimate result;
     const std::int32_t n = saved_.UsedParams();
     if (n == 0) return result;
@@ -226,7 +246,7 @@ class Search {
  private:
   // Keeps the kStarts lowest sums among candidates that lie apart.
   void Consider(std::vector<Candidate>& best, const ParamVector& slots) {
-    const double S = CoarseSumAt(analyzer_, slots);
+    const double S = CoarseSumAt(*view_, slots);
     if (!std::isfinite(S)) return;
     for (Candidate& c : best) {
       bool near = true;
@@ -289,19 +309,19 @@ class Search {
   // region where the model cannot be evaluated, which the undamped
   // iteration would take in full.
   Candidate Descend(const ParamVector& start) {
-    const std::size_t n = analyzer_.FittedPointCount();
+    const std::size_t n = view_->FittedPointCount();
     const std::int32_t p = static_cast<std::int32_t>(free_.size());
     std::vector<double> r(n), stepped(n);
     std::vector<std::vector<double>> J(free_.size(), std::vector<double>(n));
-    Candidate best{SumAt(analyzer_, start), start};
+    Candidate best{SumAt(*view_, start), start};
     if (!std::isfinite(best.S)) return best;
     double lambda = 1e-3;
     for (int iteration = 0; iteration < kDescentIterations; ++iteration) {
-      analyzer_.FittedResiduals(best.slots, 0, n, r.data());
+      view_->FittedResiduals(best.slots, 0, n, r.data());
       for (std::int32_t m = 0; m < p; ++m) {
         ParamVector moved = best.slots;
         moved[free_[static_cast<std::size_t>(m)]] += kLogStep;
-        analyzer_.FittedResiduals(moved, 0, n, stepped.data());
+        view_->FittedResiduals(moved, 0, n, stepped.data());
         for (std::size_t i = 0; i < n; ++i)
           J[static_cast<std::size_t>(m)][i] = (stepped[i] - r[i]) / kLogStep;
       }
@@ -335,7 +355,7 @@ class Search {
         }
         ParamVector trial = best.slots;
         for (std::int32_t k = 1; k <= p; ++k) trial[free_[static_cast<std::size_t>(k - 1)]] += scale * dx[k];
-        const double S = SumAt(analyzer_, trial);
+        const double S = SumAt(*view_, trial);
         if (std::isfinite(S) && S < best.S) {
           const bool settled = best.S - S <= kSettled * best.S;
           best = {S, trial};
@@ -363,7 +383,7 @@ class Search {
     st.LogMode = 0;
     st.Tolerance = kRefineTolerance;
     st.IterationLimit = kPolishIterations;
-    const CentredPoints<Analyzer> points{analyzer_, from.slots, free_};
+    const CentredPoints<LogView<Analyzer>> points{*view_, from.slots, free_};
     SilentProgress progress;
     SilentPump pump;
     NotingMessageBox messages;
@@ -371,14 +391,14 @@ class Search {
     const ParamVector slots = points.Slots(st.Param);
     for (std::size_t j = 0; j < free_.size(); ++j)
       if (!(slots[free_[j]] >= limits_[j].first && slots[free_[j]] <= limits_[j].second)) return from;
-    const double S = SumAt(analyzer_, slots);
+    const double S = SumAt(*view_, slots);
     return std::isfinite(S) && S < from.S ? Candidate{S, slots} : from;
   }
 
   Analyzer& analyzer_;
-  GaussNewtonState& state_;
   const GaussNewtonState saved_;
   GaussNewtonState work_;
+  std::optional<LogView<Analyzer>> view_;
   const QuenchingRatios& ratios_;
   std::vector<std::int32_t> free_;
   std::vector<std::pair<double, double>> limits_;  // of the free slots' logarithms in the descent

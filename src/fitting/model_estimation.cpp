@@ -263,8 +263,11 @@ class Search {
     if (best.size() > kStarts) best.pop_back();
   }
 
-  const ModelSlot& SlotOf(std::int32_t k) const {
-    return *FindSlot(analyzer_.Model(), Method<Analyzer>(), k);
+  // Slot k exists for every k up to ParamCount of a model the analyzer
+  // has; a number outside 1..13 searches as K.
+  ModelSlot SlotOf(std::int32_t k) const {
+    const ModelSlot* slot = FindSlot(analyzer_.Model(), Method<Analyzer>(), k);
+    return slot ? *slot : catalogue_slots::kK;
   }
 
   void Grid(std::vector<Candidate>& best) {

@@ -35,9 +35,16 @@ constexpr Truth kTruths[] = {
     {13, 2, {0, 0.5, 3e9, 0}},
 };
 
-// The start-up panel's value of the field a slot is typed into.
-double StartUpValue(const ModelSlot& slot) {
-  switch (slot.field) {
+// The field slot k of `model` is typed into (every slot the tests use
+// exists).
+PanelField FieldOf(std::int32_t model, AnalysisMethod method, int k) {
+  const ModelSlot* slot = FindSlot(model, method, k);
+  return slot ? slot->field : PanelField::K;
+}
+
+// The start-up panel's value of a field.
+double StartUpValue(PanelField field) {
+  switch (field) {
     case PanelField::K:
       return 50;
     case PanelField::F:
@@ -51,7 +58,7 @@ double StartUpValue(const ModelSlot& slot) {
 
 ParamVector StartUp(std::int32_t model, AnalysisMethod method, std::int32_t count) {
   ParamVector p{};
-  for (int k = 1; k <= count; ++k) p[k] = StartUpValue(*FindSlot(model, method, k));
+  for (int k = 1; k <= count; ++k) p[k] = StartUpValue(FieldOf(model, method, k));
   return p;
 }
 
@@ -118,7 +125,7 @@ class EstimationTest : public ::testing::Test {
       ParamVector p = t.p;
       if (start > 0) {
         for (int k = 1; k <= t.count; ++k) {
-          const SearchBounds b = BoundsOf(FindSlot(t.model, method, k)->field);
+          const SearchBounds b = BoundsOf(FieldOf(t.model, method, k));
           p[k] = std::exp(std::uniform_real_distribution<double>(std::log(b.low), std::log(b.high))(engine));
         }
       }

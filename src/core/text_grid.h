@@ -21,6 +21,7 @@ struct GridChange {
     Cell,     // one cell's text changed: row, col
     Current,  // current cell or selection moved
     Reset,    // shape, widths or many cells changed: redraw everything
+    Show,     // bring the current cell into sight (a message points at it)
   };
   Kind kind = Kind::Reset;
   int row = 0;
@@ -60,6 +61,9 @@ class TextGrid {
   // Column widths in twips; 0 for a column outside the grid.
   int ColWidth(int col) const;
   void SetColWidth(int col, int twips);
+
+  // Asks the views to scroll the current cell into sight.
+  void ShowCurrent() { Notify({GridChange::Kind::Show, row_, col_}); }
 
   // While redraw is off no change is announced; switching it on announces
   // one Reset.

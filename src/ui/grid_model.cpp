@@ -98,6 +98,9 @@ void GridModel::OnChange(const GridChange& change) {
     case GridChange::Kind::Current:
       emit currentMoved();
       break;
+    case GridChange::Kind::Show:
+      emit showCurrent();
+      break;
     case GridChange::Kind::Reset:
       if (shownRows_ != grid_.Rows() || shownCols_ != grid_.Cols()) {
         beginResetModel();
@@ -137,6 +140,11 @@ GridView::GridView(GridModel* model, QWidget* parent) : QTableView(parent), mode
 
   connect(model_, &GridModel::currentMoved, this, &GridView::ShowGridSelection);
   connect(model_, &GridModel::gridReset, this, &GridView::ApplyColumnWidths);
+  connect(model_, &GridModel::showCurrent, this, [this] {
+    const TextGrid& grid = model_->grid();
+    const QModelIndex cell = model_->IndexOfCell(grid.Row(), grid.Col());
+    if (cell.isValid()) scrollTo(cell);
+  });
   connect(model_, &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex& from, const QModelIndex& to) {
             if (from == to && from.isValid()) FitColumn(from.column() + 1);

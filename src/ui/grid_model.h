@@ -53,6 +53,8 @@ class GridModel : public QAbstractTableModel {
  signals:
   // The grid's current cell or selection end moved.
   void currentMoved();
+  // The logic asks for the current cell to be brought into sight.
+  void showCurrent();
   // The grid changed shape or column widths, or many cells at once.
   void gridReset();
   // The text of cell (0, 0) changed.

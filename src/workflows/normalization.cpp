@@ -7,6 +7,7 @@
 #include "plotting/decay_curves.h"
 #include "plotting/plot_builders.h"
 #include "plotting/table_builders.h"
+#include "workflows/problem_cell.h"
 #include "workflows/sheet_readers.h"
 #include "workflows/workflow_messages.h"
 #include "workflows/workflow_support.h"
@@ -31,6 +32,7 @@ CommandStatus CheckAmplitudes(Session& s) {
     const double S = AmplitudeSum(col);
     if (S == 0) {
       s.views.messages.Show(ZeroAmplitudeSumMessage(j));
+      PointAtCell(s.ws, CellRef{3, j});
       return CommandStatus::Refused;
     }
     bool finite = std::isfinite(S);
@@ -57,6 +59,7 @@ CommandStatus RunNormalization(Session& s) {
   };
   if (!ReadDecayData(ws, s.views.messages)) {
     s.views.messages.Show(kBlankCellsMessage);
+    PointAtCell(ws, DecayProblemCell(ws));
     return stop(CommandStatus::Refused);
   }
   // The decay plot spans log intensity 0 down to Log10(FitRegion).

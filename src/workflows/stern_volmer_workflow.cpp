@@ -8,6 +8,7 @@
 #include "plotting/plot_builders.h"
 #include "plotting/table_builders.h"
 #include "workflows/initial_parameters.h"
+#include "workflows/problem_cell.h"
 #include "workflows/result_table.h"
 #include "workflows/sheet_readers.h"
 #include "workflows/workflow_messages.h"
@@ -30,6 +31,7 @@ DataColumn& Record(Worksheet& ws, int c) { return ws.DataColumns[static_cast<std
 bool ReadIntensities(Session& s) {
   if (ReadSternVolmerData(s.ws, s.views.messages)) return true;
   s.views.messages.Show(kIntensityDataMessage);
+  PointAtCell(s.ws, SternVolmerProblemCell(s.ws));
   return false;
 }
 

@@ -141,5 +141,23 @@ TEST(WindowsInSight, EveryWindowOfASessionIsOnTheScreen) {
   }
 }
 
+TEST(WindowsInSight, ARefusalBringsItsCellIntoSight) {
+  DesktopFixture f;
+  for (int col = 1; col <= 18; ++col) {
+    f.ws().SetCellText(1, col, col == 1 ? "0" : "0.01");
+    f.ws().SetCellText(2, col, "1");
+    f.ws().SetCellText(3, col, "1");
+    f.ws().SetCellText(4, col, "5");
+  }
+  f.ws().SetCellText(4, 17, "");
+  f.ws().SelectCell(1, 1);
+  f.Menu("Normalization");
+  EXPECT_EQ(f.messages.messages.back(), "Please input value(s) in blank cell(s).");
+  GridView* sheet = f.main().sheet();
+  EXPECT_EQ(sheet->currentIndex(), sheet->gridModel()->IndexOfCell(4, 17));
+  const QRect cell = sheet->visualRect(sheet->gridModel()->IndexOfCell(4, 17));
+  EXPECT_TRUE(sheet->viewport()->rect().contains(cell)) << cell.x() << " of " << sheet->viewport()->width();
+}
+
 }  // namespace
 }  // namespace morlan

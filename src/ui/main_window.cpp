@@ -24,6 +24,7 @@
 #include "core/model_catalogue.h"
 #include "workflows/document_keeper.h"
 #include "workflows/editing.h"
+#include "workflows/normalization.h"
 #include "workflows/session.h"
 
 namespace morlan {
@@ -169,7 +170,7 @@ void MainWindow::BuildMenus() {
       {"Edit", "Cut", Qt::CTRL | Qt::Key_X, Call<&Session::mnuCut_Click>, nullptr},
       {"Edit", "Copy", Qt::CTRL | Qt::Key_C, Call<&Session::mnuCopy_Click>, nullptr},
       {"Edit", "Paste", Qt::CTRL | Qt::Key_V, Call<&Session::mnuPaste_Click>, nullptr},
-      {"Calc", "Normalization", kNone, Call<&Session::mnuNormalization_Click>, nullptr},
+      {"Calc", "Normalization", kNone, nullptr, &MainWindow::CalcNormalization},
       {"Calc", "Decay Curve Analysis", kNone, Call<&Session::mnuDecayCurveAnalysis_Click>, nullptr},
       {"Calc", "Calc Decay Curve with input param.", Qt::CTRL | Qt::Key_D,
        Call<&Session::mnuCalcDecayCurve_Click>, nullptr},
@@ -218,6 +219,7 @@ void MainWindow::BuildMenus() {
     RunKeeper([&path](DocumentKeeper& k) { k.OpenPath(path); });
   });
   setAcceptDrops(true);
+  statusBar()->hide();
 }
 
 void MainWindow::Put(QWidget* widget, int left, int top, int width, int height, Grow grow) {
@@ -394,6 +396,16 @@ void MainWindow::RequestQuit() {
 
 void MainWindow::RunKeeper(const std::function<void(DocumentKeeper&)>& command) {
   if (keeper_) Run([this, &command] { command(*keeper_); });
+}
+
+void MainWindow::CalcNormalization() {
+  Run([this] {
+    const bool done = session_->mnuNormalization_Click() == CommandStatus::Done;
+    // The status line appears only while it has something to say.
+    const std::string notes = done ? NegativeAmplitudeNotes(session_->ws) : std::string();
+    statusBar()->setVisible(!notes.empty());
+    statusBar()->showMessage(QString::fromStdString(notes).replace(QLatin1Char('\n'), QStringLiteral("   ")));
+  });
 }
 
 void MainWindow::EditUndo() {

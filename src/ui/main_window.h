@@ -114,6 +114,7 @@ class MainWindow : public QMainWindow {
   void FileOpen();
   void FileSave();
   void FileSaveAs();
+  void CalcNormalization();
   void EditUndo();
   void EditRedo();
 

@@ -94,4 +94,18 @@ CommandStatus RunNormalization(Session& s) {
   return CommandStatus::Done;
 }
 
+std::string NegativeAmplitudeNotes(const Worksheet& ws) {
+  std::string notes;
+  for (int j = 1; j <= ws.DataCount; ++j) {
+    const DataColumn& col = ws.DataColumns[static_cast<std::size_t>(j)];
+    bool negative = false;
+    for (int k = 1; k <= col.Component && k <= 3; ++k)
+      negative = negative || col.A[static_cast<std::size_t>(k)] < 0;
+    if (!negative) continue;
+    if (!notes.empty()) notes += '\n';
+    notes += "Column " + std::to_string(j) + " has a negative amplitude.";
+  }
+  return notes;
+}
+
 }  // namespace morlan

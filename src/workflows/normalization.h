@@ -5,6 +5,8 @@
 // which the decay-curve commands require.
 #pragma once
 
+#include <string>
+
 #include "workflows/session.h"
 
 namespace morlan {
@@ -18,5 +20,10 @@ namespace morlan {
 // Failed, with a message, when a sum or a scaled amplitude is not a finite
 // number.
 CommandStatus RunNormalization(Session& s);
+
+// What Normalization adds to the main window's status line: one line
+// "Column N has a negative amplitude." for each data column read with a
+// negative amplitude (accepted, but seldom meant), joined by line feeds.
+std::string NegativeAmplitudeNotes(const Worksheet& ws);
 
 }  // namespace morlan

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
 #include <filesystem>
@@ -157,6 +158,19 @@ TEST(WindowsInSight, ARefusalBringsItsCellIntoSight) {
   EXPECT_EQ(sheet->currentIndex(), sheet->gridModel()->IndexOfCell(4, 17));
   const QRect cell = sheet->visualRect(sheet->gridModel()->IndexOfCell(4, 17));
   EXPECT_TRUE(sheet->viewport()->rect().contains(cell)) << cell.x() << " of " << sheet->viewport()->width();
+}
+
+TEST(WindowsInSight, TheStatusLineNamesANegativeAmplitudeAfterNormalization) {
+  DesktopFixture f;
+  TypeDynamicQuenching(f.ws(), 5e9);
+  f.Menu("Normalization");
+  EXPECT_FALSE(f.main().statusBar()->isVisible());
+  f.ws().SetCellText(2, 3, "2");
+  f.ws().SetCellText(5, 3, "-0.5");
+  f.ws().SetCellText(6, 3, "1");
+  f.Menu("Normalization");
+  EXPECT_TRUE(f.main().statusBar()->isVisible());
+  EXPECT_EQ(f.main().statusBar()->currentMessage(), QStringLiteral("Column 3 has a negative amplitude."));
 }
 
 }  // namespace

@@ -167,5 +167,17 @@ TEST(Normalization, AllPointsIgnoresTheThresholdText) {
   EXPECT_DOUBLE_EQ(f.ws.FitRegion, 1e-4);
 }
 
+TEST(Normalization, ANegativeAmplitudeIsAcceptedAndNamedInTheStatusLine) {
+  SessionFixture f;
+  f.TypeColumn(1, 0, {{1, 5}});
+  f.TypeColumn(2, 0.01, {{2, 5}, {-1, 2}});
+  f.TypeColumn(3, 0.02, {{1, 5}});
+  ASSERT_EQ(f.session.mnuNormalization_Click(), CommandStatus::Done);
+  EXPECT_EQ(NegativeAmplitudeNotes(f.ws), "Column 2 has a negative amplitude.");
+  f.ws.SetCellText(5, 2, "1");
+  ASSERT_EQ(f.session.mnuNormalization_Click(), CommandStatus::Done);
+  EXPECT_EQ(NegativeAmplitudeNotes(f.ws), "");
+}
+
 }  // namespace
 }  // namespace morlan

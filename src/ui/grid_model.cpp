@@ -166,7 +166,12 @@ GridView::GridView(GridModel* model, QWidget* parent) : QTableView(parent), mode
 
 void GridView::ApplyColumnWidths() {
   const TextGrid& grid = model_->grid();
-  verticalHeader()->setFixedWidth(std::max(TwipsToPixels(grid.ColWidth(0), this), 1));
+  // The fixed column is at least as wide as its longest text.
+  int rowLabels = TwipsToPixels(grid.ColWidth(0), this);
+  for (int r = 1; r < grid.Rows(); ++r)
+    rowLabels =
+        std::max(rowLabels, verticalHeader()->fontMetrics().horizontalAdvance(CellText(grid, r, 0)) + 8);
+  verticalHeader()->setFixedWidth(std::max(rowLabels, 1));
   // A column is at least as wide as its heading needs.
   QHeaderView* header = horizontalHeader();
   const int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;

@@ -173,5 +173,20 @@ TEST(WindowsInSight, TheStatusLineNamesANegativeAmplitudeAfterNormalization) {
   EXPECT_EQ(f.main().statusBar()->currentMessage(), QStringLiteral("Column 3 has a negative amplitude."));
 }
 
+TEST(WindowsInSight, ATableWindowsRowLabelsShowInFull) {
+  DesktopFixture f;
+  TypeDynamicQuenching(f.ws(), 5e9);
+  f.Menu("Normalization");
+  f.Menu("Stern-Volmer Analysis");
+  GridView* table = f.app->table2().grid();
+  ASSERT_NE(table, nullptr);
+  int widest = 0;
+  for (int r = 1; r < table->gridModel()->grid().Rows(); ++r)
+    widest = std::max(widest, table->verticalHeader()->fontMetrics().horizontalAdvance(
+                                  QString::fromStdString(table->gridModel()->grid().TextAt(r, 0))));
+  EXPECT_GT(widest, 0);
+  EXPECT_GE(table->verticalHeader()->width(), widest);
+}
+
 }  // namespace
 }  // namespace morlan

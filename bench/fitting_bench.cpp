@@ -14,6 +14,8 @@
 
 #include "bench_problems.h"
 #include "fitting/analyzer_statistics.h"
+#include "fitting/model_comparison.h"
+#include "fitting/model_estimation.h"
 #include "fitting/parallel_passes.h"
 
 namespace morlan::bench {
@@ -154,6 +156,42 @@ void SternVolmerProfile(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(AnalyzerFitStatistics(s.sv, {.profile = true}));
 }
 
+// Starting values and model comparisons on the same problems.
+QuenchingRatios SternVolmerRatios(SternVolmerSetup& s) {
+  QuenchingRatios r;
+  PrepareSternVolmerFit(s.sv, &r.x, &r.y);
+  r.tau0 = kTauZero;
+  return r;
+}
+
+// One model's starting values: the search, the descent from its best
+// points and the finishing iteration.
+void EstimateSternVolmerModel2(benchmark::State& state) {
+  SternVolmerSetup s;
+  const QuenchingRatios r = SternVolmerRatios(s);
+  for (auto _ : state) benchmark::DoNotOptimize(EstimateConstants(s.sv, r).sse);
+}
+
+// Every Stern-Volmer model estimated, with its statistics, ranked.
+void CompareSternVolmerModels(benchmark::State& state) {
+  SternVolmerSetup s;
+  const QuenchingRatios r = SternVolmerRatios(s);
+  for (auto _ : state) benchmark::DoNotOptimize(CompareModels(s.sv, r).models.size());
+}
+
+void EstimateDecayModel6(benchmark::State& state) {
+  DecaySetup s(6);
+  const QuenchingRatios r = LifetimeRatios(s.ws);
+  for (auto _ : state) benchmark::DoNotOptimize(EstimateConstants(s.decay, r).sse);
+}
+
+// The eleven decay models on the 20 columns of 50 points.
+void CompareDecayModels(benchmark::State& state) {
+  DecaySetup s(6);
+  const QuenchingRatios r = LifetimeRatios(s.ws);
+  for (auto _ : state) benchmark::DoNotOptimize(CompareModels(s.decay, r).models.size());
+}
+
 void DecayModel6(benchmark::State& state) { DecayFit(state, 6); }
 void DecayModel10(benchmark::State& state) { DecayFit(state, 10); }
 void DecayModel6Evaluations(benchmark::State& state) { DecayEvaluations(state, 6); }
@@ -170,6 +208,10 @@ BENCHMARK(DecayModel10Evaluations)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecayModel6Statistics)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecayModel10Statistics)->Unit(benchmark::kMillisecond);
 BENCHMARK(SternVolmerProfile)->Unit(benchmark::kMillisecond);
+BENCHMARK(EstimateSternVolmerModel2)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompareSternVolmerModels)->Unit(benchmark::kMillisecond);
+BENCHMARK(EstimateDecayModel6)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompareDecayModels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace morlan::bench

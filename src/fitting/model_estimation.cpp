@@ -236,6 +236,7 @@ class Search {
     winner = Polish(winner);
     result.found = true;
     result.sse = winner.S;
+    result.status = polishStatus_;
     for (std::int32_t k = 1; k <= n; ++k)
       result.constants[k] = saved_.Fixed[k] == 1
                                 ? (saved_.LogMode == 1 ? Exp(saved_.Param[k]) : saved_.Param[k])
@@ -395,6 +396,7 @@ class Search {
     for (std::size_t j = 0; j < free_.size(); ++j)
       if (!(slots[free_[j]] >= limits_[j].first && slots[free_[j]] <= limits_[j].second)) return from;
     const double S = SumAt(*view_, slots);
+    polishStatus_ = st.Status == kStatusLimitExceeded ? kStatusLimitExceeded : kStatusNormal;
     return std::isfinite(S) && S < from.S ? Candidate{S, slots} : from;
   }
 
@@ -404,7 +406,8 @@ class Search {
   std::optional<LogView<Analyzer>> view_;
   const QuenchingRatios& ratios_;
   std::vector<std::int32_t> free_;
-  std::vector<std::pair<double, double>> limits_;  // of the free slots' logarithms in the descent
+  std::vector<std::pair<double, double>> limits_;
+  std::int32_t polishStatus_ = kStatusNormal;  // of the free slots' logarithms in the descent
 };
 
 template <class Analyzer>

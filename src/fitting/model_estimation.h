@@ -30,6 +30,9 @@ struct ConstantEstimate {
   bool found = false;       // false: no constants at which the residuals are numbers
   ParamVector constants{};  // slots 1..ParamCount in their own units (not logarithms)
   double sse = 0;           // the residual sum of squares there
+  // How the search ended: 1 at a minimum, 2 when its last iteration still
+  // lowered the sum at its limit (as the analyzers' Status).
+  std::int32_t status = 1;
 };
 
 // Bounds of the search for a slot typed into `field`, in the slot's units:

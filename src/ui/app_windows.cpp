@@ -10,6 +10,7 @@
 #include "fitting/analyzer_statistics.h"
 #include "ui/about_window.h"
 #include "ui/analyzer_window.h"
+#include "ui/comparison_window.h"
 #include "ui/export_commands.h"
 #include "ui/graph_window.h"
 #include "ui/grid_model.h"
@@ -102,6 +103,8 @@ AppWindows::AppWindows(Services services)
   const WindowRect mainRect = main_->Window().OuterRect();
   table1_->Window().Move(0, mainRect.left + mainRect.width);
   table2_->Window().Move(5000, mainRect.left + mainRect.width);
+  comparison_ = std::make_unique<ComparisonWindow>();
+  comparison_->Attach(*session_);
   Connect();
   KeepRecentDocuments();
 }
@@ -147,6 +150,7 @@ void AppWindows::Connect() {
   main_->resultModel()->SetToolTips(
       [this](int row, int col) { return statisticsLog_.ToolTip(session_->ws, row, col); });
   connect(main_.get(), &MainWindow::commandFinished, this, &AppWindows::ShowFitStatistics);
+  connect(main_.get(), &MainWindow::commandFinished, comparison_.get(), &ComparisonWindow::Refresh);
   for (GraphWindow* g : {graph1_.get(), graph2_.get()})
     g->SetExportServices(exportFiles_, services_.messages);
   for (TableWindow* t : {table1_.get(), table2_.get()}) t->SetExportDialog(exportFiles_);
@@ -216,10 +220,13 @@ void AppWindows::KeepRecentDocuments() {
 
 void AppWindows::Quit() {
   quitting_ = true;
-  for (QWidget* w : std::initializer_list<QWidget*>{graph1_.get(), graph2_.get(), table1_.get(),
-                                                    table2_.get(), sternVolmer_.get(), decay_.get(),
-                                                    settings_.get(), help_.get(), main_.get()})
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           graph1_.get(), graph2_.get(), table1_.get(), table2_.get(), sternVolmer_.get(), decay_.get(),
+           settings_.get(), help_.get(), comparison_.get(), main_.get()})
     w->hide();
+  // A comparison in progress ends before its next model, and shows nothing.
+  session_->comparisonProgress = nullptr;
+  session_->cmdStopComparison_Click();
   for (AboutWindow* about : main_->findChildren<AboutWindow*>()) about->close();
   // A fit in progress lets events run; it ends after its iteration, and
   // what its command would show then is not shown (quietMessages_).

@@ -179,6 +179,7 @@ void MainWindow::BuildMenus() {
        Call<&Session::mnuCalcSternVolmer_Click>, nullptr},
       {"Calc", "Estimate Initial Parameters", kNone, Call<&Session::mnuEstimateInitialParameters_Click>,
        nullptr},
+      {"Calc", "Compare Models", kNone, Call<&Session::mnuCompareModels_Click>, nullptr},
       {"Settings", "Set Parameters", kNone, Call<&Session::mnuSetParameters_Click>, nullptr},
       {"Help", "Help", kNone, Call<&Session::mnuHelp_Click>, nullptr},
       {"Help", "About Morlan", kNone, nullptr, &MainWindow::aboutRequested},

@@ -18,13 +18,6 @@ namespace {
 
 inline constexpr int kDecayTableCols = 10;
 
-// Both commands need the curves of a Normalization.
-bool RefusedUnlessNormalized(Session& s) {
-  if (s.ws.Normalized) return false;
-  s.views.messages.Show(kNormalizeFirstMessage);
-  return true;
-}
-
 // The result row of a decay fit of `model`.
 ResultRecord DecayResult(const Worksheet& ws, int model, const frmDecayCurveAnalyzer& a) {
   ResultRecord rec;
@@ -65,6 +58,12 @@ void PrepareFittedTable(SpreadSheet& table, const char* title) {
 }
 
 }  // namespace
+
+bool RefusedUnlessNormalized(Session& s) {
+  if (s.ws.Normalized) return false;
+  s.views.messages.Show(kNormalizeFirstMessage);
+  return true;
+}
 
 bool GetParameterforDecayCurve(Worksheet& ws, AnalyzerBase& analyzer, MessageBox& messages) {
   InputValues& in = ws.input;

@@ -19,6 +19,10 @@ namespace morlan {
 // before.
 bool GetParameterforDecayCurve(Worksheet& ws, AnalyzerBase& analyzer, MessageBox& messages);
 
+// Every command on the decay curves needs a Normalization: before it,
+// shows "Please Normalize the data." and returns true.
+bool RefusedUnlessNormalized(Session& s);
+
 // (Session refuses it while another run is busy.) The analysis: refused
 // before Normalization ("Please Normalize the data.") and for models 5 and 9. Otherwise places
 // the analyzer window (5000, 7000, 4250, 3200), runs GAUSSNEWTON with

@@ -17,14 +17,6 @@ std::string NoEstimateMessage(int model) {
          ": the model cannot be evaluated at these data.";
 }
 
-// The analyzers an estimate works on: the session's stay untouched.
-struct PrivateWindows {
-  HeadlessAnalyzerView view{"Estimate"};
-  SilentPump pump;
-  NotingMessageBox messages;
-  HeadlessWindow mainWindow;
-};
-
 void WriteConstants(Session& s, AnalysisMethod method, const AnalyzerBase& analyzer,
                     const ConstantEstimate& estimate) {
   const GaussNewtonState& st = analyzer.SolverState();
@@ -50,28 +42,14 @@ CommandStatus Finish(Session& s, AnalysisMethod method, Analyzer& analyzer, cons
 CommandStatus FromSternVolmer(Session& s) {
   PrivateWindows w;
   frmSternVolmerAnalyzer analyzer(w.view, w.pump, w.messages, w.mainWindow);
-  analyzer.setLogMode(1);
-  if (!ReadSternVolmerData(s.ws, s.views.messages)) {
-    s.views.messages.Show(kIntensityDataMessage);
-    return CommandStatus::Refused;
-  }
-  if (!GetParameterforSternVolmer(s.ws, analyzer, s.views.messages)) return CommandStatus::Refused;
-  if (const CommandStatus handed = HandOverSternVolmerData(s, analyzer); handed != CommandStatus::Done)
-    return handed;
   QuenchingRatios ratios;
-  ratios.tau0 = analyzer.TauZero();
-  for (int c = 1; c <= s.ws.DataCount; ++c) {
-    ratios.x.push_back(s.ws.DataColumns[static_cast<std::size_t>(c)].Qtotal);
-    ratios.y.push_back(s.ws.DataColumns[static_cast<std::size_t>(c)].PhiRatio);
-  }
+  if (const CommandStatus read = ReadForSternVolmer(s, analyzer, ratios); read != CommandStatus::Done)
+    return read;
   return Finish(s, AnalysisMethod::SternVolmer, analyzer, ratios);
 }
 
 CommandStatus FromDecay(Session& s) {
-  if (!s.ws.Normalized) {
-    s.views.messages.Show(kNormalizeFirstMessage);
-    return CommandStatus::Refused;
-  }
+  if (RefusedUnlessNormalized(s)) return CommandStatus::Refused;
   PrivateWindows w;
   frmDecayCurveAnalyzer analyzer(s.ws, w.view, w.pump, w.messages, w.mainWindow);
   analyzer.setLogMode(1);
@@ -82,6 +60,24 @@ CommandStatus FromDecay(Session& s) {
 }
 
 }  // namespace
+
+CommandStatus ReadForSternVolmer(Session& s, frmSternVolmerAnalyzer& analyzer, QuenchingRatios& ratios) {
+  analyzer.setLogMode(1);
+  if (!ReadSternVolmerData(s.ws, s.views.messages)) {
+    s.views.messages.Show(kIntensityDataMessage);
+    return CommandStatus::Refused;
+  }
+  if (!GetParameterforSternVolmer(s.ws, analyzer, s.views.messages)) return CommandStatus::Refused;
+  if (const CommandStatus handed = HandOverSternVolmerData(s, analyzer); handed != CommandStatus::Done)
+    return handed;
+  ratios = {};
+  ratios.tau0 = analyzer.TauZero();
+  for (int c = 1; c <= s.ws.DataCount; ++c) {
+    ratios.x.push_back(s.ws.DataColumns[static_cast<std::size_t>(c)].Qtotal);
+    ratios.y.push_back(s.ws.DataColumns[static_cast<std::size_t>(c)].PhiRatio);
+  }
+  return CommandStatus::Done;
+}
 
 std::string EstimateText(double value) {
   char buf[32];

@@ -5,11 +5,27 @@
 
 #include <string>
 
+#include "core/headless_platform.h"
 #include "core/model_catalogue.h"
 #include "fitting/model_estimation.h"
+#include "fitting/silent_window.h"
 #include "workflows/session.h"
 
 namespace morlan {
+
+// The windows of an analyzer a command works on by itself, so that the
+// session's analyzers and their reports stay as they are.
+struct PrivateWindows {
+  HeadlessAnalyzerView view{"Private"};
+  SilentPump pump;
+  NotingMessageBox messages;
+  HeadlessWindow mainWindow;
+};
+
+// Reads the sheet and the panel into `analyzer` as the Stern-Volmer
+// analysis does, refusing with its messages, and gives the ratios I0/I
+// with τ0 for the seeds.
+CommandStatus ReadForSternVolmer(Session& s, frmSternVolmerAnalyzer& analyzer, QuenchingRatios& ratios);
 
 // The text a parameter field receives for an estimated constant: eight
 // significant digits, enough that an analysis started from it has

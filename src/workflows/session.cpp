@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "workflows/compare_command.h"
 #include "workflows/decay_workflow.h"
 #include "workflows/document_commands.h"
 #include "workflows/editing.h"
@@ -83,6 +84,17 @@ CommandStatus Session::mnuSternVolmerAnalysis_Click() { return RunExclusive(RunS
 CommandStatus Session::mnuCalcSternVolmer_Click() { return RunExclusive(RunCalcSternVolmer); }
 CommandStatus Session::mnuEstimateInitialParameters_Click() {
   return EstimateInitialParameters(EstimateMethod(ws));
+}
+CommandStatus Session::mnuCompareModels_Click() {
+  return CompareModels(ws.Normalized ? AnalysisMethod::Decay : AnalysisMethod::SternVolmer);
+}
+CommandStatus Session::CompareModels(AnalysisMethod method) {
+  return RunExclusive(method == AnalysisMethod::Decay
+                          ? +[](Session& s) { return RunCompareModels(s, AnalysisMethod::Decay); }
+                          : +[](Session& s) { return RunCompareModels(s, AnalysisMethod::SternVolmer); });
+}
+void Session::cmdUseThisModel_Click(std::size_t row) {
+  if (!RefusedWhileRunning()) UseComparedModel(*this, row);
 }
 CommandStatus Session::EstimateInitialParameters(AnalysisMethod method) {
   return RunExclusive(

@@ -8,7 +8,10 @@
 // last analysis or calculation left behind.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +20,7 @@
 #include "core/session_views.h"
 #include "core/worksheet.h"
 #include "fitting/decay_curve_analyzer.h"
+#include "fitting/model_comparison.h"
 #include "fitting/stern_volmer_analyzer.h"
 #include "plotting/graph.h"
 #include "plotting/spreadsheet.h"
@@ -85,6 +89,19 @@ class Session {
   // Stern-Volmer data (estimate_command.h).
   CommandStatus mnuEstimateInitialParameters_Click();
   CommandStatus EstimateInitialParameters(AnalysisMethod method);
+  // "Compare Models": on the decay curves once the sheet is normalized,
+  // else on the Stern-Volmer data (compare_command.h).
+  CommandStatus mnuCompareModels_Click();
+  CommandStatus CompareModels(AnalysisMethod method);
+  // The comparison window's STOP: the comparison ends before its next
+  // model.
+  void cmdStopComparison_Click() { comparisonStop_ = true; }
+  // "Use this model" on row `row` of the last comparison.
+  void cmdUseThisModel_Click(std::size_t row);
+  // Called before each model of a comparison and at its end with the
+  // models fitted and the models to fit.
+  std::function<void(int done, int total)> comparisonProgress;
+  const std::optional<ModelComparison>& LastComparison() const { return comparison_; }
 
   // "File" menu. Open and Save as ask for the file; OpenDocument and
   // SaveDocument take it and return whether the document was read or
@@ -154,6 +171,16 @@ class Session {
   const std::string& StatusLine() const { return statusLine_; }
   void SetStatusLine(std::string line) { statusLine_ = std::move(line); }
 
+  // How many comparisons have been stored, so a window sees a new one.
+  std::size_t ComparisonCount() const { return comparisonCount_; }
+  // For the comparison command.
+  void StoreComparison(ModelComparison c) {
+    comparison_ = std::move(c);
+    ++comparisonCount_;
+  }
+  void ClearComparisonStop() { comparisonStop_ = false; }
+  bool ComparisonStopRequested() const { return comparisonStop_; }
+
   // For the workflow functions: record what a command left.
   RunSummary& MutableLastRun() { return lastRun_; }
 
@@ -166,6 +193,9 @@ class Session {
   bool settingsLoaded_ = false;
   RunSummary lastRun_;
   std::string statusLine_;
+  std::optional<ModelComparison> comparison_;
+  bool comparisonStop_ = false;
+  std::size_t comparisonCount_ = 0;
 };
 
 }  // namespace morlan

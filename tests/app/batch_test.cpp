@@ -241,6 +241,35 @@ TEST(BatchEstimate, FromTheStartUpValuesGivesTheExamplesOwnConstants) {
   EXPECT_EQ(Json(refused)["messages"].toArray()[0].toString().toStdString(), "Please Normalize the data.");
 }
 
+TEST(BatchCompare, RanksTheExamplesModelFirstAndWritesNoResultRow) {
+  const QJsonObject o = Json(Batch({"--json", "--compare", "sv", Example("static-dynamic-complex.mrl")}));
+  EXPECT_TRUE(o["results"].toArray().isEmpty());
+  const QJsonObject c = o["comparison"].toObject();
+  EXPECT_EQ(c["analysis"].toString().toStdString(), "sv");
+  const QJsonArray models = c["models"].toArray();
+  ASSERT_EQ(models.size(), 13);
+  const QJsonObject first = models[0].toObject();
+  EXPECT_EQ(first["model"].toInt(), 3);
+  EXPECT_EQ(first["delta_aicc"].toDouble(), 0);
+  EXPECT_EQ(first["group"].toString().toStdString(), "1-step Quenching");
+  EXPECT_NEAR(first["constants"].toObject()["K"].toDouble() / 100, 1, 1e-3);
+  EXPECT_NEAR(first["constants"].toObject()["kq2"].toDouble() / 4e9, 1, 1e-3);
+  EXPECT_GT(first["stderr"].toObject()["kq2"].toDouble(), 0);
+  for (const char* key : {"sse", "n", "p", "aicc", "weight", "r2", "verdict", "warnings"})
+    EXPECT_TRUE(first.contains(key)) << key;
+  double weights = 0;
+  for (const auto& m : models) weights += m.toObject()["weight"].toDouble();
+  EXPECT_NEAR(weights, 1, 1e-12);
+  const QJsonArray nested = c["nested"].toArray();
+  ASSERT_FALSE(nested.isEmpty());
+  for (const auto& t : nested) EXPECT_TRUE(t.toObject().contains("f") && t.toObject().contains("p"));
+
+  const Outcome decay = Batch({"--json", "--compare", "decay", Example("static-dynamic-complex.mrl")});
+  EXPECT_EQ(decay.code, ExitCode::Refused);
+  EXPECT_TRUE(Json(decay)["comparison"].isNull());
+  EXPECT_EQ(Batch({"--compare", "both", "doc.mrl"}).code, ExitCode::Usage);
+}
+
 TEST(BatchExamples, JsonCarriesTheSameDoublesAsTheWorkflowItself) {
   const Outcome o = Batch(
       {"--json", "--model", "3", "--set", "K=30", "--run", "sv", Example("static-dynamic-complex.mrl")});

@@ -122,6 +122,7 @@ TEST(MainWindow, MenusHoldTheirItemsWithTheirShortcuts) {
       {"Stern-Volmer Analysis", {}},
       {"Calc Stern-Volmer with Input param.", QKeySequence(Qt::CTRL | Qt::Key_T)},
       {"Estimate Initial Parameters", {}},
+      {"Compare Models", {}},
       {"Set Parameters", {}},
       {"Help", {}},
       {"About Morlan", {}},

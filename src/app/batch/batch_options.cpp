@@ -91,6 +91,7 @@ std::string TakesCommand() {
   return OrList(names);
 }
 std::string TakesAnything() { return "a value"; }
+std::string TakesCompare() { return "decay or sv"; }
 std::string TakesFigureSize() {
   return "WIDTHxHEIGHT@DPI, the pixels 16 to " + std::to_string(kMaxFigurePixels) + " and the resolution " +
          std::to_string(kMinFigureDpi) + " to " + std::to_string(kMaxFigureDpi);
@@ -188,6 +189,19 @@ constexpr OptionSpec kOptions[] = {
      "command that analyses, from its data (decay curves for\n"
      "decay and calc-decay, else the Stern-Volmer data)",
      nullptr, [](Options& o, const std::string&) { return o.estimate = true; }},
+    {OptionSpec::Group::Commands, "--compare", "decay|sv",
+     "after the --run commands, Compare Models on the decay\n"
+     "curves (normalize first) or the Stern-Volmer data",
+     TakesCompare,
+     [](Options& o, const std::string& v) {
+       if (v == "decay")
+         o.compare = AnalysisMethod::Decay;
+       else if (v == "sv")
+         o.compare = AnalysisMethod::SternVolmer;
+       else
+         return false;
+       return true;
+     }},
     {OptionSpec::Group::Output, "--save", "OUT.mrl", "save the document afterwards", TakesAnything,
      [](Options& o, const std::string& v) {
        o.savePath = v;
@@ -230,7 +244,12 @@ constexpr OptionSpec kOptions[] = {
      "\"iterations\", \"status\", \"statistics\"}], \"results\":\n"
      "[{\"row\", \"Method\", \"Model\", \"KorF\", \"Kq1\", \"Kq2\", \"Kq22\",\n"
      "\"R2\", \"Se\", \"Error\", \"R\"}]}; with --estimate also\n"
-     "\"estimate\": its status line (null when it was refused)",
+     "\"estimate\": its status line (null when it was refused); with\n"
+     "--compare also \"comparison\": {\"analysis\", \"models\": [{\"model\",\n"
+     "\"group\", \"constants\", \"stderr\", \"sse\", \"n\", \"p\", \"aicc\",\n"
+     "\"delta_aicc\", \"weight\", \"r2\", \"verdict\", \"warnings\",\n"
+     "\"undetermined\", \"indistinct\"}], \"nested\": [{\"smaller\",\n"
+     "\"larger\", \"f\", \"p\"}], \"stopped\"}",
      nullptr, [](Options& o, const std::string&) { return o.json = true; }},
     {OptionSpec::Group::Output, "--profile", "", "add 95 % profile-likelihood intervals to the statistics",
      nullptr, [](Options& o, const std::string&) { return o.profile = true; }},

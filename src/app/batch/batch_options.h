@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/model_catalogue.h"
 #include "core/worksheet.h"
 
 namespace morlan::batch {
@@ -62,6 +63,8 @@ struct Options {
   // Estimate Initial Parameters just before the first command that
   // analyses, from that command's data.
   bool estimate = false;
+  // Compare Models after the --run commands, on these data.
+  std::optional<AnalysisMethod> compare;
 };
 
 struct ParseResult {

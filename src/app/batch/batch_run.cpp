@@ -25,6 +25,37 @@ namespace morlan::batch {
 namespace {
 
 inline constexpr char kEstimateName[] = "estimate";
+inline constexpr char kCompareName[] = "compare";
+
+// The comparison as a table: rank, model, ΔAICc, weight, S, the
+// constants with their standard errors, marks; then the F tests.
+std::string ComparisonText(const ModelComparison& c) {
+  std::ostringstream out;
+  out << "  " << (c.analysis == AnalysisMethod::Decay ? "decay curves" : "Stern-Volmer data")
+      << (c.stopped ? " (stopped)" : "") << "\n";
+  for (const ComparedModel& m : c.models) {
+    out << "  model " << m.model;
+    if (!m.fitted) {
+      out << "  cannot be evaluated on these data\n";
+      continue;
+    }
+    out << "  dAICc " << (m.deltaAicc ? JsonNumber(*m.deltaAicc) : "-") << "  weight "
+        << (m.weight ? JsonNumber(*m.weight) : "-") << "  S " << JsonNumber(m.statistics.sse) << "  "
+        << m.verdict;
+    for (std::size_t j = 0; j < m.statistics.parameters.size() && j < m.constants.size(); ++j) {
+      const ParameterStatistics& ps = m.statistics.parameters[j];
+      out << "  " << ConstantName(m.constants[j]) << " " << JsonNumber(ps.value);
+      if (ps.standardError) out << " +- " << JsonNumber(*ps.standardError);
+    }
+    if (m.indistinct) out << "  (cannot be told apart: dAICc <= 2)";
+    if (m.undetermined) out << "  (constants not determined)";
+    out << "\n";
+  }
+  for (const NestedTest& t : c.nested)
+    out << "  F test " << t.smaller << " in " << t.larger << ": F " << (t.F ? JsonNumber(*t.F) : "-")
+        << "  p " << (t.p ? JsonNumber(*t.p) : "-") << "\n";
+  return out.str();
+}
 
 // Records every message with the command that was running when it came.
 class BatchMessageBox : public MessageBox {
@@ -140,10 +171,11 @@ std::string Indent(const std::string& report) {
 // --estimate.
 struct Beside {
   std::optional<std::string> estimate;
+  bool compared = false;  // --compare ran (refused or not)
 };
 
 void PrintText(std::ostream& out, const BatchMessageBox& box, const std::vector<RunRecord>& runs,
-               const Worksheet& ws, const Beside& beside) {
+               const Worksheet& ws, const Beside& beside, const std::optional<ModelComparison>& comparison) {
   auto messagesOf = [&](const std::string& command) {
     for (const auto& e : box.entries)
       if (e.command == command) out << "message: " << e.text << "\n";
@@ -161,11 +193,16 @@ void PrintText(std::ostream& out, const BatchMessageBox& box, const std::vector<
     if (ReachesAnalyzer(r.command) && !r.summary.report.empty()) out << Indent(r.summary.report);
     if (r.statistics) out << "  statistics:\n" << StatisticsText(*r.statistics, "    ");
   }
+  if (beside.compared) {
+    out << "== compare\n";
+    messagesOf(kCompareName);
+    if (comparison) out << ComparisonText(*comparison);
+  }
   out << "== results\n" << ResultTableText(ws);
 }
 
 void PrintJson(std::ostream& out, const BatchMessageBox& box, const std::vector<RunRecord>& runs,
-               const Worksheet& ws, const Beside& beside) {
+               const Worksheet& ws, const Beside& beside, const std::optional<ModelComparison>& comparison) {
   out << "{\"messages\": [";
   for (std::size_t i = 0; i < box.entries.size(); ++i)
     out << (i ? ", " : "") << JsonString(box.entries[i].text);
@@ -191,6 +228,7 @@ void PrintJson(std::ostream& out, const BatchMessageBox& box, const std::vector<
         << ", \"R\": " << JsonNumber(rec.R) << "}";
   }
   out << "]";
+  if (beside.compared) out << ",\n \"comparison\": " << (comparison ? ComparisonJson(*comparison) : "null");
   if (beside.estimate)
     out << ",\n \"estimate\": " << (beside.estimate->empty() ? "null" : JsonString(*beside.estimate));
   out << "}\n";
@@ -346,6 +384,13 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
         break;
       }
     }
+    if (o.compare && code == ExitCode::Ok) {
+      box.current = kCompareName;
+      const std::size_t before = box.entries.size();
+      beside.compared = true;
+      if (session.CompareModels(*o.compare) != CommandStatus::Done || box.entries.size() > before)
+        code = ExitCode::Refused;
+    }
     box.current.clear();
     if (!o.savePath.empty() && !SaveDocument(session.ws, o.savePath, box)) {
       err << "morlan-batch: " << box.entries.back().text << "\n";
@@ -360,9 +405,9 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
     if (!o.csvDir.empty() && !WriteCsv(session, o.csvDir, err)) code = ExitCode::Refused;
   }
   if (o.json)
-    PrintJson(out, box, runs, session.ws, beside);
+    PrintJson(out, box, runs, session.ws, beside, session.LastComparison());
   else
-    PrintText(out, box, runs, session.ws, beside);
+    PrintText(out, box, runs, session.ws, beside, session.LastComparison());
   return code;
 }
 

@@ -88,4 +88,48 @@ std::string StatisticsJson(const FitStatistics& st) {
   return out + "]}";
 }
 
+namespace {
+
+std::string OptionalJson(const std::optional<double>& v) { return v ? JsonNumber(*v) : "null"; }
+
+}  // namespace
+
+std::string ComparisonJson(const ModelComparison& c) {
+  std::string out = "{\"analysis\": ";
+  out += c.analysis == AnalysisMethod::Decay ? "\"decay\"" : "\"sv\"";
+  out += ", \"models\": [";
+  for (std::size_t i = 0; i < c.models.size(); ++i) {
+    const ComparedModel& m = c.models[i];
+    const FitStatistics& st = m.statistics;
+    std::string constants, stderrs;
+    for (std::size_t j = 0; j < st.parameters.size() && j < m.constants.size(); ++j) {
+      const std::string name = JsonString(ConstantName(m.constants[j]));
+      constants += (j ? ", " : "") + name + ": " + JsonNumber(st.parameters[j].value);
+      stderrs += (j ? ", " : "") + name + ": " + OptionalJson(st.parameters[j].standardError);
+    }
+    std::string warnings;
+    for (std::size_t j = 0; j < st.warnings.size(); ++j)
+      warnings += (j ? ", " : "") + JsonString(st.warnings[j]);
+    const ModelEntry* e = FindModel(m.model);
+    out += std::string(i ? "," : "") + "\n   {\"model\": " + std::to_string(m.model) +
+           ", \"group\": " + JsonString(e ? GroupCaption(e->group) : "") + ", \"constants\": {" + constants +
+           "}, \"stderr\": {" + stderrs + "}, \"sse\": " + (m.fitted ? JsonNumber(st.sse) : "null") +
+           ", \"n\": " + (m.fitted ? std::to_string(st.n) : "null") +
+           ", \"p\": " + (m.fitted ? std::to_string(st.p) : "null") + ", \"aicc\": " + OptionalJson(st.aicc) +
+           ", \"delta_aicc\": " + OptionalJson(m.deltaAicc) + ", \"weight\": " + OptionalJson(m.weight) +
+           ", \"r2\": " + OptionalJson(m.r2) + ", \"verdict\": " + JsonString(m.verdict) +
+           ", \"warnings\": [" + warnings + "], \"undetermined\": " + (m.undetermined ? "true" : "false") +
+           ", \"indistinct\": " + (m.indistinct ? "true" : "false") + "}";
+  }
+  out += "],\n  \"nested\": [";
+  for (std::size_t i = 0; i < c.nested.size(); ++i) {
+    const NestedTest& t = c.nested[i];
+    out += std::string(i ? ", " : "") + "{\"smaller\": " + std::to_string(t.smaller) +
+           ", \"larger\": " + std::to_string(t.larger) + ", \"f\": " + OptionalJson(t.F) +
+           ", \"p\": " + OptionalJson(t.p) + "}";
+  }
+  out += std::string("], \"stopped\": ") + (c.stopped ? "true" : "false") + "}";
+  return out;
+}
+
 }  // namespace morlan::batch

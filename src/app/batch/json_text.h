@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "fitting/fit_uncertainty.h"
+#include "fitting/model_comparison.h"
 
 namespace morlan::batch {
 
@@ -21,5 +22,13 @@ std::string JsonNumber(double value);
 // [{"name", "value", "stderr", "ci95", "profile95"}], "correlation",
 // "warnings"}, null for every value that does not exist.
 std::string StatisticsJson(const FitStatistics& statistics);
+
+// The "comparison" object of --compare: {"analysis": "decay" | "sv",
+// "models": [{"model", "group", "constants": {name: value}, "stderr":
+// {name: value}, "sse", "n", "p", "aicc", "delta_aicc", "weight", "r2",
+// "verdict", "warnings", "undetermined", "indistinct"}], "nested":
+// [{"smaller", "larger", "f", "p"}], "stopped"}; names as the result
+// table's columns (K, F, kq1, kq2, kq22).
+std::string ComparisonJson(const ModelComparison& comparison);
 
 }  // namespace morlan::batch

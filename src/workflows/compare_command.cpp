@@ -1,0 +1,75 @@
+#include "workflows/compare_command.h"
+
+#include "core/number_text.h"
+#include "fitting/model_estimation.h"
+#include "workflows/decay_workflow.h"
+#include "workflows/estimate_command.h"
+#include "workflows/sheet_readers.h"
+#include "workflows/stern_volmer_workflow.h"
+#include "workflows/workflow_messages.h"
+
+namespace morlan {
+namespace {
+
+template <class Analyzer>
+CommandStatus CompareAll(Session& s, Analyzer& analyzer, const QuenchingRatios& ratios) {
+  s.ClearComparisonStop();
+  ModelComparison c = CompareModels(analyzer, ratios, [&s](int done, int total) {
+    if (s.comparisonProgress) s.comparisonProgress(done, total);
+    if (done == total) return true;
+    s.views.pump.ProcessPendingEvents();
+    return !s.ComparisonStopRequested();
+  });
+  s.SetStatusLine(ComparisonStatusLine(c));
+  s.StoreComparison(std::move(c));
+  return CommandStatus::Done;
+}
+
+CommandStatus CompareSternVolmer(Session& s) {
+  PrivateWindows w;
+  frmSternVolmerAnalyzer analyzer(w.view, w.pump, w.messages, w.mainWindow);
+  analyzer.setLogMode(1);
+  QuenchingRatios ratios;
+  if (const CommandStatus read = ReadForSternVolmer(s, analyzer, ratios); read != CommandStatus::Done)
+    return read;
+  return CompareAll(s, analyzer, ratios);
+}
+
+CommandStatus CompareDecay(Session& s) {
+  if (RefusedUnlessNormalized(s)) return CommandStatus::Refused;
+  PrivateWindows w;
+  frmDecayCurveAnalyzer analyzer(s.ws, w.view, w.pump, w.messages, w.mainWindow);
+  analyzer.setConcentrationofProbe(LeadingNumber(s.ws.panel.Text(PanelField::ConcProbe)));
+  return CompareAll(s, analyzer, LifetimeRatios(s.ws));
+}
+
+}  // namespace
+
+std::string ComparisonStatusLine(const ModelComparison& c) {
+  std::string line = std::string("Models compared on the ") +
+                     (c.analysis == AnalysisMethod::Decay ? "decay curves" : "Stern-Volmer data");
+  if (!c.models.empty() && c.models.front().deltaAicc)
+    line += ": model " + std::to_string(c.models.front().model) + " ranks first";
+  if (c.stopped) line += " (stopped)";
+  return line + ".";
+}
+
+CommandStatus RunCompareModels(Session& s, AnalysisMethod method) {
+  return method == AnalysisMethod::Decay ? CompareDecay(s) : CompareSternVolmer(s);
+}
+
+void UseComparedModel(Session& s, std::size_t row) {
+  const auto& comparison = s.LastComparison();
+  if (!comparison || row >= comparison->models.size()) return;
+  const ComparedModel& m = comparison->models[row];
+  if (!m.fitted) return;
+  s.opnModel_Click(m.model);
+  // Every constant of a compared model was free, so parameter j is slot
+  // j + 1.
+  for (std::size_t j = 0; j < m.statistics.parameters.size(); ++j) {
+    const ModelSlot* slot = FindSlot(m.model, comparison->analysis, static_cast<int>(j + 1));
+    if (slot) s.FieldEdited(slot->field, EstimateText(m.statistics.parameters[j].value));
+  }
+}
+
+}  // namespace morlan

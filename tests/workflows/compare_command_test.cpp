@@ -1,0 +1,140 @@
+#include "workflows/compare_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "core/number_text.h"
+#include "fitting/model_estimation.h"
+#include "fitting/stern_volmer_models.h"
+#include "quenching_sheets.h"
+#include "session_fixture.h"
+
+namespace morlan {
+namespace {
+
+using test::SessionFixture;
+
+struct Truth {
+  int model;
+  ParamVector p;
+};
+
+constexpr Truth kTruths[] = {
+    {1, {0, 5e9, 0, 0}},    {2, {0, 50, 1e7, 2e9}},  {3, {0, 12, 3e9, 0}},  {4, {0, 50, 1e8, 0}},
+    {5, {0, 40, 0, 0}},     {6, {0, 10, 1e8, 3e9}},  {7, {0, 12, 3e9, 0}},  {8, {0, 10, 1e8, 0}},
+    {9, {0, 20, 0, 0}},     {10, {0, 10, 1e8, 3e9}}, {11, {0, 10, 1e8, 0}}, {12, {0, 0.5, 1e9, 8e9}},
+    {13, {0, 0.5, 3e9, 0}},
+};
+
+constexpr double kTau0 = test::kTau0Ns * 1e-9;
+
+// Ten concentrations 0..45 mM, Φ with 1 % noise.
+void TypeNoisySheet(SessionFixture& f, const Truth& t, unsigned seed) {
+  std::mt19937 engine(seed);
+  std::normal_distribution<double> noise;
+  f.TypeColumn(1, 0, {{1, test::kTau0Ns}}, 1);
+  for (int c = 2; c <= 10; ++c) {
+    const double Q = 0.005 * (c - 1);
+    const double ratio = SternVolmerRelation(t.model, t.p, kTau0, test::kCp, Q);
+    f.ws.SetCellText(1, c, test::Typed(Q));
+    f.ws.SetCellText(9, c, test::Typed(1 / ratio * (1 + 0.01 * noise(engine))));
+  }
+}
+
+// The lowest residual sum of `model` on the session's sheet that the
+// Stern-Volmer analysis reaches from many starts: the truth and 24 random
+// starts over the constants' bounds, run far past the panel's tolerance.
+double MultiStartMinimum(SessionFixture& f, int model, const Truth& truth) {
+  std::mt19937 engine(11);
+  double best = INFINITY;
+  f.session.opnModel_Click(model);
+  f.session.FieldEdited(PanelField::Iteration, "300");
+  f.session.FieldEdited(PanelField::Tolerance, "1e-12");
+  for (int start = 0; start <= 24; ++start) {
+    for (int k = 1; k <= ConstantCount(model, AnalysisMethod::SternVolmer); ++k) {
+      const ModelSlot* slot = FindSlot(model, AnalysisMethod::SternVolmer, k);
+      if (!slot) continue;
+      const SearchBounds b = BoundsOf(slot->field);
+      const double v =
+          start == 0 && model == truth.model
+              ? truth.p[k]
+              : std::exp(std::uniform_real_distribution<double>(std::log(b.low), std::log(b.high))(engine));
+      f.session.FieldEdited(slot->field, test::Typed(v));
+    }
+    f.session.mnuSternVolmerAnalysis_Click();
+    const double S = ResidualSum(f.session.SternVolmerAnalyzer);
+    if (S < best) best = S;
+  }
+  return best;
+}
+
+TEST(CompareModels, ReachesTheLowestSumOfEveryModelAndNeverRanksAnUndeterminedOneFirst) {
+  for (const Truth& t : kTruths) {
+    for (const unsigned seed : {3u, 4u}) {
+      SessionFixture f;
+      TypeNoisySheet(f, t, seed);
+      ASSERT_EQ(f.session.CompareModels(AnalysisMethod::SternVolmer), CommandStatus::Done);
+      const ModelComparison& c = *f.session.LastComparison();
+      ASSERT_EQ(c.models.size(), 13u);
+      EXPECT_EQ(f.ws.ResultRowEnd, 1);  // the comparison writes no result row
+      // The first-ranked model is one whose constants the data determine,
+      // unless none is.
+      bool anyDetermined = false;
+      for (const ComparedModel& m : c.models) anyDetermined = anyDetermined || (m.fitted && !m.undetermined);
+      if (anyDetermined) {
+        EXPECT_FALSE(c.models.front().undetermined);
+      }
+      // Every model's sum is the lowest a multi-start search finds: checked
+      // for the true model and one other per document (all of them would
+      // take long), a different other for each draw.
+      const int other = static_cast<int>((static_cast<unsigned>(t.model) + seed) % 13) + 1;
+      for (const ComparedModel& m : c.models) {
+        if (!m.fitted || (m.model != t.model && m.model != other)) continue;
+        const double reference = MultiStartMinimum(f, m.model, t);
+        EXPECT_LE(m.statistics.sse, reference * (1 + 1e-6))
+            << "model " << m.model << " on data of model " << t.model << " seed " << seed;
+      }
+    }
+  }
+}
+
+TEST(CompareModels, RefusesLikeTheAnalysisAndUseThisModelFillsThePanel) {
+  SessionFixture empty;
+  EXPECT_EQ(empty.session.CompareModels(AnalysisMethod::SternVolmer), CommandStatus::Refused);
+  EXPECT_EQ(empty.Messages().back(), "You must input intensity data.");
+  EXPECT_EQ(empty.session.CompareModels(AnalysisMethod::Decay), CommandStatus::Refused);
+  EXPECT_EQ(empty.Messages().back(), "Please Normalize the data.");
+  EXPECT_FALSE(empty.session.LastComparison());
+
+  SessionFixture f;
+  test::TypeIntensities(f, {{1, test::kTau0Ns}}, [](double Q) { return 1 + 5e9 * kTau0 * Q; });
+  ASSERT_EQ(f.session.CompareModels(AnalysisMethod::SternVolmer), CommandStatus::Done);
+  const ModelComparison& c = *f.session.LastComparison();
+  std::size_t row = 0;
+  while (row < c.models.size() && c.models[row].model != 1) ++row;
+  ASSERT_LT(row, c.models.size());
+  UseComparedModel(f.session, row);
+  EXPECT_EQ(f.ws.Model, 1);
+  EXPECT_TRUE(test::NearFit(LeadingNumber(f.ws.panel.Text(PanelField::kq2)), 5e9));
+}
+
+TEST(CompareModels, StopsBeforeTheNextModelWhenAskedWhileEventsRun) {
+  SessionFixture f;
+  test::TypeIntensities(f, {{1, test::kTau0Ns}}, [](double Q) { return 1 + 5e9 * kTau0 * Q; });
+  int reports = 0;
+  f.session.comparisonProgress = [&](int done, int) {
+    ++reports;
+    if (done == 3) f.session.cmdStopComparison_Click();
+  };
+  ASSERT_EQ(f.session.CompareModels(AnalysisMethod::SternVolmer), CommandStatus::Done);
+  const ModelComparison& c = *f.session.LastComparison();
+  EXPECT_TRUE(c.stopped);
+  EXPECT_EQ(c.models.size(), 3u);
+  EXPECT_EQ(reports, 5);  // before each of four models, and at the end
+}
+
+}  // namespace
+}  // namespace morlan

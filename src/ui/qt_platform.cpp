@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 #include <algorithm>
@@ -31,6 +32,10 @@ SaveAnswer QtSaveQuestion::Ask(const std::string& text) {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Morlan"), QString::fromStdString(text),
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_.data());
   box.setDefaultButton(QMessageBox::Save);
+  // Alt access keys: S, D, C.
+  box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+  box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+  box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
   box.setEscapeButton(QMessageBox::Cancel);
   box.setWindowModality(Qt::ApplicationModal);
   switch (box.exec()) {

@@ -34,7 +34,14 @@ constexpr double kPolishIterations = 30;
 // fraction: along a flat valley (a constant that acts on the data only
 // slightly) the steps gain little each and many are needed.
 constexpr double kSettled = 1e-15;
+// Every start descends this many steps; the kFinalists best of them then
+// go on to kDescentIterations.
+constexpr int kScoutIterations = 20;
+constexpr std::size_t kFinalists = 3;
 constexpr int kDescentIterations = 200;
+// The coarse search takes its points in runs of this many neighbours (one
+// call of the model per run, which shares what depends on the column).
+constexpr std::size_t kSearchRun = 10;
 constexpr double kLogStep = 1e-7;
 constexpr double kMaxDamping = 1e10;
 // The descent may leave the search's bounds by this factor, no further: a
@@ -106,12 +113,13 @@ template <class Analyzer>
 double CoarseSumAt(const Analyzer& analyzer, const ParamVector& slots) {
   const std::size_t n = analyzer.FittedPointCount();
   if (n <= kSearchPoints) return SumAt(analyzer, slots);
-  const std::size_t stride = (n + kSearchPoints - 1) / kSearchPoints;
+  const std::size_t stride = kSearchRun * ((n + kSearchPoints - 1) / kSearchPoints);
+  std::array<double, kSearchRun> r{};
   double S = 0;
   for (std::size_t i = 0; i < n; i += stride) {
-    double r = 0;
-    analyzer.FittedResiduals(slots, i, i + 1, &r);
-    S += r * r;
+    const std::size_t end = std::min(n, i + kSearchRun);
+    analyzer.FittedResiduals(slots, i, end, r.data());
+    for (std::size_t j = 0; j < end - i; ++j) S += r[j] * r[j];
   }
   return S;
 }
@@ -228,8 +236,17 @@ class Search {
       Seeds(best);
     }
     Candidate winner{std::numeric_limits<double>::infinity(), work_.Param};
-    for (const Candidate& c : best) {
-      const Candidate descended = Descend(c.slots);
+    // A small problem descends from every start to the end; a large one
+    // scouts first.
+    const bool small = view_->FittedPointCount() <= kSearchPoints;
+    std::vector<Candidate> scouted;
+    for (const Candidate& c : best)
+      scouted.push_back(Descend(c.slots, small ? kDescentIterations : kScoutIterations));
+    std::sort(scouted.begin(), scouted.end(),
+              [](const Candidate& x, const Candidate& y) { return x.S < y.S; });
+    if (!small && scouted.size() > kFinalists) scouted.resize(kFinalists);
+    for (const Candidate& c : scouted) {
+      const Candidate descended = Descend(c.slots, kDescentIterations);
       if (descended.S < winner.S) winner = descended;
     }
     if (!std::isfinite(winner.S)) return result;
@@ -312,7 +329,7 @@ class Search {
   // damping keeps a step from a coarse start from overshooting into a
   // region where the model cannot be evaluated, which the undamped
   // iteration would take in full.
-  Candidate Descend(const ParamVector& start) {
+  Candidate Descend(const ParamVector& start, int iterations) {
     const std::size_t n = view_->FittedPointCount();
     const std::int32_t p = static_cast<std::int32_t>(free_.size());
     std::vector<double> r(n), stepped(n);
@@ -320,7 +337,7 @@ class Search {
     Candidate best{SumAt(*view_, start), start};
     if (!std::isfinite(best.S)) return best;
     double lambda = 1e-3;
-    for (int iteration = 0; iteration < kDescentIterations; ++iteration) {
+    for (int iteration = 0; iteration < iterations; ++iteration) {
       view_->FittedResiduals(best.slots, 0, n, r.data());
       for (std::int32_t m = 0; m < p; ++m) {
         ParamVector moved = best.slots;

@@ -24,7 +24,6 @@
 #include "core/model_catalogue.h"
 #include "workflows/document_keeper.h"
 #include "workflows/editing.h"
-#include "workflows/normalization.h"
 #include "workflows/session.h"
 
 namespace morlan {
@@ -170,7 +169,7 @@ void MainWindow::BuildMenus() {
       {"Edit", "Cut", Qt::CTRL | Qt::Key_X, Call<&Session::mnuCut_Click>, nullptr},
       {"Edit", "Copy", Qt::CTRL | Qt::Key_C, Call<&Session::mnuCopy_Click>, nullptr},
       {"Edit", "Paste", Qt::CTRL | Qt::Key_V, Call<&Session::mnuPaste_Click>, nullptr},
-      {"Calc", "Normalization", kNone, nullptr, &MainWindow::CalcNormalization},
+      {"Calc", "Normalization", kNone, Call<&Session::mnuNormalization_Click>, nullptr},
       {"Calc", "Decay Curve Analysis", kNone, Call<&Session::mnuDecayCurveAnalysis_Click>, nullptr},
       {"Calc", "Calc Decay Curve with input param.", Qt::CTRL | Qt::Key_D,
        Call<&Session::mnuCalcDecayCurve_Click>, nullptr},
@@ -220,7 +219,6 @@ void MainWindow::BuildMenus() {
     RunKeeper([&path](DocumentKeeper& k) { k.OpenPath(path); });
   });
   setAcceptDrops(true);
-  statusBar()->hide();
 }
 
 void MainWindow::Put(QWidget* widget, int left, int top, int width, int height, Grow grow) {
@@ -397,16 +395,6 @@ void MainWindow::RequestQuit() {
 
 void MainWindow::RunKeeper(const std::function<void(DocumentKeeper&)>& command) {
   if (keeper_) Run([this, &command] { command(*keeper_); });
-}
-
-void MainWindow::CalcNormalization() {
-  Run([this] {
-    const bool done = session_->mnuNormalization_Click() == CommandStatus::Done;
-    // The status line appears only while it has something to say.
-    const std::string notes = done ? NegativeAmplitudeNotes(session_->ws) : std::string();
-    statusBar()->setVisible(!notes.empty());
-    statusBar()->showMessage(QString::fromStdString(notes).replace(QLatin1Char('\n'), QStringLiteral("   ")));
-  });
 }
 
 void MainWindow::EditUndo() {
@@ -641,8 +629,13 @@ void MainWindow::ShowStatusLine() {
   // window keeps its laid-out size until then.
   const QString line = QString::fromStdString(session_->StatusLine());
   if (line.isEmpty() && !statusBar_) return;
-  if (!statusBar_) statusBar_ = statusBar();
-  if (statusBar_->currentMessage() != line) statusBar_->showMessage(line);
+  if (!statusBar_) {
+    statusBar_ = statusBar();
+    statusBar_->show();  // made after the window was shown
+  }
+  // Lines are shown side by side.
+  const QString shown = QString(line).replace(QLatin1Char('\n'), QStringLiteral("   "));
+  if (statusBar_->currentMessage() != shown) statusBar_->showMessage(shown);
 }
 
 void MainWindow::OnSheetClick() {

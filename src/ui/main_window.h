@@ -114,7 +114,6 @@ class MainWindow : public QMainWindow {
   void FileOpen();
   void FileSave();
   void FileSaveAs();
-  void CalcNormalization();
   void EditUndo();
   void EditRedo();
 

@@ -70,6 +70,11 @@ CommandStatus RunNormalization(Session& s) {
   if (const CommandStatus checked = CheckAmplitudes(s); checked != CommandStatus::Done) return stop(checked);
 
   ws.Normalized = true;
+  // A negative amplitude is accepted; the status line says where it is,
+  // and no longer once the data have none.
+  if (std::string notes = NegativeAmplitudeNotes(ws);
+      !notes.empty() || s.StatusLine().find(kNegativeAmplitudeNote) != std::string::npos)
+    s.SetStatusLine(std::move(notes));
   for (int j = 1; j <= ws.DataCount; ++j) {
     DataColumn& col = ws.DataColumns[static_cast<std::size_t>(j)];
     const double S = AmplitudeSum(col);
@@ -103,7 +108,7 @@ std::string NegativeAmplitudeNotes(const Worksheet& ws) {
       negative = negative || col.A[static_cast<std::size_t>(k)] < 0;
     if (!negative) continue;
     if (!notes.empty()) notes += '\n';
-    notes += "Column " + std::to_string(j) + " has a negative amplitude.";
+    notes += "Column " + std::to_string(j) + kNegativeAmplitudeNote;
   }
   return notes;
 }

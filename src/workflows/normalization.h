@@ -25,5 +25,6 @@ CommandStatus RunNormalization(Session& s);
 // "Column N has a negative amplitude." for each data column read with a
 // negative amplitude (accepted, but seldom meant), joined by line feeds.
 std::string NegativeAmplitudeNotes(const Worksheet& ws);
+inline constexpr char kNegativeAmplitudeNote[] = " has a negative amplitude.";
 
 }  // namespace morlan

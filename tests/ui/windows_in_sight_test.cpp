@@ -164,7 +164,7 @@ TEST(WindowsInSight, TheStatusLineNamesANegativeAmplitudeAfterNormalization) {
   DesktopFixture f;
   TypeDynamicQuenching(f.ws(), 5e9);
   f.Menu("Normalization");
-  EXPECT_FALSE(f.main().statusBar()->isVisible());
+  EXPECT_EQ(f.session().StatusLine(), "");
   f.ws().SetCellText(2, 3, "2");
   f.ws().SetCellText(5, 3, "-0.5");
   f.ws().SetCellText(6, 3, "1");

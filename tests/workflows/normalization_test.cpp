@@ -174,9 +174,11 @@ TEST(Normalization, ANegativeAmplitudeIsAcceptedAndNamedInTheStatusLine) {
   f.TypeColumn(3, 0.02, {{1, 5}});
   ASSERT_EQ(f.session.mnuNormalization_Click(), CommandStatus::Done);
   EXPECT_EQ(NegativeAmplitudeNotes(f.ws), "Column 2 has a negative amplitude.");
+  EXPECT_EQ(f.session.StatusLine(), "Column 2 has a negative amplitude.");
   f.ws.SetCellText(5, 2, "1");
   ASSERT_EQ(f.session.mnuNormalization_Click(), CommandStatus::Done);
   EXPECT_EQ(NegativeAmplitudeNotes(f.ws), "");
+  EXPECT_EQ(f.session.StatusLine(), "");
 }
 
 }  // namespace

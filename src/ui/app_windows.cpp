@@ -103,6 +103,18 @@ AppWindows::AppWindows(Services services)
   const WindowRect mainRect = main_->Window().OuterRect();
   table1_->Window().Move(0, mainRect.left + mainRect.width);
   table2_->Window().Move(5000, mainRect.left + mainRect.width);
+  // Once shown, right of the main window as wide as it has become (its
+  // columns widen to their texts after start-up), the second table under
+  // the first while that one is shown.
+  table1_->SetFirstPlace([this] {
+    const QRect m = main_->frameGeometry();
+    return QPoint(m.right() + 1, m.top());
+  });
+  table2_->SetFirstPlace([this] {
+    const QRect m = main_->frameGeometry();
+    if (table1_->isVisible()) return QPoint(m.right() + 1, table1_->frameGeometry().bottom() + 1);
+    return QPoint(m.right() + 1, graph2_->frameGeometry().top());
+  });
   comparison_ = std::make_unique<ComparisonWindow>();
   comparison_->Attach(*session_);
   Connect();

@@ -8,6 +8,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
 #include <algorithm>
 
 #include "plotting/spreadsheet.h"
@@ -120,6 +122,24 @@ void TableWindow::resizeEvent(QResizeEvent* event) {
   if (event->spontaneous() && isVisible()) userSized_ = true;
   QWidget::resizeEvent(event);
   LayOut();
+}
+
+void TableWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!firstPlace_) return;
+  // After the window manager has mapped and framed the window (it places a
+  // new window where it was asked before the show).
+  QTimer::singleShot(250, this, [this, place = std::move(firstPlace_)] {
+    const QPoint at = place();
+    move(at);
+    // Narrower rather than moved back over the windows to its left.
+    if (const QScreen* s = screen()) {
+      const int frame = frameGeometry().width() - width();
+      const int room = s->availableGeometry().right() + 1 - at.x() - frame;
+      if (room >= minimumWidth() && width() > room) resize(room, height());
+    }
+  });
+  firstPlace_ = {};
 }
 
 void TableWindow::LayOut() {

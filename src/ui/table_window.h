@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "core/platform.h"
@@ -49,9 +50,13 @@ class TableWindow : public QWidget {
   // Where "Export CSV..." asks (null: the dialog of SetSpreadSheet); it
   // must outlive the window.
   void SetExportDialog(FileDialog* files) { exportFiles_ = files; }
+  // Where the window's outer top-left goes when it is first shown (the
+  // windows around it have their final size only then); empty: where it is.
+  void SetFirstPlace(std::function<QPoint()> place) { firstPlace_ = std::move(place); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void LayOut();
@@ -73,6 +78,7 @@ class TableWindow : public QWidget {
   GridView* view_ = nullptr;
   bool filled_ = false;
   bool userSized_ = false;
+  std::function<QPoint()> firstPlace_;
 };
 
 }  // namespace morlan

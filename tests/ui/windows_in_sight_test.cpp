@@ -4,6 +4,7 @@
 // stays from one run to the next.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -140,6 +141,24 @@ TEST(WindowsInSight, EveryWindowOfASessionIsOnTheScreen) {
   if (qApp->devicePixelRatio() == 1) {
     EXPECT_FALSE(f.app->table1().frameGeometry().intersects(f.app->graph1().frameGeometry()));
   }
+}
+
+TEST(WindowsInSight, TablesOpenBesideTheMainWindowAsItHasBecomeTheSecondUnderTheFirst) {
+  DesktopFixture f;
+  TypeDynamicQuenching(f.ws(), 5e9);
+  f.Menu("Normalization");
+  f.Menu("Decay Curve Analysis");
+  // The first placement waits until the window manager has framed the window.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 400) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  const QRect main = f.app->mainWindow().frameGeometry();
+  const QRect table1 = f.app->table1().frameGeometry();
+  const QRect table2 = f.app->table2().frameGeometry();
+  ASSERT_TRUE(f.app->table1().isVisible() && f.app->table2().isVisible());
+  EXPECT_GT(table1.left(), main.right());
+  EXPECT_FALSE(table1.intersects(table2)) << table1.bottom() << " " << table2.top();
+  EXPECT_TRUE(f.app->table1().screen()->availableGeometry().contains(table1));
 }
 
 TEST(WindowsInSight, ARefusalBringsItsCellIntoSight) {

@@ -151,7 +151,11 @@ TEST(WindowsInSight, TablesOpenBesideTheMainWindowAsItHasBecomeTheSecondUnderThe
   // The first placement waits until the window manager has framed the window.
   QElapsedTimer waited;
   waited.start();
-  while (waited.elapsed() < 400) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  auto placed = [&f] {
+    return f.app->table1().frameGeometry().left() > f.app->mainWindow().frameGeometry().right() &&
+           !f.app->table1().frameGeometry().intersects(f.app->table2().frameGeometry());
+  };
+  while (!placed() && waited.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
   const QRect main = f.app->mainWindow().frameGeometry();
   const QRect table1 = f.app->table1().frameGeometry();
   const QRect table2 = f.app->table2().frameGeometry();

@@ -14,6 +14,7 @@
 #include "app/batch/batch_options.h"
 #include "app/batch/batch_run.h"
 #include "app/batch/json_text.h"
+#include "support/file_bytes.h"
 #include "support/recording_views.h"
 #include "workflows/document_commands.h"
 #include "workflows/session.h"
@@ -557,10 +558,7 @@ TEST(BatchOutput, WritesFigureViewsAndCsvTables) {
                         "Graph2-residuals.png", "Graph2-residuals.svg", "Graph2-residuals.pdf",
                         "SpreadSheet1.csv", "SpreadSheet2.csv", "Results.csv"})
     EXPECT_GT(std::filesystem::file_size(dir / f), 0u) << f;
-  std::ifstream results(dir / "Results.csv", std::ios::binary);
-  std::ostringstream bytes;  // not istreambuf_iterator: GCC 12 -O3 falsely warns (-Wnull-dereference)
-  bytes << results.rdbuf();
-  const std::string text = bytes.str();
+  const std::string text = morlan::test::FileBytes(dir / "Results.csv");
   EXPECT_EQ(text.rfind("Method,Model,K or F,", 0), 0u) << text;
   EXPECT_NE(text.find("\r\nDecay,12,"), std::string::npos) << text;
   EXPECT_NE(text.find("\r\nSV,12,"), std::string::npos) << text;

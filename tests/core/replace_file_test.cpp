@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/file_bytes.h"
+
 namespace morlan {
 namespace {
 
@@ -26,12 +28,7 @@ class ReplaceFile : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  static std::string Contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string Contents(const fs::path& p) { return morlan::test::FileBytes(p); }
   std::size_t FilesInDir() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
   }

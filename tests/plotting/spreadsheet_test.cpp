@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "support/csv_reader.h"
+#include "support/file_bytes.h"
 #include "support/recording_platform.h"
 
 namespace morlan {
@@ -28,12 +29,7 @@ struct SpreadSheetFixture : ::testing::Test {
   }
 };
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadFile(const std::filesystem::path& path) { return morlan::test::FileBytes(path); }
 
 using SpreadSheetCopy = SpreadSheetFixture;
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "support/file_bytes.h"
 #include "support/recording_platform.h"
 
 namespace morlan {
@@ -91,12 +92,7 @@ class DocumentCommands : public ::testing::Test {
     std::ofstream(p, std::ios::binary) << bytes;
     return p.string();
   }
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string Contents(const std::string& path) { return morlan::test::FileBytes(path); }
   // Work that a failed Open must not touch.
   void SomeWork() {
     ws.SetCellText(1, 1, "0");

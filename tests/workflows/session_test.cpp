@@ -10,6 +10,7 @@
 
 #include "quenching_sheets.h"
 #include "session_fixture.h"
+#include "support/file_bytes.h"
 #include "workflows/workflow_messages.h"
 
 namespace morlan {
@@ -148,12 +149,7 @@ TEST(Session, DocumentEditAndResultCommandsWorkOnItsWorksheet) {
 
 std::string FirstMessage(const SessionFixture& f) { return f.Messages().empty() ? "" : f.Messages().front(); }
 
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using morlan::test::FileBytes;
 
 // A document from another writer may give the sheet fewer columns than the
 // program's own 21: the commands work on the columns it has.

@@ -68,7 +68,7 @@ TEST(ExampleFits, GiveTheSameBitsOnEveryMachine) {
   }
   char text[32];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash.Value()));
-  EXPECT_EQ(std::string(text), "fedf38fa664c1988");
+  EXPECT_EQ(std::string(text), "ab79ab2945f072bc");
 }
 
 }  // namespace

@@ -52,10 +52,25 @@ frmDecayCurveAnalyzer::Points frmDecayCurveAnalyzer::FittedPoints() const {
   return points;
 }
 
+void frmDecayCurveAnalyzer::FittedResiduals(const ParamVector& slots, std::span<const PointRange> ranges,
+                                            double* out) const {
+  const Points points = FittedPoints();
+  const ParamVector p = EffectiveParameters(slots);
+  DecayCache cache(ws_.DataColumns[1].Time.data(), points.longest);
+  for (const auto& [begin, end] : ranges) {
+    points.Residuals(p, begin, end, out, cache);
+    out += end - begin;
+  }
+}
+
 void frmDecayCurveAnalyzer::Points::Residuals(const ParamVector& slots, std::size_t begin, std::size_t end,
                                               double* out) const {
-  const ParamVector p = decay.EffectiveParameters(slots);
   DecayCache cache(decay.ws_.DataColumns[1].Time.data(), longest);
+  Residuals(decay.EffectiveParameters(slots), begin, end, out, cache);
+}
+
+void frmDecayCurveAnalyzer::Points::Residuals(const ParamVector& p, std::size_t begin, std::size_t end,
+                                              double* out, DecayCache& cache) const {
   for (const Span& span : spans) {
     const std::size_t from = std::max(begin, span.first), to = std::min(end, span.first + span.count);
     if (from >= to) continue;

@@ -17,7 +17,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/model_functions.h"
@@ -26,6 +28,9 @@
 #include "fitting/decay_models.h"
 
 namespace morlan {
+
+// Points [first, second) of a fit.
+using PointRange = std::pair<std::size_t, std::size_t>;
 
 class frmDecayCurveAnalyzer : public AnalyzerBase, public DecayModelFunction {
  public:
@@ -66,6 +71,11 @@ class frmDecayCurveAnalyzer : public AnalyzerBase, public DecayModelFunction {
   // out[0..end - begin) (safe to call from several threads at once).
   std::size_t FittedPointCount() const;
   void FittedResiduals(const ParamVector& slots, std::size_t begin, std::size_t end, double* out) const;
+  // The same for each range [first, second) of `ranges` in turn, one
+  // after the other into out, with the same bits: the columns' shared
+  // decays are computed once for all of them, where one call per range
+  // would compute them over whole columns for every range.
+  void FittedResiduals(const ParamVector& slots, std::span<const PointRange> ranges, double* out) const;
 
  private:
   // Points 0..LastPoint of columns 2..DataCount, one after the other, as
@@ -82,6 +92,9 @@ class frmDecayCurveAnalyzer : public AnalyzerBase, public DecayModelFunction {
     std::size_t longest = 0;  // points of the longest column
     std::size_t Count() const { return total; }
     void Residuals(const ParamVector& slots, std::size_t begin, std::size_t end, double* out) const;
+    // Points [begin, end) at the model's own constants p, sharing `cache`.
+    void Residuals(const ParamVector& p, std::size_t begin, std::size_t end, double* out,
+                   DecayCache& cache) const;
   };
   Points FittedPoints() const;
 

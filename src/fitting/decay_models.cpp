@@ -71,24 +71,25 @@ std::vector<double> PoissonWeights(double p1, double Q, double E, double coverag
   return weights;
 }
 
-// PoissonWeights, kept for the last kRecentWeights (K, Q) this thread asked
+// PoissonWeights, kept for up to kRecentWeights (K, Q) this thread asked
 // for: the passes of an iteration that step kq1 or kq2 ask again for the
-// same K in every column. The reference stays valid until as many other
-// (K, Q) have been asked for.
-constexpr std::size_t kRecentWeights = 64;
+// same K in every column. The reference stays valid until the next call.
+constexpr std::size_t kRecentWeights = 512;  // a power of two
 const std::vector<double>& RecentPoissonWeights(double p1, double Q, double E, double coverage) {
   struct Entry {
     std::uint64_t p1 = 0, Q = 0;
     double coverage = -1;
     std::vector<double> weights;
   };
+  // Each (K, Q) has one place, found from its bits: a search over starting
+  // values asks for a dozen K at every Q in turn, more than a short list
+  // keeps.
   thread_local std::array<Entry, kRecentWeights> recent;
-  thread_local std::size_t next = 0;
   const auto k = std::bit_cast<std::uint64_t>(p1), q = std::bit_cast<std::uint64_t>(Q);
-  for (const Entry& e : recent)
-    if (e.coverage == coverage && e.p1 == k && e.Q == q) return e.weights;
-  Entry& e = recent[next];
-  next = (next + 1) % kRecentWeights;
+  std::uint64_t hash = (k ^ (q * 0x9e3779b97f4a7c15u)) * 0xff51afd7ed558ccdu;
+  hash ^= hash >> 32;
+  Entry& e = recent[hash & (kRecentWeights - 1)];
+  if (e.coverage == coverage && e.p1 == k && e.Q == q) return e.weights;
   e = Entry{k, q, coverage, PoissonWeights(p1, Q, E, coverage)};
   return e.weights;
 }
@@ -219,8 +220,15 @@ DecayCache::DecayCache(const double* grid, std::size_t n) : grid_(grid), n_(n) {
 
 const double* DecayCache::Get(double rate) {
   const auto bits = std::bit_cast<std::uint64_t>(rate);
-  for (const Entry& e : entries_)
-    if (e.rate == bits) return e.values.data();
+  const std::size_t count = entries_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = next_ + i < count ? next_ + i : next_ + i - count;
+    if (entries_[at].rate == bits) {
+      next_ = at + 1;
+      return entries_[at].values.data();
+    }
+  }
+  next_ = count + 1;
   Entry& e = entries_.emplace_back(Entry{bits, std::vector<double>(n_)});
   Decay(rate, grid_, n_, e.values.data());
   return e.values.data();

@@ -44,6 +44,9 @@ class DecayCache {
   const double* grid_;
   std::size_t n_;
   std::vector<Entry> entries_;
+  // Where the search for the next rate begins: the columns of a pass ask
+  // for the same rates in the same order (the Poisson terms one by one).
+  std::size_t next_ = 0;
 };
 
 // The same at the n times t[0..n), into I[0..n), bit for bit as

@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 
 #include "core/elementary.h"
 #include "core/model_catalogue.h"
 #include "fitting/gaussian_elimination.h"
+#include "fitting/parallel_passes.h"
 #include "fitting/silent_window.h"
 
 namespace morlan {
@@ -42,6 +44,8 @@ constexpr int kDescentIterations = 200;
 // The coarse search takes its points in runs of this many neighbours (one
 // call of the model per run, which shares what depends on the column).
 constexpr std::size_t kSearchRun = 10;
+// Coarse sums handed to a thread at a time.
+constexpr std::size_t kSumsPerTask = 16;
 constexpr double kLogStep = 1e-7;
 constexpr double kMaxDamping = 1e10;
 // The descent may leave the search's bounds by this factor, no further: a
@@ -78,6 +82,17 @@ struct LogView {
   void FittedResiduals(const ParamVector& logs, std::size_t begin, std::size_t end, double* out) const {
     analyzer.FittedResiduals(Slots(logs), begin, end, out);
   }
+  // Each of `ranges` in turn, one after the other into out.
+  void FittedResiduals(const ParamVector& logs, std::span<const PointRange> ranges, double* out) const {
+    if constexpr (std::is_same_v<Analyzer, frmDecayCurveAnalyzer>) {
+      analyzer.FittedResiduals(Slots(logs), ranges, out);
+    } else {
+      for (const auto& [begin, end] : ranges) {
+        analyzer.FittedResiduals(Slots(logs), begin, end, out);
+        out += end - begin;
+      }
+    }
+  }
 };
 
 // The analyzer's fitted points seen from `base`: iteration slot m + 1
@@ -108,19 +123,24 @@ double SumAt(const Analyzer& analyzer, const ParamVector& slots) {
   return S;
 }
 
-// The residual sum over every stride-th point only.
-template <class Analyzer>
-double CoarseSumAt(const Analyzer& analyzer, const ParamVector& slots) {
-  const std::size_t n = analyzer.FittedPointCount();
-  if (n <= kSearchPoints) return SumAt(analyzer, slots);
+// The points of the coarse search among n: runs of kSearchRun neighbours,
+// one every stride-th point; all of them when there are few.
+std::vector<PointRange> CoarseRanges(std::size_t n) {
+  if (n <= kSearchPoints) return {{0, n}};
   const std::size_t stride = kSearchRun * ((n + kSearchPoints - 1) / kSearchPoints);
-  std::array<double, kSearchRun> r{};
+  std::vector<PointRange> ranges;
+  for (std::size_t i = 0; i < n; i += stride) ranges.emplace_back(i, std::min(n, i + kSearchRun));
+  return ranges;
+}
+
+// The residual sum over those points, in their order.
+template <class View>
+double CoarseSumAt(const View& view, std::span<const PointRange> ranges, std::size_t points,
+                   const ParamVector& slots) {
+  std::vector<double> r(points);
+  view.FittedResiduals(slots, ranges, r.data());
   double S = 0;
-  for (std::size_t i = 0; i < n; i += stride) {
-    const std::size_t end = std::min(n, i + kSearchRun);
-    analyzer.FittedResiduals(slots, i, end, r.data());
-    for (std::size_t j = 0; j < end - i; ++j) S += r[j] * r[j];
-  }
+  for (const double v : r) S += v * v;
   return S;
 }
 
@@ -197,7 +217,7 @@ std::vector<double> SeedsOf(const ModelSlot& slot, bool twoSite, const std::vect
 }
 
 struct Candidate {
-  double S;
+  double S = 0;
   ParamVector slots;
 };
 
@@ -225,30 +245,29 @@ class Search {
 
   ConstantEstimate Run() {
     view_.emplace(LogView<Analyzer>{analyzer_, saved_.Param, free_, saved_.LogMode});
+    coarse_ = CoarseRanges(view_->FittedPointCount());
+    coarsePoints_ = 0;
+    for (const auto& [begin, end] : coarse_) coarsePoints_ += end - begin;
     ConstantEstimate result;
     const std::int32_t n = saved_.UsedParams();
     if (n == 0) return result;
     std::vector<Candidate> best;
     if (free_.empty()) {
-      Consider(best, work_.Param);
+      ConsiderAll(best, {work_.Param});
     } else {
-      Grid(best);
-      Seeds(best);
+      ConsiderAll(best, GridPoints());
+      ConsiderAll(best, SeedPoints());
     }
     Candidate winner{std::numeric_limits<double>::infinity(), work_.Param};
     // A small problem descends from every start to the end; a large one
     // scouts first.
     const bool small = view_->FittedPointCount() <= kSearchPoints;
-    std::vector<Candidate> scouted;
-    for (const Candidate& c : best)
-      scouted.push_back(Descend(c.slots, small ? kDescentIterations : kScoutIterations));
+    std::vector<Candidate> scouted = DescendAll(best, small ? kDescentIterations : kScoutIterations);
     std::sort(scouted.begin(), scouted.end(),
               [](const Candidate& x, const Candidate& y) { return x.S < y.S; });
     if (!small && scouted.size() > kFinalists) scouted.resize(kFinalists);
-    for (const Candidate& c : scouted) {
-      const Candidate descended = Descend(c.slots, kDescentIterations);
+    for (const Candidate& descended : DescendAll(scouted, kDescentIterations))
       if (descended.S < winner.S) winner = descended;
-    }
     if (!std::isfinite(winner.S)) return result;
     winner = Polish(winner);
     result.found = true;
@@ -262,9 +281,37 @@ class Search {
   }
 
  private:
+  // Large problems share their tasks (the sums of the search, the
+  // descents) out over the cores; each task is computed alone, so the
+  // bits do not depend on the threads. Small ones cost less than a thread.
+  template <class Task>
+  void EachTask(std::size_t count, std::size_t grain, Task&& task) const {
+    auto range = [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) task(i);
+    };
+    if (view_->FittedPointCount() > kSearchPoints)
+      EvaluateTasks(count, grain, range);
+    else
+      range(0, count);
+  }
+
+  // The coarse sums at every point of `points`, then Consider of each in
+  // their order.
+  void ConsiderAll(std::vector<Candidate>& best, const std::vector<ParamVector>& points) {
+    std::vector<double> sums(points.size());
+    EachTask(points.size(), kSumsPerTask,
+             [&](std::size_t i) { sums[i] = CoarseSumAt(*view_, coarse_, coarsePoints_, points[i]); });
+    for (std::size_t i = 0; i < points.size(); ++i) Consider(best, points[i], sums[i]);
+  }
+
+  std::vector<Candidate> DescendAll(const std::vector<Candidate>& starts, int iterations) {
+    std::vector<Candidate> descended(starts.size());
+    EachTask(starts.size(), 1, [&](std::size_t i) { descended[i] = Descend(starts[i].slots, iterations); });
+    return descended;
+  }
+
   // Keeps the kStarts lowest sums among candidates that lie apart.
-  void Consider(std::vector<Candidate>& best, const ParamVector& slots) {
-    const double S = CoarseSumAt(*view_, slots);
+  void Consider(std::vector<Candidate>& best, const ParamVector& slots, double S) {
     if (!std::isfinite(S)) return;
     for (Candidate& c : best) {
       bool near = true;
@@ -288,7 +335,8 @@ class Search {
     return slot ? *slot : catalogue_slots::kK;
   }
 
-  void Grid(std::vector<Candidate>& best) {
+  std::vector<ParamVector> GridPoints() const {
+    std::vector<ParamVector> grid;
     const int points = kGridPoints[free_.size()];
     std::vector<std::pair<double, double>> range;  // ln low, ln step
     for (const std::int32_t k : free_) {
@@ -300,36 +348,39 @@ class Search {
       ParamVector slots = work_.Param;
       for (std::size_t j = 0; j < free_.size(); ++j)
         slots[free_[j]] = range[j].first + range[j].second * index[j];
-      Consider(best, slots);
+      grid.push_back(slots);
       std::size_t j = 0;
       while (j < index.size() && ++index[j] == points) index[j++] = 0;
       if (j == index.size()) break;
     }
+    return grid;
   }
 
-  void Seeds(std::vector<Candidate>& best) {
+  std::vector<ParamVector> SeedPoints() const {
+    std::vector<ParamVector> seeds;
     const std::vector<double> slopes = SternVolmerSlopes(ratios_);
     std::vector<std::vector<double>> values;
     for (const std::int32_t k : free_) {
       values.push_back(SeedsOf(SlotOf(k), IsTwoSite(analyzer_.Model()), slopes, ratios_.tau0));
-      if (values.back().empty()) return;
+      if (values.back().empty()) return seeds;
     }
     std::vector<std::size_t> index(free_.size(), 0);
     for (;;) {
       ParamVector slots = work_.Param;
       for (std::size_t j = 0; j < free_.size(); ++j) slots[free_[j]] = Log(values[j][index[j]]);
-      Consider(best, slots);
+      seeds.push_back(slots);
       std::size_t j = 0;
       while (j < index.size() && ++index[j] == values[j].size()) index[j++] = 0;
       if (j == index.size()) break;
     }
+    return seeds;
   }
 
   // Levenberg-Marquardt steps on the free constants' logarithms: the
   // damping keeps a step from a coarse start from overshooting into a
   // region where the model cannot be evaluated, which the undamped
   // iteration would take in full.
-  Candidate Descend(const ParamVector& start, int iterations) {
+  Candidate Descend(const ParamVector& start, int iterations) const {
     const std::size_t n = view_->FittedPointCount();
     const std::int32_t p = static_cast<std::int32_t>(free_.size());
     std::vector<double> r(n), stepped(n);
@@ -424,6 +475,8 @@ class Search {
   const QuenchingRatios& ratios_;
   std::vector<std::int32_t> free_;
   std::vector<std::pair<double, double>> limits_;
+  std::vector<PointRange> coarse_;  // the points of the coarse sums
+  std::size_t coarsePoints_ = 0;
   std::int32_t polishStatus_ = kStatusNormal;  // of the free slots' logarithms in the descent
 };
 

@@ -88,6 +88,22 @@ void EvaluatePass(std::size_t count, RangeFunction evaluate, const std::function
   }
 }
 
+void EvaluateTasks(std::size_t count, std::size_t grain, RangeFunction evaluate) {
+  grain = std::max<std::size_t>(1, grain);
+  const auto ranges = static_cast<long>((count + grain - 1) / grain);
+  const int allowed = passThreads.load();
+  const int threads = static_cast<int>(std::min<long>(ranges, allowed > 0 ? allowed : omp_get_max_threads()));
+  if (threads <= 1) {
+    if (count > 0) evaluate(0, count);
+    return;
+  }
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+  for (long r = 0; r < ranges; ++r) {
+    const auto begin = static_cast<std::size_t>(r) * grain;
+    evaluate(begin, std::min(count, begin + grain));
+  }
+}
+
 void SetPassThreads(int threads) { passThreads.store(std::max(0, threads)); }
 int PassThreads() { return passThreads.load(); }
 

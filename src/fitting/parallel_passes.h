@@ -37,6 +37,14 @@ class RangeFunction {
 // `between` (when set) runs afterwards on the calling thread.
 void EvaluatePass(std::size_t count, RangeFunction evaluate, const std::function<void()>& between = {});
 
+// Calls evaluate(begin, end) for consecutive ranges of at most `grain`
+// tasks that cover [0, count) exactly once, on as many threads as a pass
+// may use when there is more than one range: for tasks each large enough
+// to pay for a thread (a descent, a sum over a set of points), which the
+// timing of EvaluatePass does not see. As there, `evaluate` writes only
+// what belongs to its range.
+void EvaluateTasks(std::size_t count, std::size_t grain, RangeFunction evaluate);
+
 // Threads a pass may use: 0 (the start-up value) for as many as the
 // machine has, while they are faster than one; else at most `threads`,
 // whether they are faster or not.

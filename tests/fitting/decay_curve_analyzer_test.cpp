@@ -319,6 +319,32 @@ TEST_F(DecayCurveAnalyzer, StopPressedDuringAModelTenPassWaitsForTheIterationsEn
   SetPassThreads(0);
 }
 
+// Ranges that start and end inside columns, span a column boundary, or
+// hold a single point: the residuals of one call for all of them are those
+// of one call for each, bit for bit, in every model whose columns share
+// decays.
+TEST_F(DecayCurveAnalyzer, GivesTheResidualsOfSeveralRangesInOneCallWithTheSameBits) {
+  BuildColumns(5, 30);  // 4 fitted columns of 30 points
+  const std::vector<PointRange> ranges = {{0, 10}, {25, 35}, {59, 60}, {61, 90}, {118, 120}};
+  std::size_t total = 0;
+  for (const auto& [begin, end] : ranges) total += end - begin;
+  for (const std::int32_t model : {2, 6, 10, 11, 13}) {
+    FillFromTruth(model, 3, 0.5, 1e8, 3e9);
+    Prepare(model, 1, 3, 2, 19, 22);
+    const ParamVector slots = decay.SolverState().Param;
+    std::vector<double> together(total), apart(total);
+    decay.FittedResiduals(slots, ranges, together.data());
+    double* out = apart.data();
+    for (const auto& [begin, end] : ranges) {
+      decay.FittedResiduals(slots, begin, end, out);
+      out += end - begin;
+    }
+    for (std::size_t i = 0; i < total; ++i)
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(together[i]), std::bit_cast<std::uint64_t>(apart[i]))
+          << "model " << model << " point " << i;
+  }
+}
+
 TEST_F(DecayCurveAnalyzer, GivesTheSameBitsOnAnyNumberOfThreads) {
   // 19 x 60 points, enough to share out; model 10 as the costliest.
   BuildColumns(20, 60);

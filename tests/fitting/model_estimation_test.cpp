@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "core/model_catalogue.h"
 #include "decay_columns.h"
+#include "fitting/parallel_passes.h"
 #include "report_checks.h"
 #include "support/recording_platform.h"
 
@@ -237,10 +239,10 @@ TEST_F(SternVolmerEstimation, FindsNothingWhereTheModelCannotBeEvaluated) {
 
 class DecayEstimation : public EstimationTest<frmDecayCurveAnalyzer> {
  protected:
-  // Four columns at 0..30 mM, 30 points 1 ns apart, LogI from the truth
-  // with `noise` (log10 units) added.
-  void Load(const Truth& t, double noise = 0, unsigned seed = 1) {
-    testing::BuildReferenceColumns(ws, 4, 30, 0.01, 1e-9);
+  // Four columns at 0..30 mM, 30 points 1 ns apart (or `columns` of
+  // `points`), LogI from the truth with `noise` (log10 units) added.
+  void Load(const Truth& t, double noise = 0, unsigned seed = 1, int columns = 4, int points = 30) {
+    testing::BuildReferenceColumns(ws, columns, points, 0.03 / (columns - 1), 30e-9 / points);
     decay.setLogMode(0);
     decay.setModel(t.model);
     decay.setConcentrationofProbe(kCp);
@@ -272,16 +274,43 @@ TEST_F(DecayEstimation, ExactDataGiveTheirConstantsBackFromTheStartUpPanel) {
   }
 }
 
+// On the small sheet every start descends to the end; on the large one
+// (more points than the coarse search takes) the starts are scouted first.
 TEST_F(DecayEstimation, NoisyDataReachTheLowestSumAMultiStartSearchFinds) {
-  for (const Truth& t : kTruths) {
-    if (!HasDecayForm(t.model)) continue;
-    Load(t, 0.004);
-    const ConstantEstimate e = EstimateConstants(decay, LifetimeRatios(ws));
-    ASSERT_TRUE(e.found) << "model " << t.model;
-    EXPECT_EQ(e.sse, SumAt(decay, e.constants, t.count)) << "model " << t.model;
-    EXPECT_LE(e.sse, ReferenceMinimum(decay, AnalysisMethod::Decay, t) * (1 + kSameMinimum))
-        << "model " << t.model;
+  struct Sheet {
+    int columns, points;
+  };
+  for (const Sheet sheet : {Sheet{4, 30}, Sheet{9, 45}}) {
+    for (const Truth& t : kTruths) {
+      if (!HasDecayForm(t.model)) continue;
+      Load(t, 0.004, 1, sheet.columns, sheet.points);
+      const ConstantEstimate e = EstimateConstants(decay, LifetimeRatios(ws));
+      ASSERT_TRUE(e.found) << "model " << t.model;
+      EXPECT_EQ(e.sse, SumAt(decay, e.constants, t.count)) << "model " << t.model;
+      EXPECT_LE(e.sse, ReferenceMinimum(decay, AnalysisMethod::Decay, t) * (1 + kSameMinimum))
+          << "model " << t.model << ", " << sheet.columns << " columns";
+    }
   }
+}
+
+// A sheet large enough for the search to share its sums and descents out
+// over the cores: the estimate has the same bits on one thread and on
+// several.
+TEST_F(DecayEstimation, GivesTheSameBitsOnAnyNumberOfThreads) {
+  const Truth t{10, 3, {0, 10, 1e8, 3e9}};
+  Load(t, 0.004, 3, 9, 45);
+  ASSERT_GT(decay.FittedPointCount(), 300u);
+  std::vector<ConstantEstimate> estimates;
+  for (const int threads : {1, 4}) {
+    SetPassThreads(threads);
+    estimates.push_back(EstimateConstants(decay, LifetimeRatios(ws)));
+  }
+  SetPassThreads(0);
+  ASSERT_TRUE(estimates[0].found);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(estimates[1].sse), std::bit_cast<std::uint64_t>(estimates[0].sse));
+  for (int k = 1; k <= t.count; ++k)
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(estimates[1].constants[k]),
+              std::bit_cast<std::uint64_t>(estimates[0].constants[k]));
 }
 
 TEST(LifetimeRatios, AreTheMeanLifetimesAgainstTheConcentration) {

@@ -165,7 +165,9 @@ QuenchingRatios SternVolmerRatios(SternVolmerSetup& s) {
 }
 
 // One model's starting values: the search, the descent from its best
-// points and the finishing iteration.
+// points and the finishing iteration. On a large problem (the decay
+// curves) the search's sums and descents share the cores, as many as the
+// load average leaves.
 void EstimateSternVolmerModel2(benchmark::State& state) {
   SternVolmerSetup s;
   const QuenchingRatios r = SternVolmerRatios(s);

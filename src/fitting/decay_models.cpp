@@ -73,23 +73,27 @@ std::vector<double> PoissonWeights(double p1, double Q, double E, double coverag
 
 // PoissonWeights, kept for up to kRecentWeights (K, Q) this thread asked
 // for: the passes of an iteration that step kq1 or kq2 ask again for the
-// same K in every column. The reference stays valid until the next call.
-constexpr std::size_t kRecentWeights = 512;  // a power of two
+// same K in every column, and a search over starting values asks for a
+// dozen K at every Q in turn. Each (K, Q) has kWeightWays places, found
+// from its bits. The reference stays valid until the next call.
+constexpr std::size_t kRecentWeights = 1024, kWeightWays = 4;  // powers of two
 const std::vector<double>& RecentPoissonWeights(double p1, double Q, double E, double coverage) {
   struct Entry {
     std::uint64_t p1 = 0, Q = 0;
     double coverage = -1;
     std::vector<double> weights;
   };
-  // Each (K, Q) has one place, found from its bits: a search over starting
-  // values asks for a dozen K at every Q in turn, more than a short list
-  // keeps.
   thread_local std::array<Entry, kRecentWeights> recent;
+  thread_local std::size_t replace = 0;
   const auto k = std::bit_cast<std::uint64_t>(p1), q = std::bit_cast<std::uint64_t>(Q);
   std::uint64_t hash = (k ^ (q * 0x9e3779b97f4a7c15u)) * 0xff51afd7ed558ccdu;
-  hash ^= hash >> 32;
-  Entry& e = recent[hash & (kRecentWeights - 1)];
-  if (e.coverage == coverage && e.p1 == k && e.Q == q) return e.weights;
+  hash ^= hash >> 29;
+  const std::size_t set = hash & (kRecentWeights - kWeightWays);
+  for (std::size_t way = 0; way < kWeightWays; ++way) {
+    const Entry& e = recent[set + way];
+    if (e.coverage == coverage && e.p1 == k && e.Q == q) return e.weights;
+  }
+  Entry& e = recent[set + (replace++ & (kWeightWays - 1))];
   e = Entry{k, q, coverage, PoissonWeights(p1, Q, E, coverage)};
   return e.weights;
 }

@@ -266,8 +266,17 @@ class Search {
     std::sort(scouted.begin(), scouted.end(),
               [](const Candidate& x, const Candidate& y) { return x.S < y.S; });
     if (!small && scouted.size() > kFinalists) scouted.resize(kFinalists);
-    for (const Candidate& descended : DescendAll(scouted, kDescentIterations))
+    // Starts that scouted to the same point descend once. The few that are
+    // left go one after another, each pass shared out over the cores.
+    std::vector<Candidate> finalists;
+    for (const Candidate& c : scouted)
+      if (std::none_of(finalists.begin(), finalists.end(),
+                       [&](const Candidate& f) { return f.S == c.S && f.slots == c.slots; }))
+        finalists.push_back(c);
+    for (const Candidate& c : finalists) {
+      const Candidate descended = Descend(c.slots, kDescentIterations, !small);
       if (descended.S < winner.S) winner = descended;
+    }
     if (!std::isfinite(winner.S)) return result;
     winner = Polish(winner);
     result.found = true;
@@ -306,7 +315,8 @@ class Search {
 
   std::vector<Candidate> DescendAll(const std::vector<Candidate>& starts, int iterations) {
     std::vector<Candidate> descended(starts.size());
-    EachTask(starts.size(), 1, [&](std::size_t i) { descended[i] = Descend(starts[i].slots, iterations); });
+    EachTask(starts.size(), 1,
+             [&](std::size_t i) { descended[i] = Descend(starts[i].slots, iterations, false); });
     return descended;
   }
 
@@ -380,20 +390,41 @@ class Search {
   // damping keeps a step from a coarse start from overshooting into a
   // region where the model cannot be evaluated, which the undamped
   // iteration would take in full.
-  Candidate Descend(const ParamVector& start, int iterations) const {
+  // The residuals of every point at `slots` into out, the pass shared out
+  // over the cores when `share` is set (the same bits either way).
+  void Pass(const ParamVector& slots, double* out, bool share) const {
+    const std::size_t n = view_->FittedPointCount();
+    if (!share) {
+      view_->FittedResiduals(slots, 0, n, out);
+      return;
+    }
+    auto range = [&](std::size_t begin, std::size_t end) {
+      view_->FittedResiduals(slots, begin, end, out + begin);
+    };
+    EvaluatePass(n, range);
+  }
+
+  static double SumOfSquares(const std::vector<double>& r) {
+    double S = 0;
+    for (const double v : r) S += v * v;
+    return S;
+  }
+
+  Candidate Descend(const ParamVector& start, int iterations, bool sharePasses) const {
     const std::size_t n = view_->FittedPointCount();
     const std::int32_t p = static_cast<std::int32_t>(free_.size());
-    std::vector<double> r(n), stepped(n);
+    // r: the residuals at best.slots; tried: those at the last trial step.
+    std::vector<double> r(n), tried(n), stepped(n);
     std::vector<std::vector<double>> J(free_.size(), std::vector<double>(n));
-    Candidate best{SumAt(*view_, start), start};
+    Pass(start, r.data(), sharePasses);
+    Candidate best{SumOfSquares(r), start};
     if (!std::isfinite(best.S)) return best;
     double lambda = 1e-3;
     for (int iteration = 0; iteration < iterations; ++iteration) {
-      view_->FittedResiduals(best.slots, 0, n, r.data());
       for (std::int32_t m = 0; m < p; ++m) {
         ParamVector moved = best.slots;
         moved[free_[static_cast<std::size_t>(m)]] += kLogStep;
-        view_->FittedResiduals(moved, 0, n, stepped.data());
+        Pass(moved, stepped.data(), sharePasses);
         for (std::size_t i = 0; i < n; ++i)
           J[static_cast<std::size_t>(m)][i] = (stepped[i] - r[i]) / kLogStep;
       }
@@ -427,10 +458,12 @@ class Search {
         }
         ParamVector trial = best.slots;
         for (std::int32_t k = 1; k <= p; ++k) trial[free_[static_cast<std::size_t>(k - 1)]] += scale * dx[k];
-        const double S = SumAt(*view_, trial);
+        Pass(trial, tried.data(), sharePasses);
+        const double S = SumOfSquares(tried);
         if (std::isfinite(S) && S < best.S) {
           const bool settled = best.S - S <= kSettled * best.S;
           best = {S, trial};
+          std::swap(r, tried);
           lambda = std::max(lambda / 10, 1e-12);
           improved = !settled;
           break;

@@ -97,11 +97,16 @@ void EvaluateTasks(std::size_t count, std::size_t grain, RangeFunction evaluate)
     if (count > 0) evaluate(0, count);
     return;
   }
+  // With dynamic adjustment the team is as large as the cores the load
+  // average leaves; the caller's setting is put back afterwards.
+  const int dynamic = omp_get_dynamic();
+  omp_set_dynamic(allowed > 0 ? 0 : 1);
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
   for (long r = 0; r < ranges; ++r) {
     const auto begin = static_cast<std::size_t>(r) * grain;
     evaluate(begin, std::min(count, begin + grain));
   }
+  omp_set_dynamic(dynamic);
 }
 
 void SetPassThreads(int threads) { passThreads.store(std::max(0, threads)); }

@@ -148,12 +148,16 @@ concept FitPoints = requires(const Points& p, const ParamVector& param, double* 
 // to 0..IterationLimit + 1. A failed solve or a value that cannot be
 // computed shows a message and sets Status 3; the parameters are then
 // the last ones at which the residual sum was a finite number.
+//
+// `firstIteration` numbers the first iteration (0 for a fit): with it and
+// IterationLimit equal, the run is the one step a fit takes at that
+// iteration, for tools that follow a fit's path.
 template <FitPoints Points>
 void RunGaussNewton(GaussNewtonState& state, const Points& points, const GaussNewtonWindow& window,
-                    const std::function<void()>& between = {}) {
+                    const std::function<void()>& between = {}, double firstIteration = 0) {
   const std::int32_t n = state.UsedParams();
   const std::size_t count = points.Count();
-  state.exenum = 0;
+  state.exenum = firstIteration;
   double S = 1.0;  // what the first convergence test compares with
   window.progress.SetRange(0, state.IterationLimit + 1);
   state.Status = kStatusNormal;

@@ -59,6 +59,13 @@ void PrepareFittedTable(SpreadSheet& table, const char* title) {
 
 }  // namespace
 
+void HandOverDecayControls(const Worksheet& ws, AnalyzerBase& analyzer) {
+  analyzer.setModel(ws.Model);
+  analyzer.setIteration(ws.input.InputIteration);
+  analyzer.setTolerance(ws.input.InputTolerance);
+  analyzer.setConcentrationofProbe(ws.input.InputCp);
+}
+
 bool RefusedUnlessNormalized(Session& s) {
   if (s.ws.Normalized) return false;
   s.views.messages.Show(kNormalizeFirstMessage);
@@ -96,10 +103,7 @@ CommandStatus RunDecayCurveAnalysis(Session& s) {
   // The row records the model that was fitted, whatever the panel shows
   // when the fit ends (the fit lets the user pick another meanwhile).
   const int model = ws.Model;
-  analyzer.setModel(model);
-  analyzer.setIteration(ws.input.InputIteration);
-  analyzer.setTolerance(ws.input.InputTolerance);
-  analyzer.setConcentrationofProbe(ws.input.InputCp);
+  HandOverDecayControls(ws, analyzer);
 
   ws.panel.SetDecayAnalysisEnabled(false);
   const std::int32_t iterations = analyzer.GAUSSNEWTON();

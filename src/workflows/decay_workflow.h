@@ -19,6 +19,10 @@ namespace morlan {
 // before.
 bool GetParameterforDecayCurve(Worksheet& ws, AnalyzerBase& analyzer, MessageBox& messages);
 
+// What the analysis hands the analyzer after the panel was read: the
+// model, the iteration limit, the tolerance and Cp.
+void HandOverDecayControls(const Worksheet& ws, AnalyzerBase& analyzer);
+
 // Every command on the decay curves needs a Normalization: before it,
 // shows "Please Normalize the data." and returns true.
 bool RefusedUnlessNormalized(Session& s);

@@ -1,10 +1,12 @@
 #include "workflows/estimate_command.h"
 
-#include <charconv>
+#include <optional>
 
 #include "core/headless_platform.h"
 #include "fitting/silent_window.h"
+#include "workflows/analysis_start.h"
 #include "workflows/decay_workflow.h"
+#include "workflows/initial_parameters.h"
 #include "workflows/sheet_readers.h"
 #include "workflows/stern_volmer_workflow.h"
 #include "workflows/workflow_messages.h"
@@ -12,51 +14,80 @@
 namespace morlan {
 namespace {
 
+inline constexpr int kEstimateDigits = 8;
+
 std::string NoEstimateMessage(int model) {
   return "No initial values found for model " + std::to_string(model) +
          ": the model cannot be evaluated at these data.";
 }
 
-void WriteConstants(Session& s, AnalysisMethod method, const AnalyzerBase& analyzer,
-                    const ConstantEstimate& estimate) {
-  const GaussNewtonState& st = analyzer.SolverState();
+// The panel's values of the slots, as the analysis hands them over.
+ParamVector PanelValues(const std::optional<InitialParameters>& p) {
+  return p ? ParamVector{0, p->p1, p->p2, p->p3} : ParamVector{};
+}
+
+// Writes the texts of the start from which the analysis of `method`, as
+// `analysis` is prepared for it, ends lowest; the estimate's own
+// constants where no start lets it end.
+template <class Analyzer>
+void WriteConstants(Session& s, AnalysisMethod method, Analyzer& analysis, const ConstantEstimate& estimate) {
+  const std::optional<InitialParameters> p =
+      method == AnalysisMethod::Decay ? DecayInitialParameters(s.ws) : SternVolmerInitialParameters(s.ws);
+  const AnalysisStart start = ChooseAnalysisStart(analysis, PanelValues(p), estimate.constants);
+  const GaussNewtonState& st = analysis.SolverState();
   for (std::int32_t k = 1; k <= st.UsedParams(); ++k) {
     if (st.Fixed[k] == 1) continue;
-    const ModelSlot* slot = FindSlot(analyzer.Model(), method, k);
-    if (slot) s.FieldEdited(slot->field, EstimateText(estimate.constants[k]));
+    const ModelSlot* slot = FindSlot(analysis.Model(), method, k);
+    if (!slot) continue;
+    s.FieldEdited(slot->field, start.found ? start.texts[static_cast<std::size_t>(k)]
+                                           : EstimateText(estimate.constants[k]));
   }
 }
 
+// `estimator` holds the data for the estimate, `analysis` everything the
+// analysis command hands over, in the session's log mode.
 template <class Analyzer>
-CommandStatus Finish(Session& s, AnalysisMethod method, Analyzer& analyzer, const QuenchingRatios& ratios) {
-  const ConstantEstimate estimate = EstimateConstants(analyzer, ratios);
+CommandStatus Finish(Session& s, AnalysisMethod method, Analyzer& estimator, Analyzer& analysis,
+                     const QuenchingRatios& ratios) {
+  const ConstantEstimate estimate = EstimateConstants(estimator, ratios);
   if (!estimate.found) {
-    s.views.messages.Show(NoEstimateMessage(analyzer.Model()));
+    s.views.messages.Show(NoEstimateMessage(estimator.Model()));
     return CommandStatus::Failed;
   }
-  WriteConstants(s, method, analyzer, estimate);
-  s.SetStatusLine(EstimateStatusLine(analyzer.Model(), method));
+  WriteConstants(s, method, analysis, estimate);
+  s.SetStatusLine(EstimateStatusLine(estimator.Model(), method));
   return CommandStatus::Done;
 }
 
 CommandStatus FromSternVolmer(Session& s) {
   PrivateWindows w;
-  frmSternVolmerAnalyzer analyzer(w.view, w.pump, w.messages, w.mainWindow);
+  frmSternVolmerAnalyzer estimator(w.view, w.pump, w.messages, w.mainWindow);
   QuenchingRatios ratios;
-  if (const CommandStatus read = ReadForSternVolmer(s, analyzer, ratios); read != CommandStatus::Done)
+  if (const CommandStatus read = ReadForSternVolmer(s, estimator, ratios); read != CommandStatus::Done)
     return read;
-  return Finish(s, AnalysisMethod::SternVolmer, analyzer, ratios);
+  PrivateWindows wa;
+  frmSternVolmerAnalyzer analysis(wa.view, wa.pump, wa.messages, wa.mainWindow);
+  analysis.setLogMode(s.ws.settings.LogMode);
+  if (!GetParameterforSternVolmer(s.ws, analysis, s.views.messages)) return CommandStatus::Refused;
+  if (const CommandStatus handed = HandOverSternVolmerData(s, analysis); handed != CommandStatus::Done)
+    return handed;
+  return Finish(s, AnalysisMethod::SternVolmer, estimator, analysis, ratios);
 }
 
 CommandStatus FromDecay(Session& s) {
   if (RefusedUnlessNormalized(s)) return CommandStatus::Refused;
   PrivateWindows w;
-  frmDecayCurveAnalyzer analyzer(s.ws, w.view, w.pump, w.messages, w.mainWindow);
-  analyzer.setLogMode(1);
-  if (!GetParameterforDecayCurve(s.ws, analyzer, s.views.messages)) return CommandStatus::Refused;
-  analyzer.setModel(s.ws.Model);
-  analyzer.setConcentrationofProbe(s.ws.input.InputCp);
-  return Finish(s, AnalysisMethod::Decay, analyzer, LifetimeRatios(s.ws));
+  frmDecayCurveAnalyzer estimator(s.ws, w.view, w.pump, w.messages, w.mainWindow);
+  estimator.setLogMode(1);
+  if (!GetParameterforDecayCurve(s.ws, estimator, s.views.messages)) return CommandStatus::Refused;
+  estimator.setModel(s.ws.Model);
+  estimator.setConcentrationofProbe(s.ws.input.InputCp);
+  PrivateWindows wa;
+  frmDecayCurveAnalyzer analysis(s.ws, wa.view, wa.pump, wa.messages, wa.mainWindow);
+  analysis.setLogMode(s.ws.settings.LogMode);
+  if (!GetParameterforDecayCurve(s.ws, analysis, s.views.messages)) return CommandStatus::Refused;
+  HandOverDecayControls(s.ws, analysis);
+  return Finish(s, AnalysisMethod::Decay, estimator, analysis, LifetimeRatios(s.ws));
 }
 
 }  // namespace
@@ -79,11 +110,7 @@ CommandStatus ReadForSternVolmer(Session& s, frmSternVolmerAnalyzer& analyzer, Q
   return CommandStatus::Done;
 }
 
-std::string EstimateText(double value) {
-  char buf[32];
-  const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 8).ptr;
-  return std::string(buf, end);
-}
+std::string EstimateText(double value) { return SignificantText(value, kEstimateDigits); }
 
 AnalysisMethod EstimateMethod(const Worksheet& ws) {
   return ws.Normalized && HasDecayForm(ws.Model) ? AnalysisMethod::Decay : AnalysisMethod::SternVolmer;

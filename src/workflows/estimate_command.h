@@ -27,9 +27,9 @@ struct PrivateWindows {
 // with τ0 for the seeds.
 CommandStatus ReadForSternVolmer(Session& s, frmSternVolmerAnalyzer& analyzer, QuenchingRatios& ratios);
 
-// The text a parameter field receives for an estimated constant: eight
-// significant digits, enough that an analysis started from it has
-// nothing left to gain (C locale, "." as the decimal point).
+// An estimated constant with eight significant digits (C locale, "." as
+// the decimal point): what a field receives where no start tried out lets
+// the analysis end (ChooseAnalysisStart).
 std::string EstimateText(double value);
 
 // The data the menu command estimates from: the decay curves once the
@@ -46,8 +46,10 @@ std::string EstimateStatusLine(int model, AnalysisMethod method);
 // messages ("You must input intensity data.", "Please Input Cp value above
 // zero.", "Please Normalize the data.", a model without a decay-curve
 // form), then estimates on a private analyzer (the session's analyzers,
-// their reports and the result table stay as they are) and writes the
-// constants into the fields of the slots that are not held fixed. A
+// their reports and the result table stay as they are) and writes into
+// the fields of the slots that are not held fixed the start from which the
+// analysis, as the panel and the session's log mode will run it, ends
+// lowest (ChooseAnalysisStart; the texts read back as the start tried). A
 // model that cannot be evaluated anywhere in the search shows a message
 // (Failed).
 CommandStatus RunEstimateInitialParameters(Session& s, AnalysisMethod method);

@@ -17,59 +17,12 @@ namespace {
 
 using test::SessionFixture;
 
-struct Truth {
-  int model;
-  ParamVector p;
-};
-
-constexpr Truth kTruths[] = {
-    {1, {0, 5e9, 0, 0}},    {2, {0, 50, 1e7, 2e9}},  {3, {0, 12, 3e9, 0}},  {4, {0, 50, 1e8, 0}},
-    {5, {0, 40, 0, 0}},     {6, {0, 10, 1e8, 3e9}},  {7, {0, 12, 3e9, 0}},  {8, {0, 10, 1e8, 0}},
-    {9, {0, 20, 0, 0}},     {10, {0, 10, 1e8, 3e9}}, {11, {0, 10, 1e8, 0}}, {12, {0, 0.5, 1e9, 8e9}},
-    {13, {0, 0.5, 3e9, 0}},
-};
+using test::kTruths;
+using test::MultiStartMinimum;
+using test::Truth;
+using test::TypeNoisySheet;
 
 constexpr double kTau0 = test::kTau0Ns * 1e-9;
-
-// Ten concentrations 0..45 mM, Φ with 1 % noise.
-void TypeNoisySheet(SessionFixture& f, const Truth& t, unsigned seed) {
-  std::mt19937 engine(seed);
-  std::normal_distribution<double> noise;
-  f.TypeColumn(1, 0, {{1, test::kTau0Ns}}, 1);
-  for (int c = 2; c <= 10; ++c) {
-    const double Q = 0.005 * (c - 1);
-    const double ratio = SternVolmerRelation(t.model, t.p, kTau0, test::kCp, Q);
-    f.ws.SetCellText(1, c, test::Typed(Q));
-    f.ws.SetCellText(9, c, test::Typed(1 / ratio * (1 + 0.01 * noise(engine))));
-  }
-}
-
-// The lowest residual sum of `model` on the session's sheet that the
-// Stern-Volmer analysis reaches from many starts: the truth and 24 random
-// starts over the constants' bounds, run far past the panel's tolerance.
-double MultiStartMinimum(SessionFixture& f, int model, const Truth& truth) {
-  std::mt19937 engine(11);
-  double best = INFINITY;
-  f.session.opnModel_Click(model);
-  f.session.FieldEdited(PanelField::Iteration, "300");
-  f.session.FieldEdited(PanelField::Tolerance, "1e-12");
-  for (int start = 0; start <= 24; ++start) {
-    for (int k = 1; k <= ConstantCount(model, AnalysisMethod::SternVolmer); ++k) {
-      const ModelSlot* slot = FindSlot(model, AnalysisMethod::SternVolmer, k);
-      if (!slot) continue;
-      const SearchBounds b = BoundsOf(slot->field);
-      const double v =
-          start == 0 && model == truth.model
-              ? truth.p[k]
-              : std::exp(std::uniform_real_distribution<double>(std::log(b.low), std::log(b.high))(engine));
-      f.session.FieldEdited(slot->field, test::Typed(v));
-    }
-    f.session.mnuSternVolmerAnalysis_Click();
-    const double S = ResidualSum(f.session.SternVolmerAnalyzer);
-    if (S < best) best = S;
-  }
-  return best;
-}
 
 TEST(CompareModels, ReachesTheLowestSumOfEveryModelAndNeverRanksAnUndeterminedOneFirst) {
   for (const Truth& t : kTruths) {

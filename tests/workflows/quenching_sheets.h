@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cmath>
+#include <random>
 #include <vector>
 
+#include "core/model_catalogue.h"
+#include "fitting/model_estimation.h"
+#include "fitting/stern_volmer_models.h"
 #include "session_fixture.h"
 
 namespace morlan::test {
@@ -68,6 +72,73 @@ void TypeIntensities(SessionFixture& f, const std::vector<Component>& reference,
     f.ws.SetCellText(9, col, Typed(1 / ratio(Q)));
     ++col;
   }
+}
+
+// A model with constants of a plausible experiment.
+struct Truth {
+  int model;
+  ParamVector p;  // slots 1..3 as the model lays them out
+};
+
+inline constexpr Truth kTruths[] = {
+    {1, {0, 5e9, 0, 0}},    {2, {0, 50, 1e7, 2e9}},  {3, {0, 12, 3e9, 0}},  {4, {0, 50, 1e8, 0}},
+    {5, {0, 40, 0, 0}},     {6, {0, 10, 1e8, 3e9}},  {7, {0, 12, 3e9, 0}},  {8, {0, 10, 1e8, 0}},
+    {9, {0, 20, 0, 0}},     {10, {0, 10, 1e8, 3e9}}, {11, {0, 10, 1e8, 0}}, {12, {0, 0.5, 1e9, 8e9}},
+    {13, {0, 0.5, 3e9, 0}},
+};
+
+// Ten concentrations 0..45 mM, Φ with `noise` relative noise.
+inline void TypeNoisySheet(SessionFixture& f, const Truth& t, unsigned seed, double noise = 0.01) {
+  std::mt19937 engine(seed);
+  std::normal_distribution<double> normal;
+  f.TypeColumn(1, 0, {{1, kTau0Ns}}, 1);
+  for (int c = 2; c <= 10; ++c) {
+    const double Q = 0.005 * (c - 1);
+    const double ratio = SternVolmerRelation(t.model, t.p, kTau0Ns * 1e-9, kCp, Q);
+    f.ws.SetCellText(1, c, Typed(Q));
+    f.ws.SetCellText(9, c, Typed(1 / ratio * (1 + noise * normal(engine))));
+  }
+}
+
+// The analysis command of `method`.
+inline CommandStatus Analyse(SessionFixture& f, AnalysisMethod method) {
+  return method == AnalysisMethod::Decay ? f.session.mnuDecayCurveAnalysis_Click()
+                                         : f.session.mnuSternVolmerAnalysis_Click();
+}
+
+// The residual sum where the last analysis of `method` ended.
+inline double AnalysedSum(SessionFixture& f, AnalysisMethod method) {
+  return method == AnalysisMethod::Decay ? ResidualSum(f.session.DecayAnalyzer)
+                                         : ResidualSum(f.session.SternVolmerAnalyzer);
+}
+
+// The lowest residual sum of `model` on the session's sheet that the
+// analysis of `method` reaches from many starts: the truth and 24 random
+// starts over the constants' bounds, run far past the panel's tolerance.
+// Leaves the panel at those settings.
+inline double MultiStartMinimum(SessionFixture& f, int model, const Truth& truth,
+                                AnalysisMethod method = AnalysisMethod::SternVolmer) {
+  std::mt19937 engine(11);
+  double best = INFINITY;
+  f.session.opnModel_Click(model);
+  f.session.FieldEdited(PanelField::Iteration, "300");
+  f.session.FieldEdited(PanelField::Tolerance, "1e-12");
+  for (int start = 0; start <= 24; ++start) {
+    for (int k = 1; k <= ConstantCount(model, method); ++k) {
+      const ModelSlot* slot = FindSlot(model, method, k);
+      if (!slot) continue;
+      const SearchBounds b = BoundsOf(slot->field);
+      const double v =
+          start == 0 && model == truth.model
+              ? truth.p[k]
+              : std::exp(std::uniform_real_distribution<double>(std::log(b.low), std::log(b.high))(engine));
+      f.session.FieldEdited(slot->field, Typed(v));
+    }
+    Analyse(f, method);
+    const double S = AnalysedSum(f, method);
+    if (S < best) best = S;
+  }
+  return best;
 }
 
 }  // namespace morlan::test

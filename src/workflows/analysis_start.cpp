@@ -1,0 +1,265 @@
+#include "workflows/analysis_start.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/number_text.h"
+#include "fitting/gaussian_elimination.h"
+#include "fitting/silent_window.h"
+
+namespace morlan {
+namespace {
+
+// The iteration from which the difference step no longer shrinks.
+inline constexpr double kFinestIteration = 4;
+// Steps after which a start is to stand on the settling point: the
+// iterations before the finest one, and the one step of it that leads there.
+inline constexpr int kStepsToSettle = static_cast<int>(kFinestIteration) + 1;
+inline constexpr int kLongestLead = 8;
+inline constexpr int kSolveIterations = 40;
+// Relative distances: a settling point found, a start that leads near one.
+inline constexpr double kSettled = 1e-10;
+inline constexpr double kNear = 1e-3;
+inline constexpr double kSettledTolerance = 1e-15;
+inline constexpr double kSettleIterations = 1000;
+inline constexpr int kHalvings = 30;
+// Relative difference of the difference Jacobians of the maps solved.
+inline constexpr double kJacobianStep = 1e-7;
+// Candidates whose runs end within this relative distance of the lowest
+// count as equal; then the shorter texts win.
+inline constexpr double kSameSum = 1e-9;
+inline constexpr int kShortDigits = 8;
+inline constexpr int kFullDigits = 17;
+
+template <class Analyzer>
+struct AnalyzerPoints {
+  const Analyzer& analyzer;
+  std::size_t Count() const { return analyzer.FittedPointCount(); }
+  void Residuals(const ParamVector& slots, std::size_t begin, std::size_t end, double* out) const {
+    analyzer.FittedResiduals(slots, begin, end, out);
+  }
+};
+
+template <class Analyzer>
+class StartChooser {
+ public:
+  StartChooser(Analyzer& analysis, const ParamVector& panel)
+      : analysis_(analysis), panel_(panel), base_(analysis.SolverState()), points_{analysis} {
+    for (std::int32_t k = 1; k <= base_.UsedParams(); ++k)
+      if (base_.Fixed[k] != 1) free_.push_back(k);
+  }
+
+  AnalysisStart Choose(const ParamVector& minimum) {
+    const ParamVector xmin = SlotsOf(minimum);
+    for (std::int32_t k = 1; k <= base_.UsedParams(); ++k) scale_[k] = std::max(std::fabs(xmin[k]), 1e-300);
+    std::vector<ParamVector> starts{xmin};
+    if (!free_.empty()) {
+      for (const ParamVector& settled : SettlingPoints(xmin)) {
+        starts.push_back(settled);
+        for (int steps = 1; steps <= kLongestLead; ++steps) {
+          ParamVector lead = settled;
+          const auto path = [&](const ParamVector& y) { return Run(y, 0, steps - 1).Param; };
+          // Kept even where the solve stops short: the run from it decides.
+          if (Solve(path, settled, lead) < kNear) starts.push_back(lead);
+        }
+      }
+    }
+    AnalysisStart best;
+    std::size_t bestLength = 0;
+    for (const ParamVector& start : starts) {
+      for (const int digits : {kShortDigits, kFullDigits}) {
+        AnalysisStart tried;
+        std::size_t length = 0;
+        if (!Try(start, digits, tried, length)) continue;
+        const bool lower = !best.found || tried.sse < best.sse * (1 - kSameSum);
+        const bool asLowAndShorter =
+            best.found && tried.sse <= best.sse * (1 + kSameSum) && length < bestLength;
+        if (lower || asLowAndShorter) {
+          best = tried;
+          bestLength = length;
+        }
+      }
+    }
+    analysis_.setInitialParameter(base_.ParamCount, panel_[1], panel_[2], panel_[3]);
+    return best;
+  }
+
+ private:
+  // The slots the analyzer makes of the constants `values` for its free
+  // slots (the fixed ones as the panel has them).
+  ParamVector SlotsOf(const ParamVector& values) {
+    ParamVector v = panel_;
+    for (const std::int32_t k : free_) v[k] = values[k];
+    analysis_.setInitialParameter(base_.ParamCount, v[1], v[2], v[3]);
+    return analysis_.SolverState().Param;
+  }
+
+  double ConstantOf(double slot) const { return base_.LogMode == 1 ? std::exp(slot) : slot; }
+
+  // The iteration on a copy of the analysis's state from `slots`, its
+  // first iteration numbered `first`, up to the limit `limit`.
+  GaussNewtonState Run(const ParamVector& slots, double first, double limit) {
+    GaussNewtonState st = base_;
+    st.Param = slots;
+    st.IterationLimit = limit;
+    SilentProgress progress;
+    SilentPump pump;
+    RunGaussNewton(st, points_, GaussNewtonWindow{progress, pump, messages_, nullptr}, {}, first);
+    return st;
+  }
+
+  // How far the step at the finest difference step moves the slots.
+  ParamVector Moved(const ParamVector& y) {
+    ParamVector d = Run(y, kFinestIteration, kFinestIteration).Param;
+    for (const std::int32_t k : free_) d[k] -= y[k];
+    return d;
+  }
+
+  double Sum(const ParamVector& slots) const {
+    std::vector<double> r(points_.Count());
+    points_.Residuals(slots, 0, r.size(), r.data());
+    double S = 0;
+    for (const double v : r) S += v * v;
+    return S;
+  }
+
+  double Distance(const ParamVector& a, const ParamVector& b) const {
+    double d = 0;
+    for (const std::int32_t k : free_) d = std::max(d, std::fabs(a[k] - b[k]) / scale_[k]);
+    return std::isnan(d) ? std::numeric_limits<double>::infinity() : d;
+  }
+
+  // Where the analysis settles near xmin: where its step at the finest
+  // difference step leads back to the same point (found by Newton's
+  // method, so also where that step leads away from it), and where the
+  // analysis run far past its tolerance from xmin ends.
+  std::vector<ParamVector> SettlingPoints(const ParamVector& xmin) {
+    std::vector<ParamVector> points;
+    ParamVector fixedPoint = xmin;
+    if (Solve([&](const ParamVector& y) { return Moved(y); }, ParamVector{}, fixedPoint) < kSettled)
+      points.push_back(fixedPoint);
+    GaussNewtonState st = base_;
+    st.Tolerance = kSettledTolerance;
+    st.IterationLimit = kSettleIterations;
+    st.Param = xmin;
+    SilentProgress progress;
+    SilentPump pump;
+    messages_.shown = false;
+    RunGaussNewton(st, points_, GaussNewtonWindow{progress, pump, messages_, nullptr});
+    if (st.Status == kStatusNormal && !messages_.shown && Distance(st.Param, fixedPoint) > kSettled)
+      points.push_back(st.Param);
+    return points;
+  }
+
+  // Newton's method with halved steps on map(y) = target over the free
+  // slots, from y; returns the relative distance it got to.
+  template <class Map>
+  double Solve(Map map, const ParamVector& target, ParamVector& y) {
+    const auto n = static_cast<std::int32_t>(free_.size());
+    ParamVector F = map(y);
+    double r = Distance(F, target);
+    for (int it = 0; it < kSolveIterations && r > 1e-14; ++it) {
+      NormalMatrix D{};
+      NormalVector b{};
+      for (std::int32_t j = 0; j < n; ++j) {
+        const std::int32_t l = free_[static_cast<std::size_t>(j)];
+        ParamVector z = y;
+        const double h = kJacobianStep * std::max(std::fabs(y[l]), scale_[l]);
+        z[l] += h;
+        const ParamVector Fz = map(z);
+        for (std::int32_t i = 0; i < n; ++i) {
+          const std::int32_t k = free_[static_cast<std::size_t>(i)];
+          D[i + 1][j + 1] = (Fz[k] - F[k]) / h;
+        }
+      }
+      for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t k = free_[static_cast<std::size_t>(i)];
+        b[i + 1] = target[k] - F[k];
+      }
+      if (GaussianElimination(D, b, n) != 0) break;
+      bool moved = false;
+      double lambda = 1;
+      for (int halving = 0; halving < kHalvings && !moved; ++halving, lambda /= 2) {
+        ParamVector z = y;
+        for (std::int32_t i = 0; i < n; ++i) z[free_[static_cast<std::size_t>(i)]] += lambda * b[i + 1];
+        const ParamVector Fz = map(z);
+        const double rz = Distance(Fz, target);
+        if (rz < r) {
+          y = z;
+          F = Fz;
+          r = rz;
+          moved = true;
+        }
+      }
+      if (!moved) break;
+    }
+    return r;
+  }
+
+  // The analysis from the texts of `start`: at `digits` significant
+  // digits, or (kFullDigits) the shortest texts that read back as it.
+  bool Try(const ParamVector& start, int digits, AnalysisStart& out, std::size_t& length) {
+    ParamVector values = panel_;
+    out = {};
+    length = 0;
+    for (const std::int32_t k : free_) {
+      const double c = ConstantOf(start[k]);
+      if (!(c > 0) || !std::isfinite(c)) return false;
+      out.texts[static_cast<std::size_t>(k)] =
+          digits == kShortDigits ? SignificantText(c, digits) : RoundTripText(c, kShortDigits);
+      length += out.texts[static_cast<std::size_t>(k)].size();
+      values[k] = LeadingNumber(out.texts[static_cast<std::size_t>(k)]);
+    }
+    messages_.shown = false;
+    const GaussNewtonState end = Run(SlotsOf(values), 0, base_.IterationLimit);
+    out.sse = Sum(end.Param);
+    // A run that needs a message (a value it cannot compute, a failed
+    // solve) is no start to hand the user.
+    out.found = !messages_.shown && std::isfinite(out.sse);
+    return out.found;
+  }
+
+  Analyzer& analysis_;
+  const ParamVector panel_;
+  const GaussNewtonState base_;
+  const AnalyzerPoints<Analyzer> points_;
+  std::vector<std::int32_t> free_;
+  ParamVector scale_{};
+  NotingMessageBox messages_;
+};
+
+template <class Analyzer>
+AnalysisStart Choose(Analyzer& analysis, const ParamVector& panel, const ParamVector& minimum) {
+  return StartChooser<Analyzer>(analysis, panel).Choose(minimum);
+}
+
+}  // namespace
+
+std::string SignificantText(double value, int digits) {
+  char buf[32];
+  const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits).ptr;
+  return std::string(buf, end);
+}
+
+AnalysisStart ChooseAnalysisStart(frmSternVolmerAnalyzer& analysis, const ParamVector& panel,
+                                  const ParamVector& minimum) {
+  return Choose(analysis, panel, minimum);
+}
+
+AnalysisStart ChooseAnalysisStart(frmDecayCurveAnalyzer& analysis, const ParamVector& panel,
+                                  const ParamVector& minimum) {
+  return Choose(analysis, panel, minimum);
+}
+
+std::string RoundTripText(double value, int minDigits) {
+  for (int digits = minDigits; digits < kFullDigits; ++digits) {
+    std::string text = SignificantText(value, digits);
+    if (LeadingNumber(text) == value) return text;
+  }
+  return SignificantText(value, kFullDigits);
+}
+
+}  // namespace morlan

@@ -1,0 +1,49 @@
+// Where an estimate lets the analysis start. The analysis takes its first
+// difference steps as large as 1/8 of each slot (of ln(constant) in log
+// mode), so started at the minimum it jumps away, and its convergence
+// test may then stop it above where it would settle. The start chosen here
+// is tried out first: the analysis is run on copies of its state, exactly
+// as the command will run it, from a few candidate starts, and the one
+// whose run ends lowest is kept:
+//   - the minimum itself;
+//   - the point where the analysis settles near the minimum: where its
+//     step at the finest difference step leads back to the same point;
+//   - a start whose first five steps lead exactly onto that point, from
+//     where the analysis has no step left to take.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "fitting/decay_curve_analyzer.h"
+#include "fitting/gauss_newton.h"
+#include "fitting/stern_volmer_analyzer.h"
+
+namespace morlan {
+
+struct AnalysisStart {
+  bool found = false;                             // false: no start from which the analysis ends
+  std::array<std::string, kMaxParams + 1> texts;  // slots 1..ParamCount; empty for a fixed slot
+  double sse = 0;                                 // the residual sum where the analysis from the texts ends
+};
+
+// `analysis` holds what the analysis command hands over: data, model,
+// log mode, iteration limit, tolerance and the slots' fixed flags. `panel`
+// holds the values the panel hands over for the slots (the fixed slots
+// keep them), `minimum` the constants of the lowest residual sum (not
+// logarithms). The analyzer's slots are left as `panel` sets them; its
+// report and results are not touched (the runs are on copies of its state).
+AnalysisStart ChooseAnalysisStart(frmSternVolmerAnalyzer& analysis, const ParamVector& panel,
+                                  const ParamVector& minimum);
+AnalysisStart ChooseAnalysisStart(frmDecayCurveAnalyzer& analysis, const ParamVector& panel,
+                                  const ParamVector& minimum);
+
+// `value` with `digits` significant digits (C locale, "." as the decimal
+// point, an exponent where the general format takes one).
+std::string SignificantText(double value, int digits);
+
+// The shortest text of `minDigits` to 17 significant digits that reads
+// back (LeadingNumber) as `value` (C locale, "." as the decimal point).
+std::string RoundTripText(double value, int minDigits);
+
+}  // namespace morlan

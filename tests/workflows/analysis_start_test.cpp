@@ -77,7 +77,7 @@ void EstimateAndAnalyse(SessionFixture& f, AnalysisMethod method, int model, int
   const auto near = [](double a, double b) { return std::fabs(a - b) <= kRecovered * std::fabs(b); };
   ParamVector fitted{};
   for (int k = 1; k <= ConstantCount(t.model, method); ++k) {
-    switch (FindSlot(t.model, method, k)->result) {
+    switch (SlotOf(t.model, method, k).result) {
       case ModelConstant::K:
       case ModelConstant::F:
         fitted[k] = row.KorF;
@@ -129,7 +129,7 @@ ConstantEstimate Minimum(SessionFixture& f, AnalysisMethod method) {
 double SumFromTheMinimum(SessionFixture& f, AnalysisMethod method) {
   const ConstantEstimate m = Minimum(f, method);
   for (int k = 1; k <= ConstantCount(f.ws.Model, method); ++k)
-    f.session.FieldEdited(FindSlot(f.ws.Model, method, k)->field, EstimateText(m.constants[k]));
+    f.session.FieldEdited(SlotOf(f.ws.Model, method, k).field, EstimateText(m.constants[k]));
   Analyse(f, method);
   return AnalysedSum(f, method);
 }

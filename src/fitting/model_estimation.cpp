@@ -52,6 +52,11 @@ constexpr double kMaxDamping = 1e10;
 // constant the data do not bound (K of a complex whose probe is all bound,
 // say) would otherwise run off towards what a double cannot hold.
 constexpr double kBeyondBounds = 1e3;
+// Below the bounds it may go much further: a constant whose best value is
+// 0 (the model then one of its special cases: the sphere of action of
+// model 7 vanishing leaves model 1) lowers the sum, by a little, all the
+// way down, and nothing in the models overflows there.
+constexpr double kBelowBounds = 1e12;
 // The longest step of the descent in a natural logarithm (a factor e^2).
 constexpr double kMaxLogStep = 2;
 // A fixed slot whose value a logarithm cannot hold (0 or below) stands in
@@ -236,7 +241,7 @@ class Search {
       } else {
         free_.push_back(k);
         const SearchBounds b = BoundsOf(SlotOf(k).field);
-        limits_.emplace_back(Log(b.low / kBeyondBounds), Log(b.high * kBeyondBounds));
+        limits_.emplace_back(Log(b.low / kBelowBounds), Log(b.high * kBeyondBounds));
       }
     }
   }

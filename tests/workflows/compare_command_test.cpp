@@ -40,12 +40,9 @@ TEST(CompareModels, ReachesTheLowestSumOfEveryModelAndNeverRanksAnUndeterminedOn
       if (anyDetermined) {
         EXPECT_FALSE(c.models.front().undetermined);
       }
-      // Every model's sum is the lowest a multi-start search finds: checked
-      // for the true model and one other per document (all of them would
-      // take long), a different other for each draw.
-      const int other = static_cast<int>((static_cast<unsigned>(t.model) + seed) % 13) + 1;
+      // Every model's sum is the lowest a multi-start search finds.
       for (const ComparedModel& m : c.models) {
-        if (!m.fitted || (m.model != t.model && m.model != other)) continue;
+        if (!m.fitted) continue;
         const double reference = MultiStartMinimum(f, m.model, t);
         EXPECT_LE(m.statistics.sse, reference * (1 + 1e-6))
             << "model " << m.model << " on data of model " << t.model << " seed " << seed;

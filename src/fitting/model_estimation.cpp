@@ -271,17 +271,14 @@ class Search {
     std::sort(scouted.begin(), scouted.end(),
               [](const Candidate& x, const Candidate& y) { return x.S < y.S; });
     if (!small && scouted.size() > kFinalists) scouted.resize(kFinalists);
-    // Starts that scouted to the same point descend once. The few that are
-    // left go one after another, each pass shared out over the cores.
+    // Starts that scouted to the same point descend once.
     std::vector<Candidate> finalists;
     for (const Candidate& c : scouted)
       if (std::none_of(finalists.begin(), finalists.end(),
                        [&](const Candidate& f) { return f.S == c.S && f.slots == c.slots; }))
         finalists.push_back(c);
-    for (const Candidate& c : finalists) {
-      const Candidate descended = Descend(c.slots, kDescentIterations, !small);
+    for (const Candidate& descended : DescendAll(finalists, kDescentIterations))
       if (descended.S < winner.S) winner = descended;
-    }
     if (!std::isfinite(winner.S)) return result;
     winner = Polish(winner);
     result.found = true;
@@ -320,8 +317,7 @@ class Search {
 
   std::vector<Candidate> DescendAll(const std::vector<Candidate>& starts, int iterations) {
     std::vector<Candidate> descended(starts.size());
-    EachTask(starts.size(), 1,
-             [&](std::size_t i) { descended[i] = Descend(starts[i].slots, iterations, false); });
+    EachTask(starts.size(), 1, [&](std::size_t i) { descended[i] = Descend(starts[i].slots, iterations); });
     return descended;
   }
 
@@ -395,18 +391,11 @@ class Search {
   // damping keeps a step from a coarse start from overshooting into a
   // region where the model cannot be evaluated, which the undamped
   // iteration would take in full.
-  // The residuals of every point at `slots` into out, the pass shared out
-  // over the cores when `share` is set (the same bits either way).
-  void Pass(const ParamVector& slots, double* out, bool share) const {
-    const std::size_t n = view_->FittedPointCount();
-    if (!share) {
-      view_->FittedResiduals(slots, 0, n, out);
-      return;
-    }
-    auto range = [&](std::size_t begin, std::size_t end) {
-      view_->FittedResiduals(slots, begin, end, out + begin);
-    };
-    EvaluatePass(n, range);
+  // The residuals of every point at `slots` into out. A descent runs on
+  // one thread: shared out, each range of a pass would compute again the
+  // decays the columns share (the Poisson terms of models 10 and 11).
+  void Pass(const ParamVector& slots, double* out) const {
+    view_->FittedResiduals(slots, 0, view_->FittedPointCount(), out);
   }
 
   static double SumOfSquares(const std::vector<double>& r) {
@@ -415,13 +404,13 @@ class Search {
     return S;
   }
 
-  Candidate Descend(const ParamVector& start, int iterations, bool sharePasses) const {
+  Candidate Descend(const ParamVector& start, int iterations) const {
     const std::size_t n = view_->FittedPointCount();
     const std::int32_t p = static_cast<std::int32_t>(free_.size());
     // r: the residuals at best.slots; tried: those at the last trial step.
     std::vector<double> r(n), tried(n), stepped(n);
     std::vector<std::vector<double>> J(free_.size(), std::vector<double>(n));
-    Pass(start, r.data(), sharePasses);
+    Pass(start, r.data());
     Candidate best{SumOfSquares(r), start};
     if (!std::isfinite(best.S)) return best;
     double lambda = 1e-3;
@@ -429,7 +418,7 @@ class Search {
       for (std::int32_t m = 0; m < p; ++m) {
         ParamVector moved = best.slots;
         moved[free_[static_cast<std::size_t>(m)]] += kLogStep;
-        Pass(moved, stepped.data(), sharePasses);
+        Pass(moved, stepped.data());
         for (std::size_t i = 0; i < n; ++i)
           J[static_cast<std::size_t>(m)][i] = (stepped[i] - r[i]) / kLogStep;
       }
@@ -463,7 +452,7 @@ class Search {
         }
         ParamVector trial = best.slots;
         for (std::int32_t k = 1; k <= p; ++k) trial[free_[static_cast<std::size_t>(k - 1)]] += scale * dx[k];
-        Pass(trial, tried.data(), sharePasses);
+        Pass(trial, tried.data());
         const double S = SumOfSquares(tried);
         if (std::isfinite(S) && S < best.S) {
           const bool settled = best.S - S <= kSettled * best.S;

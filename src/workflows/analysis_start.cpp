@@ -21,11 +21,15 @@ inline constexpr int kStepsToSettle = static_cast<int>(kFinestIteration) + 1;
 inline constexpr int kLongestLead = 8;
 inline constexpr int kSolveIterations = 40;
 // Relative distances: a settling point found, a start that leads near one.
-inline constexpr double kSettled = 1e-10;
+inline constexpr double kSettled = 1e-4;
 inline constexpr double kNear = 1e-3;
 inline constexpr double kSettledTolerance = 1e-15;
 inline constexpr double kSettleIterations = 1000;
 inline constexpr int kHalvings = 30;
+inline constexpr double kFirstDamping = 1e-4;
+// A settling point is looked for where the sum is at most this factor of
+// the lowest.
+inline constexpr double kNearSum = 1.1;
 // Relative difference of the difference Jacobians of the maps solved.
 inline constexpr double kJacobianStep = 1e-7;
 // Candidates whose runs end within this relative distance of the lowest
@@ -54,14 +58,18 @@ class StartChooser {
 
   AnalysisStart Choose(const ParamVector& minimum) {
     const ParamVector xmin = SlotsOf(minimum);
-    for (std::int32_t k = 1; k <= base_.UsedParams(); ++k) scale_[k] = std::max(std::fabs(xmin[k]), 1e-300);
+    // Logarithms are measured in units of 1, constants against themselves.
+    const double least = base_.LogMode == 1 ? 1 : std::numeric_limits<double>::min();
+    for (std::int32_t k = 1; k <= base_.UsedParams(); ++k) scale_[k] = std::max(std::fabs(xmin[k]), least);
     std::vector<ParamVector> starts{xmin};
     if (!free_.empty()) {
       for (const ParamVector& settled : SettlingPoints(xmin)) {
         starts.push_back(settled);
         for (int steps = 1; steps <= kLongestLead; ++steps) {
           ParamVector lead = settled;
-          const auto path = [&](const ParamVector& y) { return Run(y, 0, steps - 1).Param; };
+          // Its steps only, without the convergence test, whose stops
+          // would make the map flat; the run from the start found decides.
+          const auto path = [&](const ParamVector& y) { return Run(y, 0, steps - 1, 0).Param; };
           // Kept even where the solve stops short: the run from it decides.
           if (Solve(path, settled, lead) < kNear) starts.push_back(lead);
         }
@@ -102,8 +110,12 @@ class StartChooser {
   // The iteration on a copy of the analysis's state from `slots`, its
   // first iteration numbered `first`, up to the limit `limit`.
   GaussNewtonState Run(const ParamVector& slots, double first, double limit) {
+    return Run(slots, first, limit, base_.Tolerance);
+  }
+  GaussNewtonState Run(const ParamVector& slots, double first, double limit, double tolerance) {
     GaussNewtonState st = base_;
     st.Param = slots;
+    st.Tolerance = tolerance;
     st.IterationLimit = limit;
     SilentProgress progress;
     SilentPump pump;
@@ -128,8 +140,8 @@ class StartChooser {
 
   double Distance(const ParamVector& a, const ParamVector& b) const {
     double d = 0;
-    for (const std::int32_t k : free_) d = std::max(d, std::fabs(a[k] - b[k]) / scale_[k]);
-    return std::isnan(d) ? std::numeric_limits<double>::infinity() : d;
+    for (const std::int32_t k : free_) d += std::pow((a[k] - b[k]) / scale_[k], 2);
+    return std::isnan(d) ? std::numeric_limits<double>::infinity() : std::sqrt(d);
   }
 
   // Where the analysis settles near xmin: where its step at the finest
@@ -139,8 +151,10 @@ class StartChooser {
   std::vector<ParamVector> SettlingPoints(const ParamVector& xmin) {
     std::vector<ParamVector> points;
     ParamVector fixedPoint = xmin;
-    if (Solve([&](const ParamVector& y) { return Moved(y); }, ParamVector{}, fixedPoint) < kSettled)
-      points.push_back(fixedPoint);
+    const double lowest = Sum(xmin);
+    const double dfix = Solve([&](const ParamVector& y) { return Moved(y); }, ParamVector{}, fixedPoint,
+                              [&](const ParamVector& y) { return Sum(y) <= kNearSum * lowest; });
+    if (dfix < kSettled) points.push_back(fixedPoint);
     GaussNewtonState st = base_;
     st.Tolerance = kSettledTolerance;
     st.IterationLimit = kSettleIterations;
@@ -154,49 +168,61 @@ class StartChooser {
     return points;
   }
 
-  // Newton's method with halved steps on map(y) = target over the free
-  // slots, from y; returns the relative distance it got to.
-  template <class Map>
-  double Solve(Map map, const ParamVector& target, ParamVector& y) {
+  // Newton's method on map(y) = target over the free slots, from y, damped
+  // as Levenberg and Marquardt do where the full step does not bring it
+  // nearer (in the slots scaled by xmin); `keep` may refuse a point.
+  // Returns the relative distance it got to.
+  template <class Map, class Keep>
+  double Solve(Map map, const ParamVector& target, ParamVector& y, Keep keep) {
     const auto n = static_cast<std::int32_t>(free_.size());
+    const auto slot = [&](std::int32_t i) { return free_[static_cast<std::size_t>(i)]; };
     ParamVector F = map(y);
     double r = Distance(F, target);
+    double mu = 0;
     for (int it = 0; it < kSolveIterations && r > 1e-14; ++it) {
-      NormalMatrix D{};
-      NormalVector b{};
+      // A(i, j): d(F_k - target_k) / d y_l in scaled units.
+      std::array<std::array<double, kMaxParams>, kMaxParams> A{};
       for (std::int32_t j = 0; j < n; ++j) {
-        const std::int32_t l = free_[static_cast<std::size_t>(j)];
         ParamVector z = y;
-        const double h = kJacobianStep * std::max(std::fabs(y[l]), scale_[l]);
-        z[l] += h;
+        const double h = kJacobianStep * std::max(std::fabs(y[slot(j)]), scale_[slot(j)]);
+        z[slot(j)] += h;
         const ParamVector Fz = map(z);
-        for (std::int32_t i = 0; i < n; ++i) {
-          const std::int32_t k = free_[static_cast<std::size_t>(i)];
-          D[i + 1][j + 1] = (Fz[k] - F[k]) / h;
-        }
+        for (std::int32_t i = 0; i < n; ++i)
+          A[i][j] = (Fz[slot(i)] - F[slot(i)]) / scale_[slot(i)] / (h / scale_[slot(j)]);
       }
-      for (std::int32_t i = 0; i < n; ++i) {
-        const std::int32_t k = free_[static_cast<std::size_t>(i)];
-        b[i + 1] = target[k] - F[k];
-      }
-      if (GaussianElimination(D, b, n) != 0) break;
       bool moved = false;
-      double lambda = 1;
-      for (int halving = 0; halving < kHalvings && !moved; ++halving, lambda /= 2) {
+      for (int attempt = 0; attempt < kHalvings && !moved; ++attempt) {
+        NormalMatrix M{};
+        NormalVector b{};
+        for (std::int32_t j = 0; j < n; ++j) {
+          for (std::int32_t l = 0; l < n; ++l)
+            for (std::int32_t i = 0; i < n; ++i) M[j + 1][l + 1] += A[i][j] * A[i][l];
+          for (std::int32_t i = 0; i < n; ++i)
+            b[j + 1] += A[i][j] * (target[slot(i)] - F[slot(i)]) / scale_[slot(i)];
+        }
+        for (std::int32_t j = 1; j <= n; ++j) M[j][j] *= 1 + mu;
+        const bool solved = GaussianElimination(M, b, n) == 0;
         ParamVector z = y;
-        for (std::int32_t i = 0; i < n; ++i) z[free_[static_cast<std::size_t>(i)]] += lambda * b[i + 1];
-        const ParamVector Fz = map(z);
-        const double rz = Distance(Fz, target);
-        if (rz < r) {
+        for (std::int32_t j = 0; j < n; ++j) z[slot(j)] += b[j + 1] * scale_[slot(j)];
+        const ParamVector Fz = solved ? map(z) : F;
+        const double rz = solved ? Distance(Fz, target) : r;
+        if (rz < r && keep(z)) {
           y = z;
           F = Fz;
           r = rz;
           moved = true;
+          mu /= 4;
+        } else {
+          mu = std::max(4 * mu, kFirstDamping);
         }
       }
       if (!moved) break;
     }
     return r;
+  }
+  template <class Map>
+  double Solve(Map map, const ParamVector& target, ParamVector& y) {
+    return Solve(map, target, y, [](const ParamVector&) { return true; });
   }
 
   // The analysis from the texts of `start`: at `digits` significant

@@ -6,10 +6,11 @@
 // as the command will run it, from a few candidate starts, and the one
 // whose run ends lowest is kept:
 //   - the minimum itself;
-//   - the point where the analysis settles near the minimum: where its
-//     step at the finest difference step leads back to the same point;
-//   - a start whose first five steps lead exactly onto that point, from
-//     where the analysis has no step left to take.
+//   - the points where the analysis settles near the minimum: where its
+//     step at the finest difference step (1/128 of the slot) leads back to
+//     the same point, and where it ends when run far past its tolerance;
+//   - starts whose first one to eight steps lead exactly onto such a point
+//     (from the fifth step on, the analysis then has no step left to take).
 #pragma once
 
 #include <array>

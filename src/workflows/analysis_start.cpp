@@ -47,6 +47,13 @@ struct AnalyzerPoints {
   }
 };
 
+// A start tried: its texts and sum, their length, and where it ends.
+struct Tried {
+  AnalysisStart start;
+  std::size_t length = 0;
+  ParamVector end{};
+};
+
 template <class Analyzer>
 class StartChooser {
  public:
@@ -62,35 +69,19 @@ class StartChooser {
     const double least = base_.LogMode == 1 ? 1 : std::numeric_limits<double>::min();
     for (std::int32_t k = 1; k <= base_.UsedParams(); ++k) scale_[k] = std::max(std::fabs(xmin[k]), least);
     std::vector<ParamVector> starts{xmin};
-    if (!free_.empty()) {
-      for (const ParamVector& settled : SettlingPoints(xmin)) {
-        starts.push_back(settled);
-        for (int steps = 1; steps <= kLongestLead; ++steps) {
-          ParamVector lead = settled;
-          // Its steps only, without the convergence test, whose stops
-          // would make the map flat; the run from the start found decides.
-          const auto path = [&](const ParamVector& y) { return Run(y, 0, steps - 1, 0).Param; };
-          // Kept even where the solve stops short: the run from it decides.
-          if (Solve(path, settled, lead) < kNear) starts.push_back(lead);
-        }
-      }
+    if (!free_.empty())
+      for (const ParamVector& settled : SettlingPoints(xmin)) WithLeads(settled, starts);
+    Evaluate(starts);
+    // Where the best run stopped, the analysis may settle lower when run
+    // on: one more round from there.
+    ParamVector settled{};
+    if (best_.start.found && !free_.empty() && RunsFarTo(best_.end, settled) &&
+        Sum(settled) < best_.start.sse) {
+      starts.clear();
+      WithLeads(settled, starts);
+      Evaluate(starts);
     }
-    AnalysisStart best;
-    std::size_t bestLength = 0;
-    for (const ParamVector& start : starts) {
-      for (const int digits : {kShortDigits, kFullDigits}) {
-        AnalysisStart tried;
-        std::size_t length = 0;
-        if (!Try(start, digits, tried, length)) continue;
-        const bool lower = !best.found || tried.sse < best.sse * (1 - kSameSum);
-        const bool asLowAndShorter =
-            best.found && tried.sse <= best.sse * (1 + kSameSum) && length < bestLength;
-        if (lower || asLowAndShorter) {
-          best = tried;
-          bestLength = length;
-        }
-      }
-    }
+    const AnalysisStart best = best_.start;
     analysis_.setInitialParameter(base_.ParamCount, panel_[1], panel_[2], panel_[3]);
     return best;
   }
@@ -147,7 +138,8 @@ class StartChooser {
   // Where the analysis settles near xmin: where its step at the finest
   // difference step leads back to the same point (found by Newton's
   // method, so also where that step leads away from it), and where the
-  // analysis run far past its tolerance from xmin ends.
+  // analysis run far past its tolerance from xmin ends (unless on its
+  // iteration limit).
   std::vector<ParamVector> SettlingPoints(const ParamVector& xmin) {
     std::vector<ParamVector> points;
     ParamVector fixedPoint = xmin;
@@ -155,17 +147,46 @@ class StartChooser {
     const double dfix = Solve([&](const ParamVector& y) { return Moved(y); }, ParamVector{}, fixedPoint,
                               [&](const ParamVector& y) { return Sum(y) <= kNearSum * lowest; });
     if (dfix < kSettled) points.push_back(fixedPoint);
-    GaussNewtonState st = base_;
-    st.Tolerance = kSettledTolerance;
-    st.IterationLimit = kSettleIterations;
-    st.Param = xmin;
-    SilentProgress progress;
-    SilentPump pump;
-    messages_.shown = false;
-    RunGaussNewton(st, points_, GaussNewtonWindow{progress, pump, messages_, nullptr});
-    if (st.Status == kStatusNormal && !messages_.shown && Distance(st.Param, fixedPoint) > kSettled)
-      points.push_back(st.Param);
+    ParamVector end{};
+    if (RunsFarTo(xmin, end) && Distance(end, fixedPoint) > kSettled) points.push_back(end);
     return points;
+  }
+
+  // The analysis from `from` run far past its tolerance: true, with where
+  // it ends, unless it ends on its iteration limit or with a message.
+  bool RunsFarTo(const ParamVector& from, ParamVector& end) {
+    messages_.shown = false;
+    const GaussNewtonState st = Run(from, 0, kSettleIterations, kSettledTolerance);
+    end = st.Param;
+    return st.Status != kStatusLimitExceeded && !messages_.shown;
+  }
+
+  // `settled` and the starts whose first steps lead onto it.
+  void WithLeads(const ParamVector& settled, std::vector<ParamVector>& starts) {
+    starts.push_back(settled);
+    for (int steps = 1; steps <= kLongestLead; ++steps) {
+      ParamVector lead = settled;
+      // Its steps only, without the convergence test, whose stops would
+      // make the map flat; kept even where the solve stops short: the
+      // run from it decides.
+      const auto path = [&](const ParamVector& y) { return Run(y, 0, steps - 1, 0).Param; };
+      if (Solve(path, settled, lead) < kNear) starts.push_back(lead);
+    }
+  }
+
+  // The analysis from the texts of every start, keeping the lowest.
+  void Evaluate(const std::vector<ParamVector>& starts) {
+    for (const ParamVector& start : starts) {
+      for (const int digits : {kShortDigits, kFullDigits}) {
+        Tried tried;
+        if (!Try(start, digits, tried)) continue;
+        const AnalysisStart& best = best_.start;
+        const bool lower = !best.found || tried.start.sse < best.sse * (1 - kSameSum);
+        const bool asLowAndShorter =
+            best.found && tried.start.sse <= best.sse * (1 + kSameSum) && tried.length < best_.length;
+        if (lower || asLowAndShorter) best_ = tried;
+      }
+    }
   }
 
   // Newton's method on map(y) = target over the free slots, from y, damped
@@ -227,25 +248,24 @@ class StartChooser {
 
   // The analysis from the texts of `start`: at `digits` significant
   // digits, or (kFullDigits) the shortest texts that read back as it.
-  bool Try(const ParamVector& start, int digits, AnalysisStart& out, std::size_t& length) {
+  bool Try(const ParamVector& start, int digits, Tried& out) {
     ParamVector values = panel_;
     out = {};
-    length = 0;
     for (const std::int32_t k : free_) {
       const double c = ConstantOf(start[k]);
       if (!(c > 0) || !std::isfinite(c)) return false;
-      out.texts[static_cast<std::size_t>(k)] =
-          digits == kShortDigits ? SignificantText(c, digits) : RoundTripText(c, kShortDigits);
-      length += out.texts[static_cast<std::size_t>(k)].size();
-      values[k] = LeadingNumber(out.texts[static_cast<std::size_t>(k)]);
+      std::string& text = out.start.texts[static_cast<std::size_t>(k)];
+      text = digits == kShortDigits ? SignificantText(c, digits) : RoundTripText(c, kShortDigits);
+      out.length += text.size();
+      values[k] = LeadingNumber(text);
     }
     messages_.shown = false;
-    const GaussNewtonState end = Run(SlotsOf(values), 0, base_.IterationLimit);
-    out.sse = Sum(end.Param);
+    out.end = Run(SlotsOf(values), 0, base_.IterationLimit).Param;
+    out.start.sse = Sum(out.end);
     // A run that needs a message (a value it cannot compute, a failed
     // solve) is no start to hand the user.
-    out.found = !messages_.shown && std::isfinite(out.sse);
-    return out.found;
+    out.start.found = !messages_.shown && std::isfinite(out.start.sse);
+    return out.start.found;
   }
 
   Analyzer& analysis_;
@@ -255,6 +275,7 @@ class StartChooser {
   std::vector<std::int32_t> free_;
   ParamVector scale_{};
   NotingMessageBox messages_;
+  Tried best_;
 };
 
 template <class Analyzer>

@@ -150,9 +150,10 @@ struct Analysis {
 // along the other direction its steps run off). Here it must still end no
 // higher than from the minimum's own constants.
 constexpr Analysis kUnsettled[] = {
-    {AnalysisMethod::SternVolmer, 6, 1},  {AnalysisMethod::SternVolmer, 6, 0},
-    {AnalysisMethod::SternVolmer, 10, 0}, {AnalysisMethod::SternVolmer, 11, 0},
-    {AnalysisMethod::Decay, 3, 1},        {AnalysisMethod::Decay, 3, 0},
+    {AnalysisMethod::SternVolmer, 6, 1},
+    {AnalysisMethod::SternVolmer, 11, 0},
+    {AnalysisMethod::Decay, 3, 1},
+    {AnalysisMethod::Decay, 3, 0},
 };
 
 bool Unsettled(AnalysisMethod method, int model, int logMode) {

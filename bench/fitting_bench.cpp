@@ -194,6 +194,16 @@ void CompareDecayModels(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(CompareModels(s.decay, r).models.size());
 }
 
+// The same two on one thread: the work itself, whatever the cores and the
+// machine's load.
+void OnOneThread(benchmark::State& state, void (*run)(benchmark::State&)) {
+  SetPassThreads(1);
+  run(state);
+  SetPassThreads(0);
+}
+void EstimateDecayModel6OnOneThread(benchmark::State& state) { OnOneThread(state, EstimateDecayModel6); }
+void CompareDecayModelsOnOneThread(benchmark::State& state) { OnOneThread(state, CompareDecayModels); }
+
 void DecayModel6(benchmark::State& state) { DecayFit(state, 6); }
 void DecayModel10(benchmark::State& state) { DecayFit(state, 10); }
 void DecayModel6Evaluations(benchmark::State& state) { DecayEvaluations(state, 6); }
@@ -214,6 +224,8 @@ BENCHMARK(EstimateSternVolmerModel2)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompareSternVolmerModels)->Unit(benchmark::kMillisecond);
 BENCHMARK(EstimateDecayModel6)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompareDecayModels)->Unit(benchmark::kMillisecond);
+BENCHMARK(EstimateDecayModel6OnOneThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompareDecayModelsOnOneThread)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace morlan::bench

@@ -15,18 +15,19 @@ namespace {
 
 // The iteration from which the difference step no longer shrinks.
 inline constexpr double kFinestIteration = 4;
-// Steps after which a start is to stand on the settling point: the
-// iterations before the finest one, and the one step of it that leads there.
-inline constexpr int kStepsToSettle = static_cast<int>(kFinestIteration) + 1;
-inline constexpr int kLongestLead = 8;
+// The longest lead onto a settling point: its last step is the first at
+// the finest difference step, which leaves the point where it is.
+inline constexpr int kLongestLead = static_cast<int>(kFinestIteration) + 1;
 inline constexpr int kSolveIterations = 40;
+// Tries of a damped step before a solve gives up.
+inline constexpr int kDampedTries = 30;
+inline constexpr double kFirstDamping = 1e-4;
 // Relative distances: a settling point found, a start that leads near one.
 inline constexpr double kSettled = 1e-4;
 inline constexpr double kNear = 1e-3;
+// The run far past the tolerance: its tolerance and iteration limit.
 inline constexpr double kSettledTolerance = 1e-15;
-inline constexpr double kSettleIterations = 1000;
-inline constexpr int kHalvings = 30;
-inline constexpr double kFirstDamping = 1e-4;
+inline constexpr double kSettleIterations = 300;
 // A settling point is looked for where the sum is at most this factor of
 // the lowest.
 inline constexpr double kNearSum = 1.1;
@@ -212,7 +213,7 @@ class StartChooser {
           A[i][j] = (Fz[slot(i)] - F[slot(i)]) / scale_[slot(i)] / (h / scale_[slot(j)]);
       }
       bool moved = false;
-      for (int attempt = 0; attempt < kHalvings && !moved; ++attempt) {
+      for (int attempt = 0; attempt < kDampedTries && !moved; ++attempt) {
         NormalMatrix M{};
         NormalVector b{};
         for (std::int32_t j = 0; j < n; ++j) {

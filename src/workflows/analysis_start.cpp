@@ -31,6 +31,11 @@ inline constexpr double kSettleIterations = 300;
 // A settling point is looked for where the sum is at most this factor of
 // the lowest.
 inline constexpr double kNearSum = 1.1;
+// A run that ends more than this relative distance above the lowest sum
+// has not settled at the minimum.
+inline constexpr double kAboveLowest = 1e-6;
+// Values per free slot of the starts spread over the bounds.
+inline constexpr std::size_t kSpreadPoints = 3;
 // Relative difference of the difference Jacobians of the maps solved.
 inline constexpr double kJacobianStep = 1e-7;
 // Candidates whose runs end within this relative distance of the lowest
@@ -58,8 +63,12 @@ struct Tried {
 template <class Analyzer>
 class StartChooser {
  public:
-  StartChooser(Analyzer& analysis, const ParamVector& panel)
-      : analysis_(analysis), panel_(panel), base_(analysis.SolverState()), points_{analysis} {
+  StartChooser(Analyzer& analysis, const ParamVector& panel, const SlotBounds& bounds)
+      : analysis_(analysis),
+        panel_(panel),
+        bounds_(bounds),
+        base_(analysis.SolverState()),
+        points_{analysis} {
     for (std::int32_t k = 1; k <= base_.UsedParams(); ++k)
       if (base_.Fixed[k] != 1) free_.push_back(k);
   }
@@ -73,6 +82,10 @@ class StartChooser {
     if (!free_.empty())
       for (const ParamVector& settled : SettlingPoints(xmin)) WithLeads(settled, starts);
     Evaluate(starts);
+    // Ending above the lowest sum, the analysis does not settle at the
+    // minimum from any start tried: starts spread over the bounds.
+    if (best_.start.found && !free_.empty() && best_.start.sse > (1 + kAboveLowest) * Sum(xmin))
+      Evaluate(SpreadStarts());
     // Where the best run stopped, the analysis may settle lower when run
     // on: one more round from there.
     ParamVector settled{};
@@ -175,6 +188,27 @@ class StartChooser {
     }
   }
 
+  // Every combination of kSpreadPoints values per free slot, evenly
+  // spread over the logarithm of its bounds.
+  std::vector<ParamVector> SpreadStarts() {
+    std::vector<ParamVector> starts;
+    const auto n = free_.size();
+    std::size_t combinations = 1;
+    for (std::size_t i = 0; i < n; ++i) combinations *= kSpreadPoints;
+    for (std::size_t c = 0; c < combinations; ++c) {
+      ParamVector values = panel_;
+      std::size_t rest = c;
+      for (const std::int32_t k : free_) {
+        const SearchBounds& b = bounds_[static_cast<std::size_t>(k)];
+        const double fraction = (static_cast<double>(rest % kSpreadPoints) + 0.5) / kSpreadPoints;
+        rest /= kSpreadPoints;
+        values[k] = b.low * std::pow(b.high / b.low, fraction);
+      }
+      starts.push_back(SlotsOf(values));
+    }
+    return starts;
+  }
+
   // The analysis from the texts of every start, keeping the lowest.
   void Evaluate(const std::vector<ParamVector>& starts) {
     for (const ParamVector& start : starts) {
@@ -271,6 +305,7 @@ class StartChooser {
 
   Analyzer& analysis_;
   const ParamVector panel_;
+  const SlotBounds bounds_;
   const GaussNewtonState base_;
   const AnalyzerPoints<Analyzer> points_;
   std::vector<std::int32_t> free_;
@@ -280,8 +315,9 @@ class StartChooser {
 };
 
 template <class Analyzer>
-AnalysisStart Choose(Analyzer& analysis, const ParamVector& panel, const ParamVector& minimum) {
-  return StartChooser<Analyzer>(analysis, panel).Choose(minimum);
+AnalysisStart Choose(Analyzer& analysis, const ParamVector& panel, const ParamVector& minimum,
+                     const SlotBounds& bounds) {
+  return StartChooser<Analyzer>(analysis, panel, bounds).Choose(minimum);
 }
 
 }  // namespace
@@ -293,13 +329,13 @@ std::string SignificantText(double value, int digits) {
 }
 
 AnalysisStart ChooseAnalysisStart(frmSternVolmerAnalyzer& analysis, const ParamVector& panel,
-                                  const ParamVector& minimum) {
-  return Choose(analysis, panel, minimum);
+                                  const ParamVector& minimum, const SlotBounds& bounds) {
+  return Choose(analysis, panel, minimum, bounds);
 }
 
 AnalysisStart ChooseAnalysisStart(frmDecayCurveAnalyzer& analysis, const ParamVector& panel,
-                                  const ParamVector& minimum) {
-  return Choose(analysis, panel, minimum);
+                                  const ParamVector& minimum, const SlotBounds& bounds) {
+  return Choose(analysis, panel, minimum, bounds);
 }
 
 std::string RoundTripText(double value, int minDigits) {

@@ -9,8 +9,14 @@
 //   - the points where the analysis settles near the minimum: where its
 //     step at the finest difference step (1/128 of the slot) leads back to
 //     the same point, and where it ends when run far past its tolerance;
-//   - starts whose first one to eight steps lead exactly onto such a point
-//     (from the fifth step on, the analysis then has no step left to take).
+//   - starts whose first one to five steps lead exactly onto such a point
+//     (landing there by the fifth step, the analysis has no step left to
+//     take);
+//   - where the analysis ends from none of these at the minimum: starts
+//     spread over the constants' bounds;
+//   - then the point where the best run settles when run on, with its leads.
+// Each start is tried with texts of 8 significant digits and with the
+// shortest texts that read back as it; of equal ends the shorter texts win.
 #pragma once
 
 #include <array>
@@ -18,6 +24,7 @@
 
 #include "fitting/decay_curve_analyzer.h"
 #include "fitting/gauss_newton.h"
+#include "fitting/model_estimation.h"
 #include "fitting/stern_volmer_analyzer.h"
 
 namespace morlan {
@@ -28,16 +35,20 @@ struct AnalysisStart {
   double sse = 0;                                 // the residual sum where the analysis from the texts ends
 };
 
+// The bounds of each slot's constant (slots 1..3).
+using SlotBounds = std::array<SearchBounds, kMaxParams + 1>;
+
 // `analysis` holds what the analysis command hands over: data, model,
 // log mode, iteration limit, tolerance and the slots' fixed flags. `panel`
 // holds the values the panel hands over for the slots (the fixed slots
 // keep them), `minimum` the constants of the lowest residual sum (not
-// logarithms). The analyzer's slots are left as `panel` sets them; its
-// report and results are not touched (the runs are on copies of its state).
+// logarithms), `bounds` the bounds of the slots' constants. The
+// analyzer's slots are left as `panel` sets them; its report and results
+// are not touched (the runs are on copies of its state).
 AnalysisStart ChooseAnalysisStart(frmSternVolmerAnalyzer& analysis, const ParamVector& panel,
-                                  const ParamVector& minimum);
+                                  const ParamVector& minimum, const SlotBounds& bounds);
 AnalysisStart ChooseAnalysisStart(frmDecayCurveAnalyzer& analysis, const ParamVector& panel,
-                                  const ParamVector& minimum);
+                                  const ParamVector& minimum, const SlotBounds& bounds);
 
 // `value` with `digits` significant digits (C locale, "." as the decimal
 // point, an exponent where the general format takes one).

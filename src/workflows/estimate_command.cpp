@@ -33,8 +33,12 @@ template <class Analyzer>
 void WriteConstants(Session& s, AnalysisMethod method, Analyzer& analysis, const ConstantEstimate& estimate) {
   const std::optional<InitialParameters> p =
       method == AnalysisMethod::Decay ? DecayInitialParameters(s.ws) : SternVolmerInitialParameters(s.ws);
-  const AnalysisStart start = ChooseAnalysisStart(analysis, PanelValues(p), estimate.constants);
   const GaussNewtonState& st = analysis.SolverState();
+  SlotBounds bounds{};
+  for (std::int32_t k = 1; k <= st.UsedParams(); ++k)
+    if (const ModelSlot* slot = FindSlot(analysis.Model(), method, k))
+      bounds[static_cast<std::size_t>(k)] = BoundsOf(slot->field);
+  const AnalysisStart start = ChooseAnalysisStart(analysis, PanelValues(p), estimate.constants, bounds);
   for (std::int32_t k = 1; k <= st.UsedParams(); ++k) {
     if (st.Fixed[k] == 1) continue;
     const ModelSlot* slot = FindSlot(analysis.Model(), method, k);

@@ -142,15 +142,15 @@ struct Analysis {
 
 // Where, on this sheet, the analysis from none of the starts the estimate
 // tries ends within kSameMinimum of the multi-start reference. Near the
-// minimum (within 10 % of its sum) there is no point found to which the
+// minimum (within 10 % of its sum) no point is found to which the
 // analysis's step at its finest difference step (1/128 of the slot) leads
 // back, so from a start near the minimum it keeps moving until the
 // iteration limit, or stops, its sums changing by less than the tolerance,
-// above the lowest (Stern-Volmer model 11 knows only K·kq1 / (1 + K·Cp):
-// along the other direction its steps run off). Here it must still end no
-// higher than from the minimum's own constants.
+// above the lowest; the starts spread over the bounds end higher than the
+// reference's best (Stern-Volmer model 11 knows only K·kq1 / (1 + K·Cp):
+// along the other direction its steps run off). Here the analysis must
+// still end no higher than from the minimum's own constants.
 constexpr Analysis kUnsettled[] = {
-    {AnalysisMethod::SternVolmer, 6, 1},
     {AnalysisMethod::SternVolmer, 11, 0},
     {AnalysisMethod::Decay, 3, 1},
     {AnalysisMethod::Decay, 3, 0},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 
 namespace morlan {
 namespace {
@@ -88,25 +89,35 @@ void EvaluatePass(std::size_t count, RangeFunction evaluate, const std::function
   }
 }
 
+namespace {
+
+// The threads for `ranges` tasks: the count SetPassThreads set, else as
+// many as OpenMP allows and the load average leaves cores for (at least
+// one).
+int TaskThreads(long ranges) {
+  const int allowed = passThreads.load();
+  int threads = allowed > 0 ? allowed : omp_get_max_threads();
+  double load = 0;
+  if (allowed == 0 && getloadavg(&load, 1) == 1)
+    threads = std::min(threads, std::max(1, omp_get_num_procs() - static_cast<int>(load + 0.5)));
+  return static_cast<int>(std::min<long>(ranges, threads));
+}
+
+}  // namespace
+
 void EvaluateTasks(std::size_t count, std::size_t grain, RangeFunction evaluate) {
   grain = std::max<std::size_t>(1, grain);
   const auto ranges = static_cast<long>((count + grain - 1) / grain);
-  const int allowed = passThreads.load();
-  const int threads = static_cast<int>(std::min<long>(ranges, allowed > 0 ? allowed : omp_get_max_threads()));
+  const int threads = TaskThreads(ranges);
   if (threads <= 1) {
     if (count > 0) evaluate(0, count);
     return;
   }
-  // With dynamic adjustment the team is as large as the cores the load
-  // average leaves; the caller's setting is put back afterwards.
-  const int dynamic = omp_get_dynamic();
-  omp_set_dynamic(allowed > 0 ? 0 : 1);
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
   for (long r = 0; r < ranges; ++r) {
     const auto begin = static_cast<std::size_t>(r) * grain;
     evaluate(begin, std::min(count, begin + grain));
   }
-  omp_set_dynamic(dynamic);
 }
 
 void SetPassThreads(int threads) { passThreads.store(std::max(0, threads)); }

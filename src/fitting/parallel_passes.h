@@ -42,9 +42,10 @@ void EvaluatePass(std::size_t count, RangeFunction evaluate, const std::function
 // may use when there is more than one range: for tasks each large enough
 // to pay for a thread (a descent, a sum over a set of points), which the
 // timing of EvaluatePass does not see. Unless SetPassThreads set a count,
-// the threads are fewer by the machine's load average: on a busy machine
-// a thread without a core holds up the end of the whole range. As there,
-// `evaluate` writes only what belongs to its range.
+// they leave as many cores as the machine's load average (of the last
+// minute) takes: on a busy machine a thread without a core holds up the
+// end of the whole range. As there, `evaluate` writes only what belongs
+// to its range.
 void EvaluateTasks(std::size_t count, std::size_t grain, RangeFunction evaluate);
 
 // Threads a pass may use: 0 (the start-up value) for as many as the

@@ -41,8 +41,8 @@ constexpr double kSettled = 1e-15;
 constexpr int kScoutIterations = 20;
 constexpr std::size_t kFinalists = 3;
 constexpr int kDescentIterations = 200;
-// The coarse search takes its points in runs of this many neighbours (one
-// call of the model per run, which shares what depends on the column).
+// The coarse search takes its points in runs of this many neighbours, all
+// runs in one call of the model, which shares what the columns share.
 constexpr std::size_t kSearchRun = 10;
 // Coarse sums handed to a thread at a time.
 constexpr std::size_t kSumsPerTask = 16;
@@ -118,14 +118,18 @@ struct CentredPoints {
   }
 };
 
+double SumOfSquares(const std::vector<double>& r) {
+  double S = 0;
+  for (const double v : r) S += v * v;
+  return S;
+}
+
 template <class Analyzer>
 double SumAt(const Analyzer& analyzer, const ParamVector& slots) {
   const std::size_t n = analyzer.FittedPointCount();
   std::vector<double> r(n);
   analyzer.FittedResiduals(slots, 0, n, r.data());
-  double S = 0;
-  for (const double v : r) S += v * v;
-  return S;
+  return SumOfSquares(r);
 }
 
 // The points of the coarse search among n: runs of kSearchRun neighbours,
@@ -144,9 +148,7 @@ double CoarseSumAt(const View& view, std::span<const PointRange> ranges, std::si
                    const ParamVector& slots) {
   std::vector<double> r(points);
   view.FittedResiduals(slots, ranges, r.data());
-  double S = 0;
-  for (const double v : r) S += v * v;
-  return S;
+  return SumOfSquares(r);
 }
 
 // Ratios of I0/I - 1 over x that the data show directly: the initial
@@ -387,10 +389,6 @@ class Search {
     return seeds;
   }
 
-  // Levenberg-Marquardt steps on the free constants' logarithms: the
-  // damping keeps a step from a coarse start from overshooting into a
-  // region where the model cannot be evaluated, which the undamped
-  // iteration would take in full.
   // The residuals of every point at `slots` into out. A descent runs on
   // one thread: shared out, each range of a pass would compute again the
   // decays the columns share (the Poisson terms of models 10 and 11).
@@ -398,12 +396,10 @@ class Search {
     view_->FittedResiduals(slots, 0, view_->FittedPointCount(), out);
   }
 
-  static double SumOfSquares(const std::vector<double>& r) {
-    double S = 0;
-    for (const double v : r) S += v * v;
-    return S;
-  }
-
+  // Levenberg-Marquardt steps on the free constants' logarithms: the
+  // damping keeps a step from a coarse start from overshooting into a
+  // region where the model cannot be evaluated, which the undamped
+  // iteration would take in full.
   Candidate Descend(const ParamVector& start, int iterations) const {
     const std::size_t n = view_->FittedPointCount();
     const std::int32_t p = static_cast<std::int32_t>(free_.size());

@@ -1,6 +1,7 @@
 #include "fitting/model_estimation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -27,6 +28,12 @@ constexpr std::array<int, kMaxParams + 1> kGridPoints = {0, 61, 25, 13};
 // Starts refined by the iteration, and how far apart (in the natural
 // logarithm of some constant) two of them must lie to count as different.
 constexpr std::size_t kStarts = 12;
+// A fit of few points (the Stern-Volmer data) descends from more starts:
+// each costs little there, and on ten noisy points the valleys of a
+// three-constant model are many and narrow.
+constexpr std::size_t kSmallStarts = 40;
+// The best few of the data's own seeds descend whatever the grid holds.
+constexpr std::size_t kSeedStarts = 3;
 constexpr double kDistinctStarts = 2.5;
 // The refinement runs far past the analyses' tolerance so that an
 // analysis started from its result has nothing left to gain.
@@ -59,6 +66,14 @@ constexpr double kBeyondBounds = 1e3;
 constexpr double kBelowBounds = 1e12;
 // The longest step of the descent in a natural logarithm (a factor e^2).
 constexpr double kMaxLogStep = 2;
+// How near a limit (in the natural logarithm) a constant counts as on it.
+constexpr double kAtLimit = 1e-9;
+// A constant this near a limit (in the natural logarithm, a factor 1800:
+// beyond the grid's last point, which lies a factor 1000 inside) is also
+// tried on it, from each end of a descent whose sum lies within kNearBest
+// of the lowest.
+constexpr double kNearLimit = 7.5;
+constexpr double kNearBest = 1e-2;
 // A fixed slot whose value a logarithm cannot hold (0 or below) stands in
 // the search as this logarithm, whose exponential is 0 to the models.
 constexpr double kLogOfZero = -745;
@@ -263,7 +278,13 @@ class Search {
       ConsiderAll(best, {work_.Param});
     } else {
       ConsiderAll(best, GridPoints());
-      ConsiderAll(best, SeedPoints());
+      // The seeds start as well even when the coarse grid holds lower
+      // points elsewhere: a narrow valley between grid points is often
+      // where the data's own slopes lead.
+      std::vector<Candidate> seeded;
+      ConsiderAll(seeded, SeedPoints());
+      if (seeded.size() > kSeedStarts) seeded.resize(kSeedStarts);
+      best.insert(best.end(), seeded.begin(), seeded.end());
     }
     Candidate winner{std::numeric_limits<double>::infinity(), work_.Param};
     // A small problem descends from every start to the end; a large one
@@ -279,10 +300,25 @@ class Search {
       if (std::none_of(finalists.begin(), finalists.end(),
                        [&](const Candidate& f) { return f.S == c.S && f.slots == c.slots; }))
         finalists.push_back(c);
-    for (const Candidate& descended : DescendAll(finalists, kDescentIterations))
+    const std::vector<Candidate> ends = DescendAll(finalists, kDescentIterations);
+    for (const Candidate& descended : ends)
       if (descended.S < winner.S) winner = descended;
     if (!std::isfinite(winner.S)) return result;
     winner = Polish(winner);
+    // Two branches of a model can end close together, each with a constant
+    // running towards a different limit (static against dynamic quenching
+    // in model 3): each end near the best goes to its limits.
+    const double nearBest = winner.S * (1 + kNearBest);
+    std::int32_t status = polishStatus_;
+    for (const Candidate& c : ends) {
+      if (!(c.S <= nearBest)) continue;
+      const Candidate tried = TryTheLimits(c);
+      if (tried.S < winner.S) {
+        winner = tried;
+        status = polishStatus_;
+      }
+    }
+    polishStatus_ = status;
     result.found = true;
     result.sse = winner.S;
     result.status = polishStatus_;
@@ -323,8 +359,10 @@ class Search {
     return descended;
   }
 
-  // Keeps the kStarts lowest sums among candidates that lie apart.
+  // Keeps the lowest sums (kStarts, or kSmallStarts for a small fit) among
+  // candidates that lie apart.
   void Consider(std::vector<Candidate>& best, const ParamVector& slots, double S) {
+    const std::size_t starts = view_->FittedPointCount() <= kSearchPoints ? kSmallStarts : kStarts;
     if (!std::isfinite(S)) return;
     for (Candidate& c : best) {
       bool near = true;
@@ -335,10 +373,10 @@ class Search {
         return;
       }
     }
-    if (best.size() == kStarts && S >= best.back().S) return;
+    if (best.size() == starts && S >= best.back().S) return;
     best.push_back({S, slots});
     std::sort(best.begin(), best.end(), [](const Candidate& a, const Candidate& b) { return a.S < b.S; });
-    if (best.size() > kStarts) best.pop_back();
+    if (best.size() > starts) best.pop_back();
   }
 
   // Slot k exists for every k up to ParamCount of a model the analyzer
@@ -400,7 +438,9 @@ class Search {
   // damping keeps a step from a coarse start from overshooting into a
   // region where the model cannot be evaluated, which the undamped
   // iteration would take in full.
-  Candidate Descend(const ParamVector& start, int iterations) const {
+  // `hold` marks iteration slots (1..) that keep their start values.
+  using Held = std::array<bool, kMaxParams + 1>;
+  Candidate Descend(const ParamVector& start, int iterations, const Held& hold = {}) const {
     const std::size_t n = view_->FittedPointCount();
     const std::int32_t p = static_cast<std::int32_t>(free_.size());
     // r: the residuals at best.slots; tried: those at the last trial step.
@@ -428,10 +468,8 @@ class Search {
       }
       bool improved = false;
       while (lambda < kMaxDamping) {
-        NormalMatrix D = A;
-        NormalVector dx = g;
-        for (std::int32_t k = 1; k <= p; ++k) D[k][k] += lambda * (A[k][k] > 0 ? A[k][k] : 1);
-        if (GaussianElimination(D, dx, p) != 0) {
+        NormalVector dx;
+        if (!DampedStep(A, g, lambda, best.slots, hold, dx)) {
           lambda *= 10;
           continue;
         }
@@ -447,7 +485,11 @@ class Search {
           if (from + dx[k] < limits_[j].first) scale = std::min(scale, (limits_[j].first - from) / dx[k]);
         }
         ParamVector trial = best.slots;
-        for (std::int32_t k = 1; k <= p; ++k) trial[free_[static_cast<std::size_t>(k - 1)]] += scale * dx[k];
+        for (std::int32_t k = 1; k <= p; ++k) {
+          // A step shortened to meet a limit ends on it, not a rounding short.
+          const std::size_t j = static_cast<std::size_t>(k - 1);
+          trial[free_[j]] = std::clamp(trial[free_[j]] + scale * dx[k], limits_[j].first, limits_[j].second);
+        }
         Pass(trial, tried.data());
         const double S = SumOfSquares(tried);
         if (std::isfinite(S) && S < best.S) {
@@ -463,6 +505,67 @@ class Search {
       if (!improved) break;
     }
     return best;
+  }
+
+  // A constant that acts on the data less and less towards a limit (K of
+  // a complex that hardly forms, a rate constant far beyond the others)
+  // has its lowest sum there, but the descent creeps towards it. Each
+  // constant near a limit is tried on it, held there while the others
+  // descend. polishStatus_ becomes that of the candidate returned.
+  Candidate TryTheLimits(const Candidate& from) {
+    Candidate best = from;
+    std::int32_t status = kStatusNormal;
+    for (std::size_t j = 0; j < free_.size(); ++j) {
+      const double at = from.slots[free_[j]];
+      for (const double limit : {limits_[j].first, limits_[j].second}) {
+        if (std::fabs(at - limit) > kNearLimit) continue;
+        ParamVector start = from.slots;
+        start[free_[j]] = limit;
+        Held hold{};
+        hold[j + 1] = true;
+        const Candidate held = Descend(start, kDescentIterations, hold);
+        const Candidate polished = Polish(held);
+        const Candidate& tried = polished.S < held.S ? polished : held;
+        if (tried.S < best.S) {
+          best = tried;
+          status = polished.S < held.S ? polishStatus_ : kStatusNormal;
+        }
+      }
+    }
+    polishStatus_ = status;
+    return best;
+  }
+
+  // Solves the damped normal equations for the step. A constant at one of
+  // its limits whose step points further out is held there and the step
+  // solved again for the others: shortening the whole step to stay inside
+  // would stop every other constant as well, short of its best value with
+  // that one at the limit.
+  bool DampedStep(const NormalMatrix& A, const NormalVector& g, double lambda, const ParamVector& at,
+                  const Held& hold, NormalVector& dx) const {
+    const std::int32_t p = static_cast<std::int32_t>(free_.size());
+    Held held = hold;
+    for (;;) {
+      NormalMatrix D = A;
+      dx = g;
+      for (std::int32_t k = 1; k <= p; ++k) {
+        D[k][k] += lambda * (A[k][k] > 0 ? A[k][k] : 1);
+        if (!held[static_cast<std::size_t>(k)]) continue;
+        for (std::int32_t l = 1; l <= p; ++l) D[k][l] = D[l][k] = 0;
+        D[k][k] = 1;
+        dx[k] = 0;
+      }
+      if (GaussianElimination(D, dx, p) != 0) return false;
+      bool more = false;
+      for (std::int32_t k = 1; k <= p; ++k) {
+        const std::size_t j = static_cast<std::size_t>(k - 1);
+        const double from = at[free_[j]];
+        const bool outwards = (from >= limits_[j].second - kAtLimit && dx[k] > 0) ||
+                              (from <= limits_[j].first + kAtLimit && dx[k] < 0);
+        if (outwards && !held[static_cast<std::size_t>(k)]) more = held[static_cast<std::size_t>(k)] = true;
+      }
+      if (!more) return true;
+    }
   }
 
   // The shared iteration from where the descent ended, on the free

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "compare_reference.h"
 #include "core/number_text.h"
 #include "fitting/model_estimation.h"
 #include "fitting/stern_volmer_models.h"
@@ -47,6 +48,30 @@ TEST(CompareModels, ReachesTheLowestSumOfEveryModelAndNeverRanksAnUndeterminedOn
         EXPECT_LE(m.statistics.sse, reference * (1 + 1e-6))
             << "model " << m.model << " on data of model " << t.model << " seed " << seed;
       }
+    }
+  }
+}
+
+// Against an independent search: for every model on each sheet of the
+// fixture, the comparison's sum is SciPy's lowest from many starts or
+// lower. The misses it caught were constants whose best value lies on a
+// limit of the search (the others then stopped short) and narrow valleys
+// between the points of the coarse grid.
+TEST(CompareModels, ReachesTheLowestSumAnIndependentSearchFindsForEveryModel) {
+  for (const test::ReferenceSheet& sheet : test::kReferenceSheets) {
+    SessionFixture f;
+    f.TypeColumn(1, 0, {{1, test::kTau0Ns}}, 1);
+    for (int c = 2; c <= 10; ++c) {
+      f.ws.SetCellText(1, c, sheet.conc[static_cast<std::size_t>(c - 1)]);
+      f.ws.SetCellText(9, c, sheet.phi[static_cast<std::size_t>(c - 1)]);
+    }
+    ASSERT_EQ(f.session.CompareModels(AnalysisMethod::SternVolmer), CommandStatus::Done);
+    for (const ComparedModel& m : f.session.LastComparison()->models) {
+      const double reference = sheet.minimum[static_cast<std::size_t>(m.model)];
+      if (!(reference > 0)) continue;
+      ASSERT_TRUE(m.fitted) << "model " << m.model << " on data of model " << sheet.model;
+      EXPECT_LE(m.statistics.sse, reference * (1 + 1e-6))
+          << "model " << m.model << " on data of model " << sheet.model;
     }
   }
 }

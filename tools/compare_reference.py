@@ -133,6 +133,7 @@ def write_fixture(path, cases):
         out.append(f"    {{{model}, {{{texts(conc)}}},\n     {{{texts(phi)}}},\n     {{{sums}}}}},")
     out += ["};", "", "}  // namespace morlan::test", ""]
     pathlib.Path(path).write_text("\n".join(out))
+    subprocess.run(["clang-format", "-i", str(path)], check=True)
 
 
 def main():

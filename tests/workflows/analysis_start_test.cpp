@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -140,6 +141,13 @@ struct Analysis {
   int logMode;
 };
 
+std::string Name(const Analysis& a) {
+  return std::string(a.method == AnalysisMethod::Decay ? "Decay" : "SternVolmer") + "LogMode" +
+         std::to_string(a.logMode);
+}
+
+void PrintTo(const Analysis& a, std::ostream* os) { *os << Name(a); }
+
 // Where, on this sheet, the analysis from none of the starts the estimate
 // tries ends within kSameMinimum of the multi-start reference. Near the
 // minimum (within 10 % of its sum) no point is found to which the
@@ -162,17 +170,26 @@ bool Unsettled(AnalysisMethod method, int model, int logMode) {
   return false;
 }
 
-// Every model of both analyses, in log mode 1 and 0.
+// Every model of the analysis in one log mode.
 template <class Body>
-void ForEveryAnalysis(Body body) {
-  for (const AnalysisMethod method : {AnalysisMethod::SternVolmer, AnalysisMethod::Decay})
-    for (const Truth& t : kTruths)
-      if (method == AnalysisMethod::SternVolmer || HasDecayForm(t.model))
-        for (const int logMode : {1, 0}) body(method, t, logMode);
+void ForEveryAnalysis(const Analysis& a, Body body) {
+  for (const Truth& t : kTruths)
+    if (a.method == AnalysisMethod::SternVolmer || HasDecayForm(t.model)) body(a.method, t, a.logMode);
 }
 
-TEST(AnalysisFromTheEstimate, EndsAtTheLowestSumAMultiStartSearchFinds) {
-  ForEveryAnalysis([](AnalysisMethod method, const Truth& t, int logMode) {
+// One case per analysis and log mode, so that each stays well inside the
+// time a test may take under the sanitizers.
+class AnalysisFromTheEstimate : public ::testing::TestWithParam<Analysis> {};
+
+INSTANTIATE_TEST_SUITE_P(EveryAnalysis, AnalysisFromTheEstimate,
+                         ::testing::Values(Analysis{AnalysisMethod::SternVolmer, 0, 1},
+                                           Analysis{AnalysisMethod::SternVolmer, 0, 0},
+                                           Analysis{AnalysisMethod::Decay, 0, 1},
+                                           Analysis{AnalysisMethod::Decay, 0, 0}),
+                         [](const ::testing::TestParamInfo<Analysis>& param) { return Name(param.param); });
+
+TEST_P(AnalysisFromTheEstimate, EndsAtTheLowestSumAMultiStartSearchFinds) {
+  ForEveryAnalysis(GetParam(), [](AnalysisMethod method, const Truth& t, int logMode) {
     SessionFixture f;
     TypeSheet(f, method, t, 3, 1);
     EstimateAndAnalyse(f, method, t.model, logMode);
@@ -188,8 +205,8 @@ TEST(AnalysisFromTheEstimate, EndsAtTheLowestSumAMultiStartSearchFinds) {
   });
 }
 
-TEST(AnalysisFromTheEstimate, GivesTheConstantsOfExactDataBack) {
-  ForEveryAnalysis([](AnalysisMethod method, const Truth& t, int logMode) {
+TEST_P(AnalysisFromTheEstimate, GivesTheConstantsOfExactDataBack) {
+  ForEveryAnalysis(GetParam(), [](AnalysisMethod method, const Truth& t, int logMode) {
     SessionFixture f;
     TypeSheet(f, method, t, 3, 0);
     EstimateAndAnalyse(f, method, t.model, logMode);

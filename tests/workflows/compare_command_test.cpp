@@ -25,9 +25,16 @@ using test::TypeNoisySheet;
 
 constexpr double kTau0 = test::kTau0Ns * 1e-9;
 
-TEST(CompareModels, ReachesTheLowestSumOfEveryModelAndNeverRanksAnUndeterminedOneFirst) {
+// One case per noise draw, so that each stays well inside the time a test
+// may take under the sanitizers.
+class CompareModelsOnNoisyData : public ::testing::TestWithParam<unsigned> {};
+
+INSTANTIATE_TEST_SUITE_P(TwoDraws, CompareModelsOnNoisyData, ::testing::Values(3u, 4u));
+
+TEST_P(CompareModelsOnNoisyData, ReachesTheLowestSumOfEveryModelAndNeverRanksAnUndeterminedOneFirst) {
   for (const Truth& t : kTruths) {
-    for (const unsigned seed : {3u, 4u}) {
+    {
+      const unsigned seed = GetParam();
       SessionFixture f;
       TypeNoisySheet(f, t, seed);
       ASSERT_EQ(f.session.CompareModels(AnalysisMethod::SternVolmer), CommandStatus::Done);

@@ -9,8 +9,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "plotting/spreadsheet.h"
 #include "ui/export_commands.h"
@@ -127,19 +127,20 @@ void TableWindow::resizeEvent(QResizeEvent* event) {
 void TableWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!firstPlace_) return;
-  // After the window manager has mapped and framed the window (it places a
-  // new window where it was asked before the show).
-  QTimer::singleShot(250, this, [this, place = std::move(firstPlace_)] {
-    const QPoint at = place();
-    move(at);
-    // Narrower rather than moved back over the windows to its left.
-    if (const QScreen* s = screen()) {
-      const int frame = frameGeometry().width() - width();
-      const int room = s->availableGeometry().right() + 1 - at.x() - frame;
-      if (room >= minimumWidth() && width() > room) resize(room, height());
-    }
-  });
-  firstPlace_ = {};
+  // Here, before the window is mapped: a window manager puts a new window
+  // where it was asked, and the place is taken at once rather than at a
+  // later moment that other events may come before or after.
+  const QPoint at = std::exchange(firstPlace_, {})();
+  move(at);
+  // Narrower rather than moved back over the windows to its left.
+  if (const QScreen* s = screen()) {
+    const int frame = frameGeometry().width() - width();
+    const int room = s->availableGeometry().right() + 1 - at.x() - frame;
+    if (room >= minimumWidth() && width() > room) resize(room, height());
+  }
+  // Where there is no room to its right, it overlaps them rather than
+  // standing off the screen.
+  ops_.KeepOnScreen();
 }
 
 void TableWindow::LayOut() {

@@ -51,7 +51,8 @@ class TableWindow : public QWidget {
   // must outlive the window.
   void SetExportDialog(FileDialog* files) { exportFiles_ = files; }
   // Where the window's outer top-left goes when it is first shown (the
-  // windows around it have their final size only then); empty: where it is.
+  // windows around it have their final size only then), kept on the screen;
+  // empty: where it is.
   void SetFirstPlace(std::function<QPoint()> place) { firstPlace_ = std::move(place); }
 
  protected:

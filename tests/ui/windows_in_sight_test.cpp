@@ -126,16 +126,30 @@ TEST(WindowsInSight, EveryWindowOfASessionIsOnTheScreen) {
   f.Menu("Stern-Volmer Analysis");
   f.Menu("Set Parameters");
   f.Menu("About Morlan");
+  const auto expectAllInside = [](const char* when) {
+    SCOPED_TRACE(when);
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      ++shown;
+      const QRect area = w->screen()->availableGeometry();
+      EXPECT_TRUE(area.contains(w->frameGeometry()))
+          << w->windowTitle().toStdString() << " at " << w->frameGeometry().x() << ","
+          << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x"
+          << w->frameGeometry().height();
+    }
+    return shown;
+  };
   QApplication::processEvents();
-  int shown = 0;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible()) continue;
-    ++shown;
-    const QRect area = w->screen()->availableGeometry();
-    EXPECT_TRUE(area.contains(w->frameGeometry()))
-        << w->windowTitle().toStdString() << " at " << w->frameGeometry().x() << "," << w->frameGeometry().y()
-        << " " << w->frameGeometry().width() << "x" << w->frameGeometry().height();
-  }
+  const int shown = expectAllInside("at once");
+  // And still there after every correction that waits for a window
+  // manager's frame has run (they are due within a fifth of a second):
+  // none of them moves a window off the screen.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  QApplication::processEvents();
+  expectAllInside("settled");
   EXPECT_GE(shown, 8);  // main, two analyzers, settings, about, two plots, two tables
   // Where the screen has room, the table windows stand apart from the plots.
   if (qApp->devicePixelRatio() == 1) {
@@ -148,7 +162,8 @@ TEST(WindowsInSight, TablesOpenBesideTheMainWindowAsItHasBecomeTheSecondUnderThe
   TypeDynamicQuenching(f.ws(), 5e9);
   f.Menu("Normalization");
   f.Menu("Decay Curve Analysis");
-  // The first placement waits until the window manager has framed the window.
+  // A window manager may still correct the place once it has framed the
+  // window.
   QElapsedTimer waited;
   waited.start();
   auto placed = [&f] {

@@ -108,8 +108,10 @@ void TableWindow::FitTable() {
   if (const QScreen* s = screen()) {
     const QRect area = s->availableGeometry();
     // Within the room right of where the window stands, when there is some,
-    // so that it does not move over the windows to its left.
-    const int room = area.right() - frameGeometry().left() - (frameGeometry().width() - this->width());
+    // so that it does not move over the windows to its left (counted with
+    // the frame KeepOnScreen allows for, or each fit would creep leftwards
+    // by the frame's width before the window manager has framed it).
+    const int room = ops_.RoomToTheRight();
     width = std::min(width, room >= minimumWidth() ? room : area.width() * 3 / 4);
     height = std::min(height, area.height() / 2);
   }
@@ -133,11 +135,8 @@ void TableWindow::showEvent(QShowEvent* event) {
   const QPoint at = std::exchange(firstPlace_, {})();
   move(at);
   // Narrower rather than moved back over the windows to its left.
-  if (const QScreen* s = screen()) {
-    const int frame = frameGeometry().width() - width();
-    const int room = s->availableGeometry().right() + 1 - at.x() - frame;
-    if (room >= minimumWidth() && width() > room) resize(room, height());
-  }
+  const int room = ops_.RoomToTheRight();
+  if (room >= minimumWidth() && width() > room) resize(room, height());
   // Where there is no room to its right, it overlaps them rather than
   // standing off the screen.
   ops_.KeepOnScreen();

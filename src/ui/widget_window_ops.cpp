@@ -26,19 +26,37 @@ int PixelsToTwips(double pixels, const QWidget* widget) {
   return static_cast<int>(std::lround(pixels * TwipsPerPixel(widget)));
 }
 
+QMargins WidgetWindowOps::Frame() const {
+  const QRect outer = widget_->frameGeometry();
+  const QRect inner = widget_->geometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                       outer.bottom() - inner.bottom());
+  // Before the window manager has framed the window its frame is unknown:
+  // a title bar and borders of the usual size are allowed for.
+  if (frame.isNull() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+    return QMargins(4, 30, 4, 4);
+  return frame;
+}
+
+QRect WidgetWindowOps::OuterGeometry() const {
+  // A move places the frame's top-left, the frame Qt knows or, before the
+  // window manager has framed the window, the frame it will get.
+  return {widget_->frameGeometry().topLeft(), widget_->size().grownBy(Frame())};
+}
+
+int WidgetWindowOps::RoomToTheRight() const {
+  const QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return widget_->width();
+  const QMargins frame = Frame();
+  return screen->availableGeometry().right() + 1 - OuterGeometry().left() - frame.left() - frame.right();
+}
+
 void WidgetWindowOps::KeepOnScreen() {
   const QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
-  // Before the window manager has framed the window its frame is unknown:
-  // a title bar and borders of the usual size are allowed for.
-  QMargins frame(widget_->geometry().left() - widget_->frameGeometry().left(),
-                 widget_->geometry().top() - widget_->frameGeometry().top(),
-                 widget_->frameGeometry().right() - widget_->geometry().right(),
-                 widget_->frameGeometry().bottom() - widget_->geometry().bottom());
-  if (frame.isNull() && QGuiApplication::platformName() != QLatin1String("offscreen"))
-    frame = QMargins(4, 30, 4, 4);
-  const QRect outer = widget_->geometry().marginsAdded(frame);
+  const QMargins frame = Frame();
+  const QRect outer = OuterGeometry();
   const PixelRect placed = KeepInside({outer.x(), outer.y(), outer.width(), outer.height()},
                                       {area.x(), area.y(), area.width(), area.height()});
   if (placed.width < outer.width() || placed.height < outer.height())

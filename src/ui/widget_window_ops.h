@@ -2,6 +2,7 @@
 // pixels through the widget's logical DPI (15 twips per pixel at 96 dpi).
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 
 #include "core/platform.h"
@@ -41,6 +42,14 @@ class WidgetWindowOps : public WindowOps {
   // its title bar and its buttons can be reached. Every placement does it;
   // a window that grows by itself calls it afterwards.
   void KeepOnScreen();
+  // The window's frame, or the usual one before the window manager has
+  // framed it (KeepOnScreen allows for the same).
+  QMargins Frame() const;
+  // The outer rectangle as it is, or as it will be once framed.
+  QRect OuterGeometry() const;
+  // The widest the window can be where it stands, its right border still
+  // inside the available area of its screen.
+  int RoomToTheRight() const;
 
  private:
   QWidget* widget_;

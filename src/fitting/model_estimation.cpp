@@ -241,6 +241,9 @@ std::vector<double> SeedsOf(const ModelSlot& slot, bool twoSite, const std::vect
 struct Candidate {
   double S = 0;
   ParamVector slots;
+  // As the analyzers' Status: 2 when the finishing iteration that gave
+  // these slots stopped on its limit.
+  std::int32_t status = kStatusNormal;
 };
 
 template <class Analyzer>
@@ -289,7 +292,7 @@ class Search {
     Candidate winner{std::numeric_limits<double>::infinity(), work_.Param};
     // A small problem descends from every start to the end; a large one
     // scouts first.
-    const bool small = view_->FittedPointCount() <= kSearchPoints;
+    const bool small = Small();
     std::vector<Candidate> scouted = DescendAll(best, small ? kDescentIterations : kScoutIterations);
     std::sort(scouted.begin(), scouted.end(),
               [](const Candidate& x, const Candidate& y) { return x.S < y.S; });
@@ -309,19 +312,14 @@ class Search {
     // running towards a different limit (static against dynamic quenching
     // in model 3): each end near the best goes to its limits.
     const double nearBest = winner.S * (1 + kNearBest);
-    std::int32_t status = polishStatus_;
     for (const Candidate& c : ends) {
       if (!(c.S <= nearBest)) continue;
       const Candidate tried = TryTheLimits(c);
-      if (tried.S < winner.S) {
-        winner = tried;
-        status = polishStatus_;
-      }
+      if (tried.S < winner.S) winner = tried;
     }
-    polishStatus_ = status;
     result.found = true;
     result.sse = winner.S;
-    result.status = polishStatus_;
+    result.status = winner.status;
     for (std::int32_t k = 1; k <= n; ++k)
       result.constants[k] = saved_.Fixed[k] == 1
                                 ? (saved_.LogMode == 1 ? Exp(saved_.Param[k]) : saved_.Param[k])
@@ -330,6 +328,9 @@ class Search {
   }
 
  private:
+  // Few enough points that the coarse search takes them all.
+  bool Small() const { return view_->FittedPointCount() <= kSearchPoints; }
+
   // Large problems share their tasks (the sums of the search, the
   // descents) out over the cores; each task is computed alone, so the
   // bits do not depend on the threads. Small ones cost less than a thread.
@@ -338,7 +339,7 @@ class Search {
     auto range = [&](std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i) task(i);
     };
-    if (view_->FittedPointCount() > kSearchPoints)
+    if (!Small())
       EvaluateTasks(count, grain, range);
     else
       range(0, count);
@@ -362,7 +363,7 @@ class Search {
   // Keeps the lowest sums (kStarts, or kSmallStarts for a small fit) among
   // candidates that lie apart.
   void Consider(std::vector<Candidate>& best, const ParamVector& slots, double S) {
-    const std::size_t starts = view_->FittedPointCount() <= kSearchPoints ? kSmallStarts : kStarts;
+    const std::size_t starts = Small() ? kSmallStarts : kStarts;
     if (!std::isfinite(S)) return;
     for (Candidate& c : best) {
       bool near = true;
@@ -386,45 +387,46 @@ class Search {
     return slot ? *slot : catalogue_slots::kK;
   }
 
-  std::vector<ParamVector> GridPoints() const {
-    std::vector<ParamVector> grid;
-    const int points = kGridPoints[free_.size()];
-    std::vector<std::pair<double, double>> range;  // ln low, ln step
-    for (const std::int32_t k : free_) {
-      const SearchBounds b = BoundsOf(SlotOf(k).field);
-      range.emplace_back(Log(b.low), (Log(b.high) - Log(b.low)) / (points - 1));
-    }
-    std::vector<int> index(free_.size(), 0);
-    for (;;) {
-      ParamVector slots = work_.Param;
-      for (std::size_t j = 0; j < free_.size(); ++j)
-        slots[free_[j]] = range[j].first + range[j].second * index[j];
-      grid.push_back(slots);
-      std::size_t j = 0;
-      while (j < index.size() && ++index[j] == points) index[j++] = 0;
-      if (j == index.size()) break;
-    }
-    return grid;
-  }
-
-  std::vector<ParamVector> SeedPoints() const {
-    std::vector<ParamVector> seeds;
-    const std::vector<double> slopes = SternVolmerSlopes(ratios_);
-    std::vector<std::vector<double>> values;
-    for (const std::int32_t k : free_) {
-      values.push_back(SeedsOf(SlotOf(k), IsTwoSite(analyzer_.Model()), slopes, ratios_.tau0));
-      if (values.back().empty()) return seeds;
-    }
+  // Every combination of one logarithm per free slot (the first slot's
+  // changing fastest), the fixed slots as the search holds them; none when
+  // a slot has no value.
+  std::vector<ParamVector> Combinations(const std::vector<std::vector<double>>& logs) const {
+    std::vector<ParamVector> points;
+    for (const std::vector<double>& l : logs)
+      if (l.empty()) return points;
     std::vector<std::size_t> index(free_.size(), 0);
     for (;;) {
       ParamVector slots = work_.Param;
-      for (std::size_t j = 0; j < free_.size(); ++j) slots[free_[j]] = Log(values[j][index[j]]);
-      seeds.push_back(slots);
+      for (std::size_t j = 0; j < free_.size(); ++j) slots[free_[j]] = logs[j][index[j]];
+      points.push_back(slots);
       std::size_t j = 0;
-      while (j < index.size() && ++index[j] == values[j].size()) index[j++] = 0;
+      while (j < index.size() && ++index[j] == logs[j].size()) index[j++] = 0;
       if (j == index.size()) break;
     }
-    return seeds;
+    return points;
+  }
+
+  std::vector<ParamVector> GridPoints() const {
+    const int points = kGridPoints[free_.size()];
+    std::vector<std::vector<double>> logs;
+    for (const std::int32_t k : free_) {
+      const SearchBounds b = BoundsOf(SlotOf(k).field);
+      const double low = Log(b.low), step = (Log(b.high) - Log(b.low)) / (points - 1);
+      logs.emplace_back();
+      for (int i = 0; i < points; ++i) logs.back().push_back(low + step * i);
+    }
+    return Combinations(logs);
+  }
+
+  std::vector<ParamVector> SeedPoints() const {
+    const std::vector<double> slopes = SternVolmerSlopes(ratios_);
+    std::vector<std::vector<double>> logs;
+    for (const std::int32_t k : free_) {
+      logs.emplace_back();
+      for (const double seed : SeedsOf(SlotOf(k), IsTwoSite(analyzer_.Model()), slopes, ratios_.tau0))
+        logs.back().push_back(Log(seed));
+    }
+    return Combinations(logs);
   }
 
   // The residuals of every point at `slots` into out. A descent runs on
@@ -511,10 +513,9 @@ class Search {
   // a complex that hardly forms, a rate constant far beyond the others)
   // has its lowest sum there, but the descent creeps towards it. Each
   // constant near a limit is tried on it, held there while the others
-  // descend. polishStatus_ becomes that of the candidate returned.
+  // descend.
   Candidate TryTheLimits(const Candidate& from) {
     Candidate best = from;
-    std::int32_t status = kStatusNormal;
     for (std::size_t j = 0; j < free_.size(); ++j) {
       const double at = from.slots[free_[j]];
       for (const double limit : {limits_[j].first, limits_[j].second}) {
@@ -526,13 +527,9 @@ class Search {
         const Candidate held = Descend(start, kDescentIterations, hold);
         const Candidate polished = Polish(held);
         const Candidate& tried = polished.S < held.S ? polished : held;
-        if (tried.S < best.S) {
-          best = tried;
-          status = polished.S < held.S ? polishStatus_ : kStatusNormal;
-        }
+        if (tried.S < best.S) best = tried;
       }
     }
-    polishStatus_ = status;
     return best;
   }
 
@@ -573,8 +570,9 @@ class Search {
   // steps, a fraction of the slot value, are then 1/8 to 1/128 in the
   // logarithm, where steps of a fraction of ln(constant) itself would
   // span a factor of ten and more. Kept only where it lowers the sum
-  // within the descent's limits.
-  Candidate Polish(const Candidate& from) {
+  // within the descent's limits; the iteration's status goes with the
+  // result, also where the slots stay those of `from`.
+  Candidate Polish(const Candidate& from) const {
     GaussNewtonState st;
     st.ParamCount = static_cast<std::int32_t>(free_.size());
     for (std::int32_t m = 1; m <= st.ParamCount; ++m) st.Param[m] = 1;
@@ -590,8 +588,9 @@ class Search {
     for (std::size_t j = 0; j < free_.size(); ++j)
       if (!(slots[free_[j]] >= limits_[j].first && slots[free_[j]] <= limits_[j].second)) return from;
     const double S = SumAt(*view_, slots);
-    polishStatus_ = st.Status == kStatusLimitExceeded ? kStatusLimitExceeded : kStatusNormal;
-    return std::isfinite(S) && S < from.S ? Candidate{S, slots} : from;
+    const std::int32_t status = st.Status == kStatusLimitExceeded ? kStatusLimitExceeded : kStatusNormal;
+    return std::isfinite(S) && S < from.S ? Candidate{S, slots, status}
+                                          : Candidate{from.S, from.slots, status};
   }
 
   Analyzer& analyzer_;
@@ -603,7 +602,6 @@ class Search {
   std::vector<std::pair<double, double>> limits_;
   std::vector<PointRange> coarse_;  // the points of the coarse sums
   std::size_t coarsePoints_ = 0;
-  std::int32_t polishStatus_ = kStatusNormal;  // of the free slots' logarithms in the descent
 };
 
 template <class Analyzer>

@@ -28,7 +28,6 @@ CommandStatus CompareAll(Session& s, Analyzer& analyzer, const QuenchingRatios& 
 CommandStatus CompareSternVolmer(Session& s) {
   PrivateWindows w;
   frmSternVolmerAnalyzer analyzer(w.view, w.pump, w.messages, w.mainWindow);
-  analyzer.setLogMode(1);
   QuenchingRatios ratios;
   if (const CommandStatus read = ReadForSternVolmer(s, analyzer, ratios); read != CommandStatus::Done)
     return read;

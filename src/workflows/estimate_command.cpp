@@ -82,10 +82,7 @@ CommandStatus FromDecay(Session& s) {
   if (RefusedUnlessNormalized(s)) return CommandStatus::Refused;
   PrivateWindows w;
   frmDecayCurveAnalyzer estimator(s.ws, w.view, w.pump, w.messages, w.mainWindow);
-  estimator.setLogMode(1);
-  if (!GetParameterforDecayCurve(s.ws, estimator, s.views.messages)) return CommandStatus::Refused;
-  estimator.setModel(s.ws.Model);
-  estimator.setConcentrationofProbe(s.ws.input.InputCp);
+  if (!ReadForDecay(s, estimator)) return CommandStatus::Refused;
   PrivateWindows wa;
   frmDecayCurveAnalyzer analysis(s.ws, wa.view, wa.pump, wa.messages, wa.mainWindow);
   analysis.setLogMode(s.ws.settings.LogMode);
@@ -95,6 +92,13 @@ CommandStatus FromDecay(Session& s) {
 }
 
 }  // namespace
+
+bool ReadForDecay(Session& s, frmDecayCurveAnalyzer& analyzer) {
+  analyzer.setLogMode(1);
+  if (!GetParameterforDecayCurve(s.ws, analyzer, s.views.messages)) return false;
+  HandOverDecayControls(s.ws, analyzer);
+  return true;
+}
 
 CommandStatus ReadForSternVolmer(Session& s, frmSternVolmerAnalyzer& analyzer, QuenchingRatios& ratios) {
   analyzer.setLogMode(1);

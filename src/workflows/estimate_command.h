@@ -27,6 +27,11 @@ struct PrivateWindows {
 // with τ0 for the seeds.
 CommandStatus ReadForSternVolmer(Session& s, frmSternVolmerAnalyzer& analyzer, QuenchingRatios& ratios);
 
+// Reads the panel into `analyzer` as the decay-curve analysis does (the
+// sheet must be normalized), refusing with its messages; false when it
+// refuses.
+bool ReadForDecay(Session& s, frmDecayCurveAnalyzer& analyzer);
+
 // An estimated constant with eight significant digits (C locale, "." as
 // the decimal point): what a field receives where no start tried out lets
 // the analysis end (ChooseAnalysisStart).

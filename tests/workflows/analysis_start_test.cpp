@@ -118,10 +118,7 @@ ConstantEstimate Minimum(SessionFixture& f, AnalysisMethod method) {
     return EstimateConstants(a, r);
   }
   frmDecayCurveAnalyzer a(f.ws, w.view, w.pump, w.messages, w.mainWindow);
-  a.setLogMode(1);
-  if (!GetParameterforDecayCurve(f.ws, a, w.messages)) return {};
-  a.setModel(f.ws.Model);
-  a.setConcentrationofProbe(f.ws.input.InputCp);
+  if (!ReadForDecay(f.session, a)) return {};
   return EstimateConstants(a, LifetimeRatios(f.ws));
 }
 

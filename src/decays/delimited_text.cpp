@@ -215,6 +215,9 @@ DecayRead ReadDelimitedText(std::string_view bytes, const std::string& file) {
                           "the time column does not rise in equal steps (expected one time per channel)");
     const std::vector<double>& t = values.front();
     widthNs = (t.back() - t.front()) / static_cast<double>(t.size() - 1) * first_column.unitNs;
+    if (!(*widthNs > 0) || !std::isfinite(*widthNs))
+      return DecayRefusal(file, LineName(lineOf.front()),
+                          "expected a channel width above 0 that is a number");
   }
   const std::size_t firstCounts = first_column.kind == FirstColumn::Counts ? 0 : 1;
   if (firstCounts >= columns)

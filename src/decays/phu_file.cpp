@@ -156,8 +156,10 @@ DecayRead ReadPhu(std::string_view bytes, const std::string& file) {
     const auto resolution = resolutionTag ? Real(*resolutionTag) : std::nullopt;
     if (!resolution) return missing("HistResDscr_MDescResolution", i, "seconds per bin");
     if (*bins < 1) return DecayRefusal(file, ByteName(binsTag->at), "expected at least one bin");
-    if (!(*resolution > 0))
-      return DecayRefusal(file, ByteName(resolutionTag->at), "expected a resolution above 0");
+    // A width in ns that under- or overflows is no width either.
+    const double widthNs = *resolution * 1e9;
+    if (!(widthNs > 0) || !std::isfinite(widthNs))
+      return DecayRefusal(file, ByteName(resolutionTag->at), "expected a resolution above 0 s");
     const auto size = static_cast<std::uint64_t>(bytes.size());
     if (*offset < 0 || static_cast<std::uint64_t>(*offset) > size ||
         static_cast<std::uint64_t>(*bins) > (size - static_cast<std::uint64_t>(*offset)) / 4)
@@ -167,7 +169,7 @@ DecayRead ReadPhu(std::string_view bytes, const std::string& file) {
     DecayCurve curve;
     curve.number = std::to_string(i);
     curve.name = file + ":" + curve.number;
-    curve.channelWidthNs = *resolution * 1e9;
+    curve.channelWidthNs = widthNs;
     if (syncTag)
       if (const auto rate = Real(*syncTag); rate && *rate > 0) curve.repetitionRateHz = *rate;
     curve.counts.reserve(static_cast<std::size_t>(*bins));

@@ -112,6 +112,7 @@ TEST(DelimitedText, RefusesWhatItCannotReadNamingTheLine) {
       {"a footer after the data", "1\n2\nend\n", "d.txt: line 3: expected 1 number"},
       {"a negative count", "Time,A\n0,1\n1,-2\n", "d.txt: line 3: column 2: a count cannot be negative"},
       {"an uneven time axis", "Time,A\n0,1\n1,1\n3,1\n", "line 2: the time column does not rise"},
+      {"a step in s too large for ns", "Time (s),A\n0,1\n1e300,1\n", "expected a channel width above 0"},
       {"a time axis and nothing else", "Time (ns)\n0\n1\n", "expected a column of counts"},
       {"not a number: infinity", "1\ninf\n", "d.txt: line 2: expected 1 number"},
   };

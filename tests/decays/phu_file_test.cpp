@@ -73,6 +73,12 @@ TEST(PhuFile, RefusesBrokenFilesNamingTheByte) {
       .Int("HistResDscr_HistogramBins", 0, std::int64_t{1} << 62)
       .Float("HistResDscr_MDescResolution", 0, 1e-11)
       .End();
+  PhuBytes tiny;
+  tiny.Int("HistoResult_NumberOfCurves", -1, 1)
+      .Int("HistResDscr_DataOffset", 0, 16)
+      .Int("HistResDscr_HistogramBins", 0, 1)
+      .Float("HistResDscr_MDescResolution", 0, 1e300)
+      .End();
   const std::vector<Refusal> cases = {
       {"another magic", "PQTTTR\0\0" + whole.substr(8), "byte 0: expected \"PQHISTO\""},
       {"a file cut inside the preamble", whole.substr(0, 10), "byte 8"},
@@ -84,6 +90,7 @@ TEST(PhuFile, RefusesBrokenFilesNamingTheByte) {
       {"no curves", noCurves.Bytes(), "expected 1 to"},
       {"a curve without its offset", noOffset.Bytes(), "HistResDscr_DataOffset(0)"},
       {"more bins than the file holds", beyond.Bytes(), "go beyond the end of the file"},
+      {"a resolution beyond the range of ns", tiny.Bytes(), "expected a resolution above 0 s"},
   };
   for (const Refusal& c : cases) {
     const DecayRead read = ReadPhu(c.bytes, "f.phu");

@@ -1,12 +1,19 @@
 #include "core/replace_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <thread>
+
+#include "core/temporary_files.h"
 
 namespace morlan {
 namespace {
@@ -23,6 +30,21 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "." + name + suffix, the name cut (at a character) so that the whole
+// stays within the longest file name the system takes: a target of 255
+// bytes still gets its file beside it.
+std::string HiddenName(const std::string& name, const std::string& suffix) {
+  constexpr std::size_t kLongestName = 255;
+  std::size_t keep = std::min(name.size(), kLongestName - 1 - suffix.size());
+  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0u) == 0x80u) --keep;
+  return "." + name.substr(0, keep) + suffix;
+}
+
 // Owns a file descriptor.
 class Fd {
  public:
@@ -30,6 +52,14 @@ class Fd {
   ~Fd() { Close(); }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = other.fd_;
+      other.fd_ = -1;
+    }
+    return *this;
+  }
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
   // The result of close(2); 0 when nothing was open.
@@ -61,12 +91,22 @@ int WriteAll(int fd, std::string_view bytes, off_t offset) {
 }
 
 // The file a chain of symbolic links ends at (the path itself when it is
-// none); relative links count from their own folder.
+// none); relative links count from their own folder. A link is followed
+// only where the kernel's protection of shared folders would follow it: in
+// a sticky folder everyone may write, only a link of the user's own or of
+// the folder's owner.
 std::optional<std::string> FollowLinks(const std::string& path, std::string& failure) {
   std::string current = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
     if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    struct stat folder {};
+    if (::stat(FolderOf(current).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+        (folder.st_mode & S_IWOTH) != 0 && st.st_uid != ::geteuid() && st.st_uid != folder.st_uid) {
+      failure = (hops == 0 ? std::string("it") : "\"" + current + "\"") +
+                " is a symbolic link owned by another user in a shared folder";
+      return std::nullopt;
+    }
     std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
     if (n < 0) {
@@ -80,47 +120,136 @@ std::optional<std::string> FollowLinks(const std::string& path, std::string& fai
   return std::nullopt;
 }
 
+// How long a save waits for another one of the same file to end.
+constexpr auto kLockWait = std::chrono::seconds(20);
+
+// An exclusive flock(2) on `fd`, waiting at most kLockWait; the errno of
+// the failure (EWOULDBLOCK when the wait ran out), or 0.
+int LockExclusive(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    if (std::chrono::steady_clock::now() >= deadline) return EWOULDBLOCK;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// The lock beside a target that every save of it holds from before it
+// looks at the old file until the new one is in place, so that saves of
+// one file follow each other. The lock file exists only while it is held:
+// whoever holds it removes it, and a saver that locked a file already
+// removed tries again.
+class BesideLock {
+ public:
+  // Empty on success, else what is wrong.
+  std::optional<std::string> Acquire(const std::string& target, bool exists) {
+    path_ = FolderOf(target) + "/" + HiddenName(NameOf(target), ".morlan-lock");
+    for (;;) {
+      removal_ = std::make_unique<TemporaryFile>(path_);
+      fd_ = std::make_unique<Fd>(
+          ::open(path_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+      if (!fd_->ok()) {
+        const int error = errno;
+        removal_.reset();
+        return Reason(exists ? "no new file can be made beside it" : "the file cannot be created", error);
+      }
+      struct stat held {};
+      if (::fstat(fd_->get(), &held) != 0 || !S_ISREG(held.st_mode)) {
+        removal_.reset();
+        return Reason("no new file can be made beside it", EEXIST);
+      }
+      if (const int error = LockExclusive(fd_->get())) {
+        removal_.reset();
+        if (error == EWOULDBLOCK) return std::string("another save of the file has not ended");
+        return Reason("the file cannot be locked", error);
+      }
+      struct stat named {};
+      if (::lstat(path_.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        return std::nullopt;
+      // Removed (and perhaps made anew) by the saver before us.
+      fd_.reset();
+      removal_.reset();
+    }
+  }
+  ~BesideLock() {
+    if (!fd_ || !fd_->ok()) return;
+    struct stat held {};
+    // Only an empty lock file: never a file of the user's that happens to
+    // bear the name.
+    if (::fstat(fd_->get(), &held) == 0 && held.st_size == 0) ::unlink(path_.c_str());
+    fd_.reset();
+  }
+
+ private:
+  std::string path_;
+  std::unique_ptr<Fd> fd_;
+  std::unique_ptr<TemporaryFile> removal_;
+};
+
 // A new file beside `target`, not yet existing, readable and writable as
-// the umask allows.
-Fd CreateBeside(const std::string& target, std::string& tempPath) {
+// the umask allows, and registered for removal should a signal end the
+// program while it exists.
+Fd CreateBeside(const std::string& target, std::string& tempPath, std::unique_ptr<TemporaryFile>& removal) {
   std::random_device device;
   std::mt19937 random(device());
   const std::string folder = FolderOf(target);
-  const std::size_t slash = target.find_last_of('/');
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string name = NameOf(target);
   for (int attempt = 0; attempt < 16; ++attempt) {
-    tempPath = folder + "/." + name + ".tmp" + std::to_string(random() % 1000000u);
+    tempPath = folder + "/" + HiddenName(name, ".tmp" + std::to_string(random() % 1000000u));
+    // Registered before it exists, so that no moment is left in which a
+    // signal would leave it.
+    removal = std::make_unique<TemporaryFile>(tempPath);
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return Fd(fd);
+    if (fd >= 0) return Fd(fd);
+    const int error = errno;
+    removal.reset();
+    if (error != EEXIST) {
+      errno = error;
+      return Fd(-1);
+    }
   }
   return Fd(-1);
 }
 
-// Overwrites the file in place, keeping its inode and so its hard links;
-// puts the old bytes back when the new ones cannot be written.
-std::optional<std::string> OverwriteInPlace(const std::string& target, std::string_view bytes) {
-  Fd fd(::open(target.c_str(), O_RDWR | O_CLOEXEC));
-  if (!fd.ok()) return Reason("the file cannot be written", errno);
-  std::string old;
+// All the bytes of the open file.
+std::optional<std::string> ReadAll(int fd, int& error) {
+  std::string bytes;
   char buffer[65536];
   for (off_t at = 0;;) {
-    const ssize_t n = ::pread(fd.get(), buffer, sizeof buffer, at);
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Reason("the file cannot be read", errno);
-    if (n == 0) break;
-    old.append(buffer, static_cast<std::size_t>(n));
+    if (n < 0) {
+      error = errno;
+      return std::nullopt;
+    }
+    if (n == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(n));
     at += n;
   }
-  int error = WriteAll(fd.get(), bytes, 0);
-  if (error == 0 && ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
-  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
-  if (error != 0) {
-    // The old bytes fit where they were: nothing was truncated yet.
-    WriteAll(fd.get(), old, 0);
-    if (::ftruncate(fd.get(), static_cast<off_t>(old.size())) == 0) ::fsync(fd.get());
-    return Reason("the file cannot be written", error);
+}
+
+// Overwrites the open file in place, keeping its inode and so its hard
+// links; reads it back, and puts the old bytes back when the new ones
+// cannot be written or do not read back.
+std::optional<std::string> OverwriteInPlace(int fd, std::string_view bytes) {
+  int error = 0;
+  const std::optional<std::string> old = ReadAll(fd, error);
+  if (!old) return Reason("the file cannot be read", error);
+  error = WriteAll(fd, bytes, 0);
+  if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  bool same = false;
+  if (error == 0) {
+    const std::optional<std::string> back = ReadAll(fd, error);
+    same = back && *back == bytes;
   }
-  if (fd.Close() != 0) return Reason("the file cannot be written", errno);
+  if (error != 0 || !same) {
+    WriteAll(fd, *old, 0);
+    if (::ftruncate(fd, static_cast<off_t>(old->size())) == 0) ::fsync(fd);
+    if (error != 0) return Reason("the file cannot be written", error);
+    return std::string("the file did not read back as written");
+  }
   return std::nullopt;
 }
 
@@ -141,6 +270,20 @@ void SyncFolder(const std::string& path) {
   if (folder.ok()) ::fsync(folder.get());
 }
 
+// Whether the target exists and, when it does, what keeps it from being
+// replaced.
+std::optional<std::string> Examine(const std::string& target, struct stat& old, bool& exists) {
+  exists = ::stat(target.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) return Reason("the file cannot be examined", errno);
+  if (!exists) return std::nullopt;
+  if (S_ISDIR(old.st_mode)) return std::string("it is a folder");
+  if (!S_ISREG(old.st_mode)) return std::string("it is not a regular file");
+  if (::access(target.c_str(), W_OK) != 0) return Reason("the file cannot be written", errno);
+  // Made read-only on purpose: kept even from a user who could override it.
+  if ((old.st_mode & 0222) == 0) return std::string("the file is read-only");
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool PathExists(const std::string& path) {
@@ -156,18 +299,25 @@ std::optional<std::string> ReplaceFileContents(const std::string& path, std::str
   const std::string& target = *followed;
 
   struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) return Reason("the file cannot be examined", errno);
+  bool exists = false;
+  if (auto why = Examine(target, old, exists)) return why;
+  BesideLock lock;
+  if (auto why = lock.Acquire(target, exists)) return why;
+  // Another save may have made or replaced it while this one waited.
+  if (auto why = Examine(target, old, exists)) return why;
+  Fd locked;
   if (exists) {
-    if (S_ISDIR(old.st_mode)) return std::string("it is a folder");
-    if (!S_ISREG(old.st_mode)) return std::string("it is not a regular file");
-    if (::access(target.c_str(), W_OK) != 0) return Reason("the file cannot be written", errno);
-    // Made read-only on purpose: kept even from a user who could override it.
-    if ((old.st_mode & 0222) == 0) return std::string("the file is read-only");
+    // The old file itself locked too, for whatever else honours the lock.
+    locked = Fd(::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!locked.ok()) return Reason("the file cannot be written", errno);
+    if (const int error = LockExclusive(locked.get()))
+      return error == EWOULDBLOCK ? std::string("another save of the file has not ended")
+                                  : Reason("the file cannot be locked", error);
   }
 
   std::string tempPath;
-  Fd temp = CreateBeside(target, tempPath);
+  std::unique_ptr<TemporaryFile> removal;
+  Fd temp = CreateBeside(target, tempPath, removal);
   if (!temp.ok())
     return Reason(exists ? "no new file can be made beside it" : "the file cannot be created", errno);
   const auto discard = [&tempPath](std::string why) {
@@ -187,7 +337,9 @@ std::optional<std::string> ReplaceFileContents(const std::string& path, std::str
 
   if (inPlace) {
     ::unlink(tempPath.c_str());
-    return OverwriteInPlace(target, bytes);
+    if (auto wrong = OverwriteInPlace(locked.get(), bytes)) return wrong;
+    if (locked.Close() != 0) return Reason("the file cannot be written", errno);
+    return std::nullopt;
   }
   if (::rename(tempPath.c_str(), target.c_str()) != 0)
     return discard(Reason("the file cannot be replaced", errno));

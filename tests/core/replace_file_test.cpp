@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/temporary_files.h"
 #include "support/file_bytes.h"
 
 namespace morlan {
@@ -182,6 +183,115 @@ TEST_F(ReplaceFile, KeepsAnotherUsersFileTheirs) {
   ASSERT_EQ(::stat(shared.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 0u);
   EXPECT_EQ(FilesInDir(), 2u);
+}
+
+// Two programs saving one hard-linked document at once: without a lock the
+// in-place writes interleaved and left one document's bytes cut short or
+// padded with NUL bytes. Each round starts both saves together.
+TEST_F(ReplaceFile, ConcurrentSavesOfAHardLinkedFileLeaveOneWholeFile) {
+  const fs::path target = dir / "work.mrl";
+  std::ofstream(target) << "old";
+  fs::create_hard_link(target, dir / "other.mrl");
+  // Different lengths, so that a mixture shows in the size.
+  const std::string first(1 << 20, 'a'), second(1 << 19, 'b');
+  constexpr int kRounds = 12;
+  for (int round = 0; round < kRounds; ++round) {
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (const std::string* bytes : {&first, &second}) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ::close(start[1]);
+        char go = 0;
+        if (::read(start[0], &go, 1) < 0) ::_exit(2);  // returns when the parent closes its end
+        ::_exit(ReplaceFileContents(target.string(), *bytes) ? 1 : 0);
+      }
+      children.push_back(child);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (const pid_t child : children) {
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every save succeeds";
+    }
+    const std::string now = Contents(target);
+    ASSERT_TRUE(now == first || now == second) << "round " << round << ": " << now.size() << " bytes";
+    ASSERT_EQ(Contents(dir / "other.mrl"), now);
+  }
+  EXPECT_EQ(FilesInDir(), 2u) << "no lock or temporary file is left";
+}
+
+TEST_F(ReplaceFile, SavesATargetWhoseNameIsAsLongAsTheSystemAllows) {
+  // The last: a name cut short for the new file's name falls inside a
+  // character of two bytes.
+  for (const std::string& name : {std::string(255, 'n'), std::string(251, 'n') + ".mrl",
+                                  std::string(243, 'x') + "\u00e9\u00e9\u00e9\u00e9\u00e9"}) {
+    const fs::path target = dir / name;
+    ASSERT_EQ(ReplaceFileContents(target.string(), "first"), std::nullopt) << name.size();
+    ASSERT_EQ(ReplaceFileContents(target.string(), "second"), std::nullopt) << name.size();
+    EXPECT_EQ(Contents(target), "second");
+    fs::remove(target);
+  }
+  EXPECT_EQ(FilesInDir(), 0u);
+}
+
+// A link in a shared folder (sticky, everyone may write, like /tmp) is
+// followed as the kernel's protection would: a link of another user's is
+// refused, one of the folder's owner's is followed.
+TEST_F(ReplaceFile, RefusesALinkOfAnotherUserInASharedFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to make links of another user";
+  const fs::path shared = dir / "shared";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  const fs::path precious = dir / "precious";
+  std::ofstream(precious) << "root's";
+  fs::create_symlink(precious, shared / "planted.mrl");
+  ASSERT_EQ(::lchown((shared / "planted.mrl").c_str(), 65534, 65534), 0);
+  fs::create_symlink(shared / "planted.mrl", shared / "mine.mrl");  // a chain through it
+
+  EXPECT_EQ(ReplaceFileContents((shared / "planted.mrl").string(), "new").value_or("replaced"),
+            "it is a symbolic link owned by another user in a shared folder");
+  EXPECT_EQ(ReplaceFileContents((shared / "mine.mrl").string(), "new").value_or("replaced"),
+            "\"" + (shared / "planted.mrl").string() +
+                "\" is a symbolic link owned by another user in a shared folder");
+  EXPECT_EQ(Contents(precious), "root's");
+  EXPECT_TRUE(fs::is_symlink(shared / "planted.mrl"));
+
+  // The folder's owner's link, and the user's own, are followed.
+  ASSERT_EQ(::lchown(shared.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(ReplaceFileContents((shared / "planted.mrl").string(), "new"), std::nullopt);
+  EXPECT_EQ(Contents(precious), "new");
+  ASSERT_EQ(::lchown(shared.c_str(), 0, 0), 0);
+  ASSERT_EQ(::lchown((shared / "planted.mrl").c_str(), 0, 0), 0);
+  EXPECT_EQ(ReplaceFileContents((shared / "mine.mrl").string(), "own"), std::nullopt);
+  EXPECT_EQ(Contents(precious), "own");
+}
+
+// A signal that ends the program while the new file exists: the handler
+// removes it (and the lock) and the program still ends by that signal.
+TEST_F(ReplaceFile, ASignalDuringASaveLeavesOnlyTheOldFile) {
+  for (const bool hardLinked : {false, true}) {
+    const fs::path target = dir / "work.mrl";
+    std::ofstream(target) << "old";
+    if (hardLinked) fs::create_hard_link(target, dir / "other.mrl");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      RemoveTemporaryFilesOnSignals();
+      ReplaceFileContents(target.string(), "new", [](const std::string&) {
+        ::raise(SIGTERM);
+        return std::optional<std::string>();
+      });
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "ended by the signal";
+    EXPECT_EQ(Contents(target), "old");
+    EXPECT_EQ(FilesInDir(), hardLinked ? 2u : 1u) << "no temporary or lock file is left";
+    fs::remove(dir / "other.mrl");
+  }
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <string>
 
 #include "app/batch/batch_run.h"
+#include "core/temporary_files.h"
 
 int main(int argc, char** argv) {
+  morlan::RemoveTemporaryFilesOnSignals();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Without a desktop session there is no runtime folder; make Qt's own
   // fallback ourselves so that every run does not print a warning about it.

@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QIcon>
 
+#include "core/temporary_files.h"
 #include "core/version.h"
 #include "ui/app_windows.h"
 
 int main(int argc, char** argv) {
+  morlan::RemoveTemporaryFilesOnSignals();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Morlan"));
   QApplication::setApplicationVersion(QString::fromLatin1(morlan::kVersion));

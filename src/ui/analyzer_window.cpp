@@ -55,12 +55,12 @@ AnalyzerWindow::AnalyzerWindow(Kind kind, QWidget* parent)
   bar_ = QtProgressBar(progress_);
   progress_->setValue(0);
 
-  cmdOK_ = new QPushButton(QStringLiteral("OK"), this);
+  cmdOK_ = new QPushButton(QStringLiteral("&OK"), this);
   cmdOK_->setObjectName(QStringLiteral("cmdOK"));
   connect(cmdOK_, &QPushButton::clicked, this, [this] {
     if (onOk_) onOk_();
   });
-  cmdSTOP_ = new QPushButton(QStringLiteral("STOP"), this);
+  cmdSTOP_ = new QPushButton(QStringLiteral("&STOP"), this);
   cmdSTOP_->setObjectName(QStringLiteral("cmdSTOP"));
   connect(cmdSTOP_, &QPushButton::clicked, this, [this] {
     if (onStop_) onStop_();
@@ -108,7 +108,7 @@ void AnalyzerWindow::BuildStatisticsPanel() {
   statsWarnings_->setStyleSheet(QStringLiteral(
       "QLabel { color: #9c0006; background: #fff2cc; border: 1px solid #e0b000; padding: 2px; }"));
   layout->addWidget(statsWarnings_);
-  cmdProfile_ = new QPushButton(QStringLiteral("Profile intervals"), statsPanel_);
+  cmdProfile_ = new QPushButton(QStringLiteral("&Profile intervals"), statsPanel_);
   cmdProfile_->setObjectName(QStringLiteral("cmdProfile"));
   cmdProfile_->setAutoDefault(false);
   connect(cmdProfile_, &QPushButton::clicked, this, [this] {
@@ -248,9 +248,18 @@ void AnalyzerWindow::resizeEvent(QResizeEvent* event) {
   LayOut();
 }
 
+void AnalyzerWindow::Clear() {
+  SetReportText({});
+  SetModelLabel({});
+  SetStatistics(nullptr);
+  bar_.ShowShare(0);
+}
+
 void AnalyzerWindow::keyPressEvent(QKeyEvent* event) {
-  // Enter presses OK, the window's default button.
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && cmdOK_->isEnabled()) {
+  // Enter presses OK, the window's default button; so does Escape, which
+  // closes the window as OK does once no fit runs.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if ((enter || event->key() == Qt::Key_Escape) && cmdOK_->isEnabled()) {
     cmdOK_->click();
     return;
   }

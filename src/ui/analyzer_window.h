@@ -52,6 +52,9 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
   void SetStatistics(const FitStatistics* statistics);
   // What the panel's "Profile intervals" button runs.
   void SetProfileHandler(std::function<void()> handler) { onProfile_ = std::move(handler); }
+  // Another document is open: no report, model label, statistics or
+  // progress of the last one stay.
+  void Clear();
   // True once a report was written since the last SetStatistics.
   bool ReportChanged() const { return reportChanged_; }
 

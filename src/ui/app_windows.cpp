@@ -11,6 +11,7 @@
 #include "ui/about_window.h"
 #include "ui/analyzer_window.h"
 #include "ui/comparison_window.h"
+#include "ui/escape_closes.h"
 #include "ui/export_commands.h"
 #include "ui/graph_window.h"
 #include "ui/grid_model.h"
@@ -119,6 +120,7 @@ AppWindows::AppWindows(Services services)
   comparison_->Attach(*session_);
   Connect();
   KeepRecentDocuments();
+  main_->FocusSheet();
 }
 
 AppWindows::~AppWindows() {
@@ -147,9 +149,16 @@ void AppWindows::Connect() {
   main_->Attach(s);
   decay_->SetOwner(main_.get());
   sternVolmer_->SetOwner(main_.get());
-  decay_->SetOkHandler([&s] { s.DecayAnalyzer.cmdOK_Click(); });
+  // Once OK has closed an analyzer window the keyboard is back on the sheet.
+  decay_->SetOkHandler([this, &s] {
+    s.DecayAnalyzer.cmdOK_Click();
+    if (!decay_->isVisible()) main_->FocusSheet();
+  });
   decay_->SetStopHandler([&s] { s.DecayAnalyzer.cmdSTOP_Click(); });
-  sternVolmer_->SetOkHandler([&s] { s.SternVolmerAnalyzer.cmdOK_Click(); });
+  sternVolmer_->SetOkHandler([this, &s] {
+    s.SternVolmerAnalyzer.cmdOK_Click();
+    if (!sternVolmer_->isVisible()) main_->FocusSheet();
+  });
   sternVolmer_->SetStopHandler([&s] { s.SternVolmerAnalyzer.cmdSTOP_Click(); });
   settings_->SetSession(&s);
   graph1_->SetGraph(&s.Graph1);
@@ -169,12 +178,22 @@ void AppWindows::Connect() {
   connect(main_->exportResultsCsvAction(), &QAction::triggered, this,
           [this] { ExportCsv(*exportFiles_, *services_.messages, ResultTableCsv(session_->ws)); });
   connect(main_.get(), &MainWindow::quitRequested, this, &AppWindows::Quit);
-  // The curves and tables of the last document belong to no open one.
+  // The curves, tables, reports and statistics of the last document belong
+  // to no open one: a refused analysis must not show them behind its
+  // message.
   connect(main_.get(), &MainWindow::documentReplaced, this, [this] {
     for (QWidget* w :
          std::initializer_list<QWidget*>{graph1_.get(), graph2_.get(), table1_.get(), table2_.get()})
       w->hide();
+    for (AnalyzerWindow* w : {decay_.get(), sternVolmer_.get()}) w->Clear();
+    decayStatistics_.reset();
+    sternVolmerStatistics_.reset();
   });
+  // Escape closes the windows that wait for no answer, unless work runs.
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{graph1_.get(), graph2_.get(), table1_.get(), table2_.get(),
+                                       settings_.get(), help_.get(), comparison_.get()})
+    new EscapeCloses(w, [this] { return session_->FitRunning(); });
   connect(main_.get(), &MainWindow::aboutRequested, this,
           [this] { AboutWindow::ShowAbout(*config_, *launcher_, *services_.messages, main_.get()); });
 }

@@ -62,7 +62,7 @@ GraphWindow::GraphWindow(QWidget* parent)
       figure_(TwipsPerPixel(this), static_cast<int>(std::ceil(devicePixelRatioF()))) {
   setWindowTitle(QStringLiteral("Graph"));
   picture_ = new SurfaceView(*this, this);
-  button_ = new QPushButton(QStringLiteral("CopytoClip"), this);
+  button_ = new QPushButton(QStringLiteral("&CopytoClip"), this);
   button_->setObjectName(QStringLiteral("CptoClipBtn"));
   connect(button_, &QPushButton::clicked, this, [this] {
     if (!graph_) return;
@@ -73,14 +73,14 @@ GraphWindow::GraphWindow(QWidget* parent)
       QGuiApplication::clipboard()->setImage(ShownImage());
     }
   });
-  figureView_ = new QCheckBox(QStringLiteral("Figure view"), this);
+  figureView_ = new QCheckBox(QStringLiteral("&Figure view"), this);
   figureView_->setObjectName(QStringLiteral("chkFigureView"));
   figureView_->setChecked(UserSettings()->value(kFigureViewKey, false).toBool());
   connect(figureView_, &QCheckBox::toggled, this, [this](bool on) {
     UserSettings()->setValue(kFigureViewKey, on);
     picture_->update();
   });
-  export_ = new QPushButton(QStringLiteral("Export..."), this);
+  export_ = new QPushButton(QStringLiteral("&Export..."), this);
   export_->setObjectName(QStringLiteral("cmdExport"));
   connect(export_, &QPushButton::clicked, this, &GraphWindow::ExportFigure);
   auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);

@@ -125,6 +125,8 @@ GridView::GridView(GridModel* model, QWidget* parent) : QTableView(parent), mode
   setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setCornerButtonEnabled(false);
+  // Tab leaves the grid for the next control; the arrows move in it.
+  setTabKeyNavigation(false);
   setWordWrap(false);
   setAttribute(Qt::WA_InputMethodEnabled);
   horizontalHeader()->setSectionsClickable(false);

@@ -159,31 +159,33 @@ void MainWindow::BuildMenus() {
   };
   static constexpr QKeyCombination kNone = QKeyCombination::fromCombined(0);
   static constexpr Item kItems[] = {
-      {"File", "New", Qt::CTRL | Qt::Key_N, nullptr, &MainWindow::FileNew},
-      {"File", "Open", Qt::CTRL | Qt::Key_O, nullptr, &MainWindow::FileOpen},
-      {"File", "Save", kNone, nullptr, &MainWindow::FileSave},
-      {"File", "Save as", Qt::CTRL | Qt::Key_S, nullptr, &MainWindow::FileSaveAs},
-      {"File", "Quit", kNone, nullptr, &MainWindow::RequestQuit},
-      {"Edit", "Undo", Qt::CTRL | Qt::Key_Z, nullptr, &MainWindow::EditUndo},
-      {"Edit", "Redo", Qt::CTRL | Qt::SHIFT | Qt::Key_Z, nullptr, &MainWindow::EditRedo},
-      {"Edit", "Cut", Qt::CTRL | Qt::Key_X, Call<&Session::mnuCut_Click>, nullptr},
-      {"Edit", "Copy", Qt::CTRL | Qt::Key_C, Call<&Session::mnuCopy_Click>, nullptr},
-      {"Edit", "Paste", Qt::CTRL | Qt::Key_V, Call<&Session::mnuPaste_Click>, nullptr},
-      {"Calc", "Normalization", kNone, Call<&Session::mnuNormalization_Click>, nullptr},
-      {"Calc", "Decay Curve Analysis", kNone, Call<&Session::mnuDecayCurveAnalysis_Click>, nullptr},
-      {"Calc", "Calc Decay Curve with input param.", Qt::CTRL | Qt::Key_D,
+      {"File", "&New", Qt::CTRL | Qt::Key_N, nullptr, &MainWindow::FileNew},
+      {"File", "&Open", Qt::CTRL | Qt::Key_O, nullptr, &MainWindow::FileOpen},
+      {"File", "&Save", Qt::CTRL | Qt::Key_S, nullptr, &MainWindow::FileSave},
+      {"File", "Save &as", Qt::CTRL | Qt::SHIFT | Qt::Key_S, nullptr, &MainWindow::FileSaveAs},
+      {"File", "&Quit", kNone, nullptr, &MainWindow::RequestQuit},
+      {"Edit", "&Undo", Qt::CTRL | Qt::Key_Z, nullptr, &MainWindow::EditUndo},
+      {"Edit", "&Redo", Qt::CTRL | Qt::SHIFT | Qt::Key_Z, nullptr, &MainWindow::EditRedo},
+      {"Edit", "Cu&t", Qt::CTRL | Qt::Key_X, Call<&Session::mnuCut_Click>, nullptr},
+      {"Edit", "&Copy", Qt::CTRL | Qt::Key_C, Call<&Session::mnuCopy_Click>, nullptr},
+      {"Edit", "&Paste", Qt::CTRL | Qt::Key_V, Call<&Session::mnuPaste_Click>, nullptr},
+      {"Calc", "&Normalization", kNone, Call<&Session::mnuNormalization_Click>, nullptr},
+      {"Calc", "&Decay Curve Analysis", kNone, Call<&Session::mnuDecayCurveAnalysis_Click>, nullptr},
+      {"Calc", "Calc Decay &Curve with input param.", Qt::CTRL | Qt::Key_D,
        Call<&Session::mnuCalcDecayCurve_Click>, nullptr},
-      {"Calc", "Stern-Volmer Analysis", kNone, Call<&Session::mnuSternVolmerAnalysis_Click>, nullptr},
-      {"Calc", "Calc Stern-Volmer with Input param.", Qt::CTRL | Qt::Key_T,
+      {"Calc", "&Stern-Volmer Analysis", kNone, Call<&Session::mnuSternVolmerAnalysis_Click>, nullptr},
+      {"Calc", "Calc Stern-&Volmer with Input param.", Qt::CTRL | Qt::Key_T,
        Call<&Session::mnuCalcSternVolmer_Click>, nullptr},
-      {"Calc", "Estimate Initial Parameters", kNone, Call<&Session::mnuEstimateInitialParameters_Click>,
+      {"Calc", "&Estimate Initial Parameters", kNone, Call<&Session::mnuEstimateInitialParameters_Click>,
        nullptr},
-      {"Calc", "Compare Models", kNone, Call<&Session::mnuCompareModels_Click>, nullptr},
-      {"Settings", "Set Parameters", kNone, Call<&Session::mnuSetParameters_Click>, nullptr},
-      {"Help", "Help", kNone, Call<&Session::mnuHelp_Click>, nullptr},
-      {"Help", "About Morlan", kNone, nullptr, &MainWindow::aboutRequested},
+      {"Calc", "Co&mpare Models", kNone, Call<&Session::mnuCompareModels_Click>, nullptr},
+      {"Settings", "Set &Parameters", kNone, Call<&Session::mnuSetParameters_Click>, nullptr},
+      {"Help", "&Help", kNone, Call<&Session::mnuHelp_Click>, nullptr},
+      {"Help", "&About Morlan", kNone, nullptr, &MainWindow::aboutRequested},
   };
-  // The menus' titles with their Alt access keys.
+  // The menus' titles with their Alt access keys; every item has one of
+  // its own within its menu, and the buttons and fix boxes of the window
+  // have letters no menu title takes.
   const auto title = [](const char* menu) { return QStringLiteral("&") + QString::fromUtf8(menu); };
   QMenu* menu = nullptr;
   for (const Item& item : kItems) {
@@ -207,10 +209,10 @@ void MainWindow::BuildMenus() {
   connect(undo_, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
   // The result table as CSV, before Quit; AppWindows connects it.
   QAction* quit = menuItem(QStringLiteral("Quit"));
-  exportResultsCsv_ = new QAction(QStringLiteral("Export CSV..."), this);
+  exportResultsCsv_ = new QAction(QStringLiteral("E&xport CSV..."), this);
   exportResultsCsv_->setObjectName(QStringLiteral("mnuExportCsv"));
   menuBar()->actions().front()->menu()->insertAction(quit, exportResultsCsv_);
-  recentMenu_ = new QMenu(QStringLiteral("Recent documents"), this);
+  recentMenu_ = new QMenu(QStringLiteral("&Recent documents"), this);
   for (QAction* file : menuBar()->actions())
     if (file->menu() && file->menu()->actions().contains(quit)) file->menu()->insertMenu(quit, recentMenu_);
   recentMenu_->setEnabled(false);
@@ -248,19 +250,19 @@ void MainWindow::BuildControls(QWidget* inner) {
     Put(field, place.fieldLeft, place.top, kFieldWidth, kFieldHeight, Grow::BelowSheet);
   }
 
-  check1_ = new QCheckBox(QStringLiteral("Fix kq2 value (Stern-Volmer Only)"), inner);
-  check2_ = new QCheckBox(QStringLiteral("Fix F value"), inner);
+  check1_ = new QCheckBox(QStringLiteral("Fix &kq2 value (Stern-Volmer Only)"), inner);
+  check2_ = new QCheckBox(QStringLiteral("Fix F &value"), inner);
   Put(check1_, 3720, 5760, 3255, kCheckHeight, Grow::BelowSheet);
   Put(check2_, 3720, 6000, 1335, kCheckHeight, Grow::BelowSheet);
 
   Put(new QLabel(QStringLiteral("Results"), inner), 120, 6480, 0, 0, Grow::BelowSheet);
 
   static constexpr std::array<ButtonPlace, 5> kButtons = {{
-      {"Restore", 1680, Call<&Session::cmdRestore_Click>},
-      {"Copy", 2880, Call<&Session::cmdCopy_Click>},
-      {"Clear All", 4080, Call<&Session::cmdClearAll_Click>},
-      {"Del Row", 5400, Call<&Session::cmdDelRow_Click>},
-      {"Set Cursor", 6720, Call<&Session::cmdSetCursor_Click>},
+      {"&Restore", 1680, Call<&Session::cmdRestore_Click>},
+      {"C&opy", 2880, Call<&Session::cmdCopy_Click>},
+      {"Clear &All", 4080, Call<&Session::cmdClearAll_Click>},
+      {"&Del Row", 5400, Call<&Session::cmdDelRow_Click>},
+      {"Set C&ursor", 6720, Call<&Session::cmdSetCursor_Click>},
   }};
   for (const ButtonPlace& place : kButtons) {
     auto* button = new QPushButton(QString::fromUtf8(place.caption), inner);
@@ -480,17 +482,27 @@ QRadioButton* MainWindow::opnFitRegion(int index) const {
   return qobject_cast<QRadioButton*>(fitRegion_->button(index));
 }
 
+namespace {
+QString WithoutAccessKey(QString text) { return text.remove(QLatin1Char('&')); }
+}  // namespace
+
 QPushButton* MainWindow::button(const QString& caption) const {
   for (QPushButton* b : buttons_)
-    if (b->text() == caption) return b;
+    if (WithoutAccessKey(b->text()) == caption) return b;
   return nullptr;
 }
 
 QAction* MainWindow::menuItem(const QString& text) const {
   for (QAction* menu : menuBar()->actions())
     for (QAction* item : menu->menu()->actions())
-      if (item->text() == text) return item;
+      if (WithoutAccessKey(item->text()) == text) return item;
   return nullptr;
+}
+
+void MainWindow::FocusSheet() {
+  if (!sheet_) return;
+  activateWindow();
+  sheet_->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::Attach(Session& session) {
@@ -686,10 +698,15 @@ void MainWindow::OnSheetKeyPress(const QString& text) {
 
 bool MainWindow::OnEditKey(QKeyEvent* event) {
   EditKey key = EditKey::Other;
+  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) key = EditKey::Enter;
   if (event->key() == Qt::Key_Escape) key = EditKey::Escape;
+  // Tab stores what was typed, as Enter does, rather than leaving it behind.
+  if (plain && event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier)) key = EditKey::Tab;
+  if (plain && (event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Tab) && key != EditKey::Tab)
+    key = EditKey::BackTab;
   const EditFocus focus = session_->txtEdit_KeyDown(key);
-  if (key == EditKey::Enter) RecordChange();
+  if (key == EditKey::Enter || key == EditKey::Tab || key == EditKey::BackTab) RecordChange();
   if (focus == EditFocus::Sheet && sheet_) sheet_->setFocus(Qt::OtherFocusReason);
   // Other keys go on to the edit box itself.
   return key != EditKey::Other;

@@ -58,6 +58,10 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 
+  // The data sheet takes the keyboard focus, its window made active (at
+  // start-up and when an analyzer window closes).
+  void FocusSheet();
+
   // The window as the logic places it.
   WindowOps& Window() { return ops_; }
 
@@ -86,6 +90,7 @@ class MainWindow : public QMainWindow {
   QRadioButton* opnFitRegion(int index) const;
   QCheckBox* Check1() const { return check1_; }
   QCheckBox* Check2() const { return check2_; }
+  // A button or a menu item by its text without the access key's "&".
   QPushButton* button(const QString& caption) const;
   // A menu item by its text ("Normalization", "Paste").
   QAction* menuItem(const QString& text) const;

@@ -85,7 +85,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), ops_(this) {
   groups_[2]->button(1)->setChecked(true);
   groups_[3]->button(1)->setChecked(true);
 
-  cmdOK_ = new QPushButton(QStringLiteral("OK"), this);
+  cmdOK_ = new QPushButton(QStringLiteral("&OK"), this);
   cmdOK_->setObjectName(QStringLiteral("cmdOK"));
   cmdOK_->setAutoDefault(false);
   cmdOK_->setDefault(true);  // Enter presses OK

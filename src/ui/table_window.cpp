@@ -34,13 +34,13 @@ constexpr int kMinWidth = 2000;
 TableWindow::TableWindow(QWidget* parent) : QWidget(parent, Qt::Window), ops_(this) {
   setWindowTitle(QStringLiteral("SpreadSheet1"));
   menu_ = new QMenuBar(this);
-  QMenu* edit = menu_->addMenu(QStringLiteral("EDIT"));
+  QMenu* edit = menu_->addMenu(QStringLiteral("&EDIT"));
   edit->setObjectName(QStringLiteral("Edit_Acc"));
-  copy_ = edit->addAction(QStringLiteral("Copy"));
+  copy_ = edit->addAction(QStringLiteral("&Copy"));
   copy_->setObjectName(QStringLiteral("Copy_Acc"));
-  save_ = edit->addAction(QStringLiteral("Save as text..."));
+  save_ = edit->addAction(QStringLiteral("&Save as text..."));
   save_->setObjectName(QStringLiteral("SaveAsText_Acc"));
-  exportCsv_ = edit->addAction(QStringLiteral("Export CSV..."));
+  exportCsv_ = edit->addAction(QStringLiteral("E&xport CSV..."));
   exportCsv_->setObjectName(QStringLiteral("ExportCsv_Acc"));
   connect(exportCsv_, &QAction::triggered, this, [this] {
     FileDialog* files = exportFiles_ ? exportFiles_ : files_;

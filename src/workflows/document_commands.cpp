@@ -45,7 +45,6 @@ std::string WithDocumentExtension(const std::string& path) {
 }
 
 bool OpenDocument(Worksheet& ws, const std::string& path, MessageBox& messages) {
-  const std::string caption = ws.panel.WindowCaption();
   const ReadResult read = ReadDocumentFile(path, ws.Sheet.Rows(), ws.Sheet.Cols());
   if (!read.document) {
     if (read.error.foreignSignature)
@@ -57,7 +56,7 @@ bool OpenDocument(Worksheet& ws, const std::string& path, MessageBox& messages) 
   const Document& doc = *read.document;
   ApplyDocument(ws, doc);
   if (doc.Model) SelectModelAndOption(ws, *doc.Model);
-  ws.panel.SetWindowCaption(CaptionWithPath(caption, path));
+  ws.panel.SetWindowCaption(CaptionWithPath(kCaption, path));
   RedrawResult(ws);
   ws.Normalized = false;
   return true;
@@ -70,6 +69,7 @@ bool SaveDocument(Worksheet& ws, const std::string& path, MessageBox& messages) 
     messages.Show("The document \"" + target + "\" was not saved: " + *failure + ".");
     return false;
   }
+  ws.panel.SetWindowCaption(CaptionWithPath(kCaption, target));
   return true;
 }
 
@@ -87,6 +87,7 @@ void mnuNew_Click(Worksheet& ws) {
   for (int r = 1; r < sheet.Rows(); ++r)
     for (int c = 1; c < sheet.Cols(); ++c) sheet.SetTextAt(r, c, "");
   sheet.SetRedraw(true);
+  ws.panel.SetWindowCaption(kCaption);
 }
 
 }  // namespace morlan

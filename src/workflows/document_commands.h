@@ -16,8 +16,10 @@ namespace morlan {
 // "This file type is not recognized." for a foreign file, otherwise one
 // that names the file and what is wrong. Returns whether it was opened.
 //
-// Caption rule: the caption as it stood, "---" and the path; a path of 33
-// characters or more is shortened to "..." and its last 31 characters.
+// Caption rule: the program's caption (kCaption), "---" and the path of the
+// document now open, so the caption names that one document only; a path
+// of 33 characters or more is shortened to "..." and its last 31
+// characters.
 bool OpenDocument(Worksheet& ws, const std::string& path, MessageBox& messages);
 
 // Writes the worksheet's document to `path` (WithDocumentExtension) by
@@ -26,7 +28,7 @@ bool OpenDocument(Worksheet& ws, const std::string& path, MessageBox& messages);
 // (CheckDocumentFile) before it replaces the old one; on any failure the
 // old file stays as it was and the message is
 // "The document "<path>" was not saved: <reason>.". Returns whether it was
-// saved.
+// saved. Once saved, the caption names `path` by the caption rule.
 bool SaveDocument(Worksheet& ws, const std::string& path, MessageBox& messages);
 
 // "Open" and "Save as": ask for the file with the filter
@@ -34,9 +36,9 @@ bool SaveDocument(Worksheet& ws, const std::string& path, MessageBox& messages);
 void mnuOpen_Click(Worksheet& ws, FileDialog& dialog, MessageBox& messages);
 void mnuSaveAs_Click(Worksheet& ws, FileDialog& dialog, MessageBox& messages);
 
-// "New": empties every cell of rows 1.. and columns 1.. of the data sheet.
-// Row labels, parameter texts, results, Normalized and the sheet's size
-// stay.
+// "New": empties every cell of rows 1.. and columns 1.. of the data sheet;
+// the caption names no document. Row labels, parameter texts, results,
+// Normalized and the sheet's size stay.
 void mnuNew_Click(Worksheet& ws);
 
 // The path with ".mrl" appended when its file name has no extension and

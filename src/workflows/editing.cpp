@@ -77,11 +77,22 @@ void KeepEditBoxOnCurrentCell(Worksheet& ws) {
   // Shared, because the grid calls a copy of its listeners.
   auto shown = std::make_shared<std::pair<int, int>>(ws.Sheet.Row(), ws.Sheet.Col());
   ws.Sheet.AddListener([&ws, shown](const GridChange& change) {
-    if (change.kind == GridChange::Kind::Cell) return;
     const std::pair<int, int> current(ws.Sheet.Row(), ws.Sheet.Col());
-    if (current == *shown) return;
+    switch (change.kind) {
+      case GridChange::Kind::Cell:
+        // Another cell's text, or the one the edit box already shows.
+        if (std::pair(change.row, change.col) != current) return;
+        break;
+      case GridChange::Kind::Current:
+        if (current == *shown) return;
+        break;
+      case GridChange::Kind::Reset:
+        break;
+      case GridChange::Kind::Show:
+        return;
+    }
     *shown = current;
-    ShowCurrentCell(ws);
+    if (ws.panel.Text(PanelField::Edit) != ws.Sheet.Text()) ShowCurrentCell(ws);
   });
 }
 
@@ -95,9 +106,13 @@ void MSHFlexGrid1_KeyDown(Worksheet& ws, SheetKey key) {
     case SheetKey::Down:
       ShowCurrentCell(ws);
       break;
-    case SheetKey::Delete:
+    case SheetKey::Delete: {
+      // The edit box keeps what it showed, though the block held its cell.
+      std::string shown = ws.panel.Text(PanelField::Edit);
       EmptyBlock(ws.Sheet, Selection(ws.Sheet));
+      ws.panel.SetText(PanelField::Edit, std::move(shown));
       break;
+    }
     case SheetKey::Other:
       break;
   }
@@ -114,13 +129,27 @@ void FieldEdited(Worksheet& ws, PanelField field, std::string text) {
 }
 
 EditFocus txtEdit_KeyDown(Worksheet& ws, EditKey key) {
-  ws.Normalized = false;
   TextGrid& sheet = ws.Sheet;
+  const auto commit = [&ws, &sheet] {
+    if (OnFixedCell(sheet)) return;
+    std::string text = OneLineText(ws.panel.Text(PanelField::Edit));
+    // Only a changed cell makes the normalized curves stale.
+    if (text == sheet.Text()) return;
+    sheet.SetText(std::move(text));
+    ws.Normalized = false;
+  };
   switch (key) {
     case EditKey::Enter:
-      if (!OnFixedCell(sheet)) sheet.SetText(OneLineText(ws.panel.Text(PanelField::Edit)));
+      commit();
       if (sheet.Row() < sheet.Rows() - 1) sheet.SetRow(sheet.Row() + 1);
       return EditFocus::Sheet;
+    case EditKey::Tab:
+    case EditKey::BackTab: {
+      commit();
+      const int col = sheet.Col() + (key == EditKey::Tab ? 1 : -1);
+      if (col >= 1 && col < sheet.Cols()) sheet.SetCol(col);
+      return EditFocus::Sheet;
+    }
     case EditKey::Escape:
       if (!OnFixedCell(sheet)) ShowCurrentCell(ws);
       return EditFocus::Sheet;

@@ -23,16 +23,18 @@ namespace morlan {
 // its current cell for an arrow key.
 enum class SheetKey { Left, Up, Right, Down, Delete, Other };
 
-// Keys in the edit box.
-enum class EditKey { Enter, Escape, Other };
+// Keys in the edit box; BackTab is Shift+Tab.
+enum class EditKey { Enter, Tab, BackTab, Escape, Other };
 
 // What should have the keyboard focus after a key in the edit box.
 enum class EditFocus { EditBox, Sheet };
 
 // From now on, whenever the sheet's current cell moves to another cell, by
-// a key, a click or a command, the edit box shows that cell's text, so
-// that Enter never writes one cell's text into another. The listener lives
-// as long as the worksheet.
+// a key, a click or a command, and whenever a command changes the current
+// cell's text or the whole sheet (Open, New, Normalization, undo, paste),
+// the edit box shows the current cell's text, so that Enter never writes
+// one cell's or one document's text into another. The listener lives as
+// long as the worksheet.
 void KeepEditBoxOnCurrentCell(Worksheet& ws);
 
 // Click on a sheet cell (already current): the edit box shows its text.
@@ -54,10 +56,14 @@ bool MSHFlexGrid1_KeyPress(Worksheet& ws, std::string_view typed);
 // takes it as OneLineText.
 void FieldEdited(Worksheet& ws, PanelField field, std::string text);
 
-// A key in the edit box; every key sets Normalized false.
+// A key in the edit box. Normalized becomes false only when a cell's text
+// changes.
 // Enter: the current cell (unless in row 0 or column 0) takes the edit
 // box's text (as OneLineText), the current row moves down one unless it is
 // the last row, and the sheet gets the focus.
+// Tab and BackTab: the cell takes the text as for Enter, then the current
+// column moves right (left) one unless it is the last (first) data column,
+// and the sheet gets the focus.
 // Escape: the edit box goes back to the current cell's text (unless in row
 // 0 or column 0) and the sheet gets the focus.
 EditFocus txtEdit_KeyDown(Worksheet& ws, EditKey key);

@@ -132,8 +132,10 @@ bool Session::MSHFlexGrid1_KeyPress(std::string_view typed) {
   return !RefusedWhileRunning() && morlan::MSHFlexGrid1_KeyPress(ws, typed);
 }
 EditFocus Session::txtEdit_KeyDown(EditKey key) {
-  // Enter would write the edit box into the sheet: the text stays in the box.
-  if (key == EditKey::Enter && RefusedWhileRunning()) return EditFocus::EditBox;
+  // Enter and Tab would write the edit box into the sheet: the text stays
+  // in the box.
+  const bool writes = key == EditKey::Enter || key == EditKey::Tab || key == EditKey::BackTab;
+  if (writes && RefusedWhileRunning()) return EditFocus::EditBox;
   return morlan::txtEdit_KeyDown(ws, key);
 }
 

@@ -35,8 +35,8 @@ TEST(AnalyzerWindow, DecayCurveWindowHasReportProgressOkAndStop) {
   AnalyzerWindow w(AnalyzerWindow::Kind::DecayCurve);
   EXPECT_EQ(w.windowTitle(), QStringLiteral("DecayCurveAnalyzer"));
   ASSERT_NE(w.cmdSTOP(), nullptr);
-  EXPECT_EQ(w.cmdSTOP()->text(), QStringLiteral("STOP"));
-  EXPECT_EQ(w.cmdOK()->text(), QStringLiteral("OK"));
+  EXPECT_EQ(test::Shown(w.cmdSTOP()->text()), QStringLiteral("STOP"));
+  EXPECT_EQ(test::Shown(w.cmdOK()->text()), QStringLiteral("OK"));
   EXPECT_EQ(w.lblModel(), nullptr);
   EXPECT_FALSE(w.isVisible());
 }
@@ -46,7 +46,7 @@ TEST(AnalyzerWindow, SternVolmerWindowHasModelLabelAndStop) {
   AnalyzerWindow w(AnalyzerWindow::Kind::SternVolmer);
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Stern-Volmer Analyzer"));
   ASSERT_NE(w.cmdSTOP(), nullptr);
-  EXPECT_EQ(w.cmdSTOP()->text(), QStringLiteral("STOP"));
+  EXPECT_EQ(test::Shown(w.cmdSTOP()->text()), QStringLiteral("STOP"));
   ASSERT_NE(w.lblModel(), nullptr);
   w.SetModelLabel("Model 3");
   EXPECT_EQ(w.lblModel()->text(), QStringLiteral("Model 3"));

@@ -66,6 +66,9 @@ struct DesktopFixture {
   }
 };
 
+// A caption as the user reads it: without the "&" that marks its access key.
+inline QString Shown(QString text) { return text.remove(QLatin1Char('&')); }
+
 // The text a user would type for x.
 inline std::string Typed(double x) {
   char buf[32];

@@ -45,7 +45,7 @@ TEST(GraphWindow, StartsHiddenWithItsCaptionAndCopyButton) {
   Graph g(w.Window(), w.Surface());
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Graph"));
-  EXPECT_EQ(w.copyButton()->text(), QStringLiteral("CopytoClip"));
+  EXPECT_EQ(test::Shown(w.copyButton()->text()), QStringLiteral("CopytoClip"));
 }
 
 TEST(GraphWindow, SurfaceFillsTheWindowAboveTheButtonStrip) {
@@ -126,7 +126,7 @@ TEST(GraphWindow, FigureViewIsOffAtFirstAndRememberedOnceTurnedOn) {
   {
     PlotWindow p;
     DrawDecays(p.graph);
-    EXPECT_EQ(p.window.figureViewBox()->text(), QStringLiteral("Figure view"));
+    EXPECT_EQ(test::Shown(p.window.figureViewBox()->text()), QStringLiteral("Figure view"));
     EXPECT_FALSE(p.window.FigureViewOn());
     EXPECT_EQ(&p.window.ShownImage(), &p.window.Surface().Image());
     p.window.figureViewBox()->click();

@@ -94,8 +94,8 @@ TEST(MainWindow, StartsWithThePanelsDefaults) {
   EXPECT_EQ(w.opnFitRegion(0)->text(), QStringLiteral("All"));
   EXPECT_EQ(w.opnFitRegion(1)->text(), QString::fromUtf8("≧"));
   EXPECT_TRUE(w.opnFitRegion(1)->isChecked());
-  EXPECT_EQ(w.Check1()->text(), QStringLiteral("Fix kq2 value (Stern-Volmer Only)"));
-  EXPECT_EQ(w.Check2()->text(), QStringLiteral("Fix F value"));
+  EXPECT_EQ(test::Shown(w.Check1()->text()), QStringLiteral("Fix kq2 value (Stern-Volmer Only)"));
+  EXPECT_EQ(test::Shown(w.Check2()->text()), QStringLiteral("Fix F value"));
   EXPECT_FALSE(w.Check1()->isChecked());
   EXPECT_FALSE(w.Check2()->isChecked());
   for (const char* caption : {"Restore", "Copy", "Clear All", "Del Row", "Set Cursor"})
@@ -111,7 +111,8 @@ TEST(MainWindow, MenusHoldTheirItemsWithTheirShortcuts) {
   const Item items[] = {
       {"New", QKeySequence(Qt::CTRL | Qt::Key_N)},
       {"Open", QKeySequence(Qt::CTRL | Qt::Key_O)},
-      {"Save as", QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {"Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {"Save as", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
       {"Quit", {}},
       {"Cut", QKeySequence(Qt::CTRL | Qt::Key_X)},
       {"Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
@@ -276,8 +277,6 @@ TEST(MainWindow, EveryNavigationKeyShowsTheNewCurrentCellInTheEditBox) {
     int row, col;  // where the key leads from (5, 3)
   };
   const Case cases[] = {
-      {"Tab", Qt::Key_Tab, Qt::NoModifier, 5, 4},
-      {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, 5, 2},
       {"Home", Qt::Key_Home, Qt::NoModifier, 5, 1},
       {"End", Qt::Key_End, Qt::NoModifier, 5, 20},
       {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1, 1},

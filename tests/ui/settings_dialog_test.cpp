@@ -73,7 +73,7 @@ TEST(SettingsDialog, ShowsTheFourFramesWithTheirOptions) {
   for (QGroupBox* box : d.findChildren<QGroupBox*>()) frames.push_back(box->title());
   EXPECT_EQ(frames, (std::vector<QString>{QStringLiteral("Time scale"), QStringLiteral("Intensity Scale"),
                                           QStringLiteral("Gauss-Newton"), QStringLiteral("Assessment")}));
-  EXPECT_EQ(d.cmdOK()->text(), QStringLiteral("OK"));
+  EXPECT_EQ(test::Shown(d.cmdOK()->text()), QStringLiteral("OK"));
 }
 
 TEST(SettingsDialog, AssessmentOptionSwitchesResultColumnSixAtOnce) {

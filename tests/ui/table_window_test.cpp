@@ -63,15 +63,15 @@ TEST(TableWindow, HasTheEditMenuWithCopySaveAsTextAndExportCsv) {
   Table t;
   const QList<QAction*> menus = t.window.menuBar()->actions();
   ASSERT_EQ(menus.size(), 1);
-  EXPECT_EQ(menus[0]->text(), QStringLiteral("EDIT"));
+  EXPECT_EQ(test::Shown(menus[0]->text()), QStringLiteral("EDIT"));
   const QList<QAction*> items = menus[0]->menu()->actions();
   ASSERT_EQ(items.size(), 3);
   EXPECT_EQ(items[0], t.window.copyAction());
-  EXPECT_EQ(items[0]->text(), QStringLiteral("Copy"));
+  EXPECT_EQ(test::Shown(items[0]->text()), QStringLiteral("Copy"));
   EXPECT_EQ(items[1], t.window.saveAction());
-  EXPECT_EQ(items[1]->text(), QStringLiteral("Save as text..."));
+  EXPECT_EQ(test::Shown(items[1]->text()), QStringLiteral("Save as text..."));
   EXPECT_EQ(items[2], t.window.exportCsvAction());
-  EXPECT_EQ(items[2]->text(), QStringLiteral("Export CSV..."));
+  EXPECT_EQ(test::Shown(items[2]->text()), QStringLiteral("Export CSV..."));
   EXPECT_EQ(t.window.windowTitle(), QStringLiteral("SpreadSheet1"));
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app_fixture.h"
+#include "workflows/document_commands.h"
 #include "workflows/document_keeper.h"
 
 namespace morlan {
@@ -40,6 +41,31 @@ TEST(UnsavedChanges, TheCaptionShowsThemWithAStar) {
   EXPECT_EQ(f.main().windowTitle(), QString::fromStdString(f.ws().panel.WindowCaption()));
   EXPECT_FALSE(f.main().windowTitle().startsWith(QStringLiteral("*")));
   std::filesystem::remove(TempPath("unsaved_caption.mrl"));
+}
+
+// The caption names the program and the one document open now: never
+// the documents opened before it, nothing after New.
+TEST(UnsavedChanges, TheCaptionNamesTheCurrentDocumentOnly) {
+  DesktopFixture f;
+  const QString program = QString::fromUtf8(kCaption);
+  const std::string first = std::string(MORLAN_EXAMPLES_DIR) + "/dynamic-5ns.mrl";
+  const std::string second = std::string(MORLAN_EXAMPLES_DIR) + "/two-site.mrl";
+  const auto named = [&](const std::string& path) {
+    return QString::fromStdString(CaptionWithPath(kCaption, path));
+  };
+  EXPECT_EQ(f.main().windowTitle(), program);
+  f.app->OpenDocument(first);
+  f.app->OpenDocument(second);
+  EXPECT_EQ(f.main().windowTitle(), named(second));
+  TypeIntoCell(f, 1, 1, QStringLiteral("0.5"));
+  EXPECT_EQ(f.main().windowTitle(), QStringLiteral("*") + named(second));
+  const std::string saved = TempPath("caption_saved_as.mrl");
+  f.files.answers = {saved};
+  f.Menu("Save as");
+  EXPECT_EQ(f.main().windowTitle(), named(saved));
+  f.Menu("New");
+  EXPECT_EQ(f.main().windowTitle(), program);
+  std::filesystem::remove(saved);
 }
 
 TEST(UnsavedChanges, NewOpenQuitAndClosingAskAndCancelKeepsEverything) {
@@ -80,12 +106,14 @@ TEST(UnsavedChanges, NewOpenQuitAndClosingAskAndCancelKeepsEverything) {
   }
 }
 
-TEST(UnsavedChanges, SaveWritesTheOpenDocumentWithoutAskingAndSaveAsKeepsCtrlS) {
+TEST(UnsavedChanges, SaveOnCtrlSWritesTheOpenDocumentWithoutAskingAndSaveAsIsCtrlShiftS) {
   const std::string path = TempPath("unsaved_save.mrl");
   DesktopFixture f;
   f.files.answers = {path};
   f.Menu("Save as");
-  EXPECT_EQ(f.main().menuItem(QStringLiteral("Save as"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+  EXPECT_EQ(f.main().menuItem(QStringLiteral("Save"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+  EXPECT_EQ(f.main().menuItem(QStringLiteral("Save as"))->shortcut(),
+            QKeySequence(QStringLiteral("Ctrl+Shift+S")));
   TypeIntoCell(f, 2, 2, QStringLiteral("3"));
   f.Menu("Save");
   EXPECT_EQ(f.files.filters.size(), 1u);

@@ -165,7 +165,7 @@ TEST_F(DocumentCommands, SavedWorkOpensToTheSameState) {
   EXPECT_EQ(Contents(again), Contents(path)) << "saving the opened work gives the same bytes";
 }
 
-TEST_F(DocumentCommands, AppendsThePathToTheCaptionAsItStandsShortenedFrom33Characters) {
+TEST_F(DocumentCommands, TheCaptionNamesTheOpenDocumentOnlyShortenedFrom33Characters) {
   EXPECT_EQ(CaptionWithPath("Morlan", "/a/b.mrl"), "Morlan---/a/b.mrl");
   const std::string p32 = "/" + std::string(27, 'x') + ".mrl";
   const std::string p33 = "/" + std::string(28, 'x') + ".mrl";
@@ -175,11 +175,20 @@ TEST_F(DocumentCommands, AppendsThePathToTheCaptionAsItStandsShortenedFrom33Char
   const std::string japanese = "/home/ユーザー/" + std::string(20, 'd') + "/実験.mrl";  // 38 characters
   EXPECT_EQ(CaptionWithPath("M", japanese), "M---...ーザー/" + std::string(20, 'd') + "/実験.mrl");
 
-  const std::string path = File("c.mrl", OriginalDocument());
-  ASSERT_TRUE(OpenDocument(ws, path, messages));
-  ASSERT_TRUE(OpenDocument(ws, path, messages));
-  EXPECT_EQ(ws.panel.WindowCaption(), CaptionWithPath(CaptionWithPath(kCaption, path), path))
-      << "repeated opening appends again";
+  // Each Open, Save and New names the document now open, never the ones
+  // before it.
+  const std::string c = File("c.mrl", OriginalDocument());
+  const std::string d = File("d.mrl", OriginalDocument());
+  ASSERT_TRUE(OpenDocument(ws, c, messages));
+  ASSERT_TRUE(OpenDocument(ws, d, messages));
+  EXPECT_EQ(ws.panel.WindowCaption(), CaptionWithPath(kCaption, d));
+  const std::string saved = (dir / "saved.mrl").string();
+  ASSERT_TRUE(SaveDocument(ws, saved, messages));
+  EXPECT_EQ(ws.panel.WindowCaption(), CaptionWithPath(kCaption, saved));
+  ASSERT_FALSE(SaveDocument(ws, dir.string(), messages)) << "a folder is not saved over";
+  EXPECT_EQ(ws.panel.WindowCaption(), CaptionWithPath(kCaption, saved));
+  mnuNew_Click(ws);
+  EXPECT_EQ(ws.panel.WindowCaption(), kCaption);
 }
 
 TEST_F(DocumentCommands, AFailedOpenChangesNothingAndSaysWhy) {

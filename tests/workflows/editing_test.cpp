@@ -136,17 +136,40 @@ TEST_F(Editing, EnterAndEscapeLeaveTheFixedRowAndColumnAlone) {
   EXPECT_EQ(Edit(), "typed");
 }
 
-TEST_F(Editing, EscapeGoesBackToTheCellsTextAndEveryKeyClearsNormalized) {
+TEST_F(Editing, EscapeGoesBackToTheCellsTextAndOnlyAChangedCellClearsNormalized) {
   ws.SetCellText(2, 2, "orig");
   ws.panel.SetText(PanelField::Edit, "changed");
   ws.Normalized = true;
   EXPECT_EQ(txtEdit_KeyDown(ws, EditKey::Escape), EditFocus::Sheet);
   EXPECT_EQ(Edit(), "orig");
   EXPECT_EQ(Cell(2, 2), "orig");
-  EXPECT_FALSE(ws.Normalized);
-  ws.Normalized = true;
   EXPECT_EQ(txtEdit_KeyDown(ws, EditKey::Other), EditFocus::EditBox);
+  ws.SelectCell(2, 2);
+  txtEdit_KeyDown(ws, EditKey::Enter);  // the cell's own text again
+  EXPECT_TRUE(ws.Normalized);
+  ws.SelectCell(2, 2);
+  ws.panel.SetText(PanelField::Edit, "new");
+  txtEdit_KeyDown(ws, EditKey::Tab);
+  EXPECT_EQ(Cell(2, 2), "new");
   EXPECT_FALSE(ws.Normalized);
+}
+
+// A command that changes the current cell's text or the whole sheet shows
+// the cell's text in the edit box; Delete leaves the edit box as it was.
+TEST_F(Editing, TheEditBoxFollowsTheCurrentCellsTextButNotDelete) {
+  ws.SelectCell(3, 1);
+  ws.panel.SetText(PanelField::Edit, "typed");
+  ws.Sheet.SetTextAt(3, 2, "beside");
+  EXPECT_EQ(Edit(), "typed") << "another cell";
+  ws.Sheet.SetTextAt(3, 1, "now");
+  EXPECT_EQ(Edit(), "now");
+  ws.Sheet.SetRedraw(false);
+  ws.Sheet.SetTextAt(3, 1, "after");
+  ws.Sheet.SetRedraw(true);
+  EXPECT_EQ(Edit(), "after");
+  MSHFlexGrid1_KeyDown(ws, SheetKey::Delete);
+  EXPECT_EQ(Cell(3, 1), "");
+  EXPECT_EQ(Edit(), "after");
 }
 
 TEST_F(Editing, DeleteEmptiesTheBlockAndKeepsSelectionEditBoxAndNormalized) {

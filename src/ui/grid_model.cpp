@@ -1,6 +1,7 @@
 #include "ui/grid_model.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -53,6 +54,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
       const std::string tip = toolTips_ ? toolTips_(row, col) : std::string();
       return tip.empty() ? QVariant() : QVariant(QString::fromStdString(tip));
     }
+    case Qt::ForegroundRole:
+      if (warnings_ && toolTips_ && !toolTips_(row, col).empty()) return QVariant(QColor(Qt::red));
+      return {};
     default:
       return {};
   }

@@ -37,6 +37,8 @@ class GridModel : public QAbstractTableModel {
 
   // The tooltip of grid cell (row, col); an empty text shows none.
   void SetToolTips(std::function<std::string(int row, int col)> toolTips) { toolTips_ = std::move(toolTips); }
+  // Cells whose tooltip is a warning: their text shows in red.
+  void SetWarnings(bool on) { warnings_ = on; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -65,6 +67,7 @@ class GridModel : public QAbstractTableModel {
 
   TextGrid& grid_;
   std::function<std::string(int, int)> toolTips_;
+  bool warnings_ = false;
   int listener_ = 0;
   // The shape the attached views know; changed only inside a model reset.
   int shownRows_ = 0;

@@ -24,6 +24,7 @@
 #include "core/model_catalogue.h"
 #include "workflows/document_keeper.h"
 #include "workflows/editing.h"
+#include "workflows/read_as.h"
 #include "workflows/session.h"
 
 namespace morlan {
@@ -400,10 +401,14 @@ void MainWindow::RunKeeper(const std::function<void(DocumentKeeper&)>& command) 
 }
 
 void MainWindow::EditUndo() {
-  if (session_ && !session_->RefusedWhileRunning()) undo_->undo();
+  if (!session_ || session_->RefusedWhileRunning()) return;
+  undo_->undo();
+  ShowStatusLine();
 }
 void MainWindow::EditRedo() {
-  if (session_ && !session_->RefusedWhileRunning()) undo_->redo();
+  if (!session_ || session_->RefusedWhileRunning()) return;
+  undo_->redo();
+  ShowStatusLine();
 }
 
 void MainWindow::RecordChange(int field) {
@@ -511,6 +516,12 @@ void MainWindow::Attach(Session& session) {
   Worksheet& ws = session.ws;
   sheetModel_ = std::make_unique<GridModel>(ws.Sheet);
   resultModel_ = std::make_unique<GridModel>(ws.ResultGrid);
+  // A number the leading-number rule reads as something else is marked.
+  sheetModel_->SetToolTips([&ws](int row, int col) {
+    const auto read = CellReadAs(ws, row, col);
+    return read ? ReadAsToolTip(*read) : std::string();
+  });
+  sheetModel_->SetWarnings(true);
   sheet_ = new GridView(sheetModel_.get(), inner_);
   sheet_->setObjectName(QStringLiteral("MSHFlexGrid1"));
   results_ = new GridView(resultModel_.get(), inner_);
@@ -596,6 +607,7 @@ void MainWindow::ShowPanel(Panel::Change change, PanelField field) {
     case Panel::Change::Text:
       // Only a real change: setting the same text would move the caret.
       if (box->text() != Q(panel.Text(field))) box->setText(Q(panel.Text(field)));
+      ShowReadAs(field);
       break;
     case Panel::Change::Enabled:
       box->setEnabled(panel.Enabled(field));
@@ -636,10 +648,23 @@ void MainWindow::Run(const std::function<void()>& command) {
   if (quitting_) emit quitRequested();
 }
 
+void MainWindow::ShowReadAs(PanelField field) {
+  QLineEdit* box = fields_[static_cast<std::size_t>(field)];
+  const auto read = FieldReadAs(session_->ws, field);
+  box->setToolTip(read ? Q(ReadAsToolTip(*read)) : QString());
+  box->setStyleSheet(read ? QStringLiteral("QLineEdit { color: red; }") : QString());
+  // Typing into a field runs no command; its note shows at once.
+  if (statusBar_ || read) ShowStatusLine();
+}
+
 void MainWindow::ShowStatusLine() {
   // The bar appears with the first line a command leaves, so that the
-  // window keeps its laid-out size until then.
-  const QString line = QString::fromStdString(session_->StatusLine());
+  // window keeps its laid-out size until then. A number not read as typed
+  // is named after the command's line.
+  std::string text = session_->StatusLine();
+  if (const std::string readAs = ReadAsStatusLine(session_->ws); !readAs.empty())
+    text += (text.empty() ? "" : "\n") + readAs;
+  const QString line = QString::fromStdString(text);
   if (line.isEmpty() && !statusBar_) return;
   if (!statusBar_) {
     statusBar_ = statusBar();
@@ -706,7 +731,10 @@ bool MainWindow::OnEditKey(QKeyEvent* event) {
   if (plain && (event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Tab) && key != EditKey::Tab)
     key = EditKey::BackTab;
   const EditFocus focus = session_->txtEdit_KeyDown(key);
-  if (key == EditKey::Enter || key == EditKey::Tab || key == EditKey::BackTab) RecordChange();
+  if (key == EditKey::Enter || key == EditKey::Tab || key == EditKey::BackTab) {
+    RecordChange();
+    ShowStatusLine();
+  }
   if (focus == EditFocus::Sheet && sheet_) sheet_->setFocus(Qt::OtherFocusReason);
   // Other keys go on to the edit box itself.
   return key != EditKey::Other;

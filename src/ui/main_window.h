@@ -135,8 +135,12 @@ class MainWindow : public QMainWindow {
   void Run(SessionCommand command);
   void Run(const std::function<void()>& command);
   void BuildMenus();
-  // The session's status line in the status bar.
+  // The session's status line in the status bar, and the first number
+  // not read as typed.
   void ShowStatusLine();
+  // A field whose text is not read as typed shows in red, with the
+  // reading as its tooltip.
+  void ShowReadAs(PanelField field);
   void BuildControls(QWidget* inner);
   QWidget* BuildModelFrame(QWidget* inner);
   QWidget* BuildFitRegionFrame(QWidget* inner);

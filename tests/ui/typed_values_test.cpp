@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <functional>
 
 #include "app_fixture.h"
@@ -137,6 +138,41 @@ TEST(TypedValues, NewAndOpenClearTheAnalyzerWindows) {
       EXPECT_TRUE(sv.statisticsPanel()->isHidden());
     }
   }
+}
+
+// "0,02" stays read as 0, but the cell says so in red with its reading,
+// and the status bar names it; a field the same.
+TEST(TypedValues, ANumberNotReadAsTypedIsMarkedAndNamed) {
+  DesktopFixture f;
+  MainWindow& w = f.main();
+  test::Click(w.sheet(), 3, 2);
+  Type(f, QStringLiteral("0,02"));
+  Key(w.txtEdit(), Qt::Key_Return, QStringLiteral("\r"));
+  EXPECT_EQ(f.ws().Sheet.TextAt(3, 2), "0,02");
+  const QModelIndex cell = w.sheet()->gridModel()->IndexOfCell(3, 2);
+  EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), QStringLiteral("read as 0"));
+  EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+  const QModelIndex plain = w.sheet()->gridModel()->IndexOfCell(3, 1);
+  EXPECT_FALSE(plain.data(Qt::ForegroundRole).isValid());
+  ASSERT_NE(w.statusBar(), nullptr);
+  EXPECT_EQ(w.statusBar()->currentMessage(),
+            QStringLiteral("Column 2, A1: Use a decimal point: 0,02 is read as 0."));
+
+  QLineEdit* iteration = w.field(PanelField::Iteration);
+  iteration->setFocus();
+  iteration->selectAll();
+  for (const QChar c : QStringLiteral("abc")) Key(iteration, 0, QString(c));
+  EXPECT_EQ(f.ws().panel.Text(PanelField::Iteration), "abc");
+  EXPECT_EQ(iteration->toolTip(), QStringLiteral("read as 0"));
+  EXPECT_TRUE(iteration->styleSheet().contains(QStringLiteral("red")));
+  EXPECT_TRUE(w.statusBar()->currentMessage().contains(QStringLiteral("1 more number is not read as typed")));
+
+  // Mended, both lose their marks.
+  f.ws().SetCellText(3, 2, "0.02");
+  f.ws().panel.SetText(PanelField::Iteration, "100");
+  EXPECT_FALSE(cell.data(Qt::ForegroundRole).isValid());
+  EXPECT_TRUE(iteration->toolTip().isEmpty());
+  EXPECT_TRUE(w.statusBar()->currentMessage().isEmpty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "core/worksheet.h"
@@ -182,6 +183,60 @@ TEST_F(SternVolmerFixture, OpenProfileEndWhereTheDataSetNoBound) {
   const ParameterStatistics& K = st.parameters[0];
   ASSERT_TRUE(K.profile);
   EXPECT_FALSE(K.profile->high);
+}
+
+// Over many simulated experiments the intervals must mean what they say:
+// the truth lies within ci95 in 95 % of them, and the reported standard
+// error is the spread of the fitted constant from draw to draw. Ten points
+// with normal noise of a fixed size on I0/I, as the fit assumes.
+class StatisticalSternVolmerFit : public SternVolmerFixture {
+ protected:
+  struct Spread {
+    double coverage;       // fraction of draws whose ci95 holds the truth
+    double varianceRatio;  // variance of the fitted values / mean squared standard error
+  };
+  Spread Draw(std::int32_t model, const std::vector<double>& truth, double noise, std::size_t slot,
+              int draws) {
+    std::mt19937 engine(11);
+    std::normal_distribution<double> normal;
+    int covered = 0;
+    double sum = 0, sumSquares = 0, meanSe2 = 0;
+    for (int d = 0; d < draws; ++d) {
+      Load(model, 1, truth, 10, 0);
+      for (int i = 1; i <= 10; ++i) sv.setDY(sv.getfvalue(0.01 * (i - 1)) + noise * normal(engine), i);
+      Start(truth);
+      sv.GAUSSNEWTON();
+      const ParameterStatistics ps = AnalyzerFitStatistics(sv).parameters.at(slot);
+      if (!ps.standardError) continue;
+      if (*ps.ciLow <= truth[slot] && truth[slot] <= *ps.ciHigh) ++covered;
+      sum += ps.value;
+      sumSquares += ps.value * ps.value;
+      meanSe2 += *ps.standardError * *ps.standardError / draws;
+    }
+    const double mean = sum / draws;
+    return {static_cast<double>(covered) / draws, (sumSquares / draws - mean * mean) / meanSe2};
+  }
+};
+
+// I0/I = 1 + kq·τ0·x is linear in kq, so the interval is exact: over 40000
+// draws the coverage has a binomial spread of 0.0011 (one degree of
+// freedom more or less moves it by 0.004), the variance ratio a relative
+// spread of sqrt(2/40000) = 0.007.
+TEST_F(StatisticalSternVolmerFit, IntervalsOfALinearConstantHoldTheTruthInNinetyFivePercentOfDraws) {
+  const Spread s = Draw(1, {2e9}, 0.02, 0, 40000);
+  EXPECT_NEAR(s.coverage, 0.95, 0.0035);
+  EXPECT_NEAR(s.varianceRatio, 1, 0.03);
+}
+
+// K enters nonlinearly: the linearised interval is close, not exact, at
+// noise this small beside the quenching (8000 draws: binomial spread
+// 0.0024).
+TEST_F(StatisticalSternVolmerFit, IntervalsOfNonlinearConstantsHoldTheTruthInNinetyFivePercentOfDraws) {
+  for (const std::size_t slot : {0u, 1u}) {
+    const Spread s = Draw(4, {300, 4e7}, 0.005, slot, 8000);
+    EXPECT_NEAR(s.coverage, 0.95, 0.012) << "slot " << slot;
+    EXPECT_NEAR(s.varianceRatio, 1, 0.1) << "slot " << slot;
+  }
 }
 
 // Twenty columns of 30 points from a two-component reference, LogI from

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/model_catalogue.h"
@@ -264,33 +265,65 @@ class DecayEstimation : public EstimationTest<frmDecayCurveAnalyzer> {
   frmDecayCurveAnalyzer decay{ws, view, pump, messages, mainWindow};
 };
 
-TEST_F(DecayEstimation, ExactDataGiveTheirConstantsBackFromTheStartUpPanel) {
-  for (const Truth& t : kTruths) {
-    if (!HasDecayForm(t.model)) continue;
-    Load(t);
-    const ConstantEstimate e = EstimateConstants(decay, LifetimeRatios(ws));
-    ASSERT_TRUE(e.found) << "model " << t.model;
-    EXPECT_TRUE(SameConstants(t, AnalysisMethod::Decay, Analyse(decay, t.count, e.constants)));
-  }
+// One case per model, so that each stays well inside the time a test may
+// take under the sanitizers on two cores.
+std::vector<Truth> EveryDecayTruth() {
+  std::vector<Truth> truths;
+  for (const Truth& t : kTruths)
+    if (HasDecayForm(t.model)) truths.push_back(t);
+  return truths;
 }
+
+class DecayEstimationOnExactData : public DecayEstimation, public ::testing::WithParamInterface<Truth> {};
+
+INSTANTIATE_TEST_SUITE_P(EveryModel, DecayEstimationOnExactData, ::testing::ValuesIn(EveryDecayTruth()),
+                         [](const ::testing::TestParamInfo<Truth>& param) {
+                           return "Model" + std::to_string(param.param.model);
+                         });
+
+TEST_P(DecayEstimationOnExactData, GivesTheConstantsBackFromTheStartUpPanel) {
+  const Truth& t = GetParam();
+  Load(t);
+  const ConstantEstimate e = EstimateConstants(decay, LifetimeRatios(ws));
+  ASSERT_TRUE(e.found);
+  EXPECT_TRUE(SameConstants(t, AnalysisMethod::Decay, Analyse(decay, t.count, e.constants)));
+}
+
+struct NoisyDecays {
+  int columns, points;
+  Truth truth;
+};
 
 // On the small sheet every start descends to the end; on the large one
 // (more points than the coarse search takes) the starts are scouted first.
-TEST_F(DecayEstimation, NoisyDataReachTheLowestSumAMultiStartSearchFinds) {
-  struct Sheet {
-    int columns, points;
-  };
-  for (const Sheet sheet : {Sheet{4, 30}, Sheet{9, 45}}) {
-    for (const Truth& t : kTruths) {
-      if (!HasDecayForm(t.model)) continue;
-      Load(t, 0.004, 1, sheet.columns, sheet.points);
-      const ConstantEstimate e = EstimateConstants(decay, LifetimeRatios(ws));
-      ASSERT_TRUE(e.found) << "model " << t.model;
-      EXPECT_EQ(e.sse, SumAt(decay, e.constants, t.count)) << "model " << t.model;
-      EXPECT_LE(e.sse, ReferenceMinimum(decay, AnalysisMethod::Decay, t) * (1 + kSameMinimum))
-          << "model " << t.model << ", " << sheet.columns << " columns";
-    }
-  }
+// One case per sheet and model, so that each stays well inside the time a
+// test may take under the sanitizers on two cores.
+std::vector<NoisyDecays> EveryNoisySheet() {
+  std::vector<NoisyDecays> cases;
+  for (const auto& [columns, points] : {std::pair{4, 30}, std::pair{9, 45}})
+    for (const Truth& t : kTruths)
+      if (HasDecayForm(t.model)) cases.push_back({columns, points, t});
+  return cases;
+}
+
+class DecayEstimationOnNoisyData : public DecayEstimation,
+                                   public ::testing::WithParamInterface<NoisyDecays> {};
+
+INSTANTIATE_TEST_SUITE_P(EverySheetAndModel, DecayEstimationOnNoisyData,
+                         ::testing::ValuesIn(EveryNoisySheet()),
+                         [](const ::testing::TestParamInfo<NoisyDecays>& param) {
+                           return "Model" + std::to_string(param.param.truth.model) + "On" +
+                                  std::to_string(param.param.columns) + "Columns";
+                         });
+
+TEST_P(DecayEstimationOnNoisyData, ReachesTheLowestSumAMultiStartSearchFinds) {
+  const NoisyDecays& sheet = GetParam();
+  const Truth& t = sheet.truth;
+  Load(t, 0.004, 1, sheet.columns, sheet.points);
+  const ConstantEstimate e = EstimateConstants(decay, LifetimeRatios(ws));
+  ASSERT_TRUE(e.found);
+  EXPECT_EQ(e.sse, SumAt(decay, e.constants, t.count));
+  EXPECT_LE(e.sse, ReferenceMinimum(decay, AnalysisMethod::Decay, t) * (1 + kSameMinimum));
 }
 
 // A sheet large enough for the search to share its sums and descents out

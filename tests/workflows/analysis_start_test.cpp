@@ -7,6 +7,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/model_catalogue.h"
 #include "core/number_text.h"
@@ -139,8 +140,8 @@ struct Analysis {
 };
 
 std::string Name(const Analysis& a) {
-  return std::string(a.method == AnalysisMethod::Decay ? "Decay" : "SternVolmer") + "LogMode" +
-         std::to_string(a.logMode);
+  return std::string(a.method == AnalysisMethod::Decay ? "Decay" : "SternVolmer") +
+         (a.model != 0 ? "Model" + std::to_string(a.model) : "") + "LogMode" + std::to_string(a.logMode);
 }
 
 void PrintTo(const Analysis& a, std::ostream* os) { *os << Name(a); }
@@ -167,22 +168,31 @@ bool Unsettled(AnalysisMethod method, int model, int logMode) {
   return false;
 }
 
-// Every model of the analysis in one log mode.
+// The analysis's model in one log mode, or every model where it is 0.
 template <class Body>
 void ForEveryAnalysis(const Analysis& a, Body body) {
   for (const Truth& t : kTruths)
-    if (a.method == AnalysisMethod::SternVolmer || HasDecayForm(t.model)) body(a.method, t, a.logMode);
+    if ((a.model == 0 || a.model == t.model) &&
+        (a.method == AnalysisMethod::SternVolmer || HasDecayForm(t.model)))
+      body(a.method, t, a.logMode);
 }
 
-// One case per analysis and log mode, so that each stays well inside the
-// time a test may take under the sanitizers.
+// The Stern-Volmer analyses per log mode, the slower decay analyses per
+// model too, so that each case stays well inside the time a test may take
+// under the sanitizers on two cores.
+std::vector<Analysis> EveryAnalysis() {
+  std::vector<Analysis> cases;
+  for (const int logMode : {1, 0}) {
+    cases.push_back({AnalysisMethod::SternVolmer, 0, logMode});
+    for (const Truth& t : kTruths)
+      if (HasDecayForm(t.model)) cases.push_back({AnalysisMethod::Decay, t.model, logMode});
+  }
+  return cases;
+}
+
 class AnalysisFromTheEstimate : public ::testing::TestWithParam<Analysis> {};
 
-INSTANTIATE_TEST_SUITE_P(EveryAnalysis, AnalysisFromTheEstimate,
-                         ::testing::Values(Analysis{AnalysisMethod::SternVolmer, 0, 1},
-                                           Analysis{AnalysisMethod::SternVolmer, 0, 0},
-                                           Analysis{AnalysisMethod::Decay, 0, 1},
-                                           Analysis{AnalysisMethod::Decay, 0, 0}),
+INSTANTIATE_TEST_SUITE_P(EveryAnalysis, AnalysisFromTheEstimate, ::testing::ValuesIn(EveryAnalysis()),
                          [](const ::testing::TestParamInfo<Analysis>& param) { return Name(param.param); });
 
 TEST_P(AnalysisFromTheEstimate, EndsAtTheLowestSumAMultiStartSearchFinds) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "compare_reference.h"
 #include "core/number_text.h"
@@ -25,37 +26,49 @@ using test::TypeNoisySheet;
 
 constexpr double kTau0 = test::kTau0Ns * 1e-9;
 
-// One case per noise draw, so that each stays well inside the time a test
-// may take under the sanitizers.
-class CompareModelsOnNoisyData : public ::testing::TestWithParam<unsigned> {};
+// One case per model of the data and noise draw, so that each stays well
+// inside the time a test may take under the sanitizers on two cores.
+struct NoisySheet {
+  Truth truth;
+  unsigned seed;
+};
 
-INSTANTIATE_TEST_SUITE_P(TwoDraws, CompareModelsOnNoisyData, ::testing::Values(3u, 4u));
+std::vector<NoisySheet> EveryNoisySheet() {
+  std::vector<NoisySheet> cases;
+  for (const unsigned seed : {3u, 4u})
+    for (const Truth& t : kTruths) cases.push_back({t, seed});
+  return cases;
+}
+
+class CompareModelsOnNoisyData : public ::testing::TestWithParam<NoisySheet> {};
+
+INSTANTIATE_TEST_SUITE_P(TwoDraws, CompareModelsOnNoisyData, ::testing::ValuesIn(EveryNoisySheet()),
+                         [](const ::testing::TestParamInfo<NoisySheet>& param) {
+                           return "Model" + std::to_string(param.param.truth.model) + "Seed" +
+                                  std::to_string(param.param.seed);
+                         });
 
 TEST_P(CompareModelsOnNoisyData, ReachesTheLowestSumOfEveryModelAndNeverRanksAnUndeterminedOneFirst) {
-  for (const Truth& t : kTruths) {
-    {
-      const unsigned seed = GetParam();
-      SessionFixture f;
-      TypeNoisySheet(f, t, seed);
-      ASSERT_EQ(f.session.CompareModels(AnalysisMethod::SternVolmer), CommandStatus::Done);
-      const ModelComparison& c = *f.session.LastComparison();
-      ASSERT_EQ(c.models.size(), 13u);
-      EXPECT_EQ(f.ws.ResultRowEnd, 1);  // the comparison writes no result row
-      // The first-ranked model is one whose constants the data determine,
-      // unless none is.
-      bool anyDetermined = false;
-      for (const ComparedModel& m : c.models) anyDetermined = anyDetermined || (m.fitted && !m.undetermined);
-      if (anyDetermined) {
-        EXPECT_FALSE(c.models.front().undetermined);
-      }
-      // Every model's sum is the lowest a multi-start search finds.
-      for (const ComparedModel& m : c.models) {
-        if (!m.fitted) continue;
-        const double reference = MultiStartMinimum(f, m.model, t);
-        EXPECT_LE(m.statistics.sse, reference * (1 + 1e-6))
-            << "model " << m.model << " on data of model " << t.model << " seed " << seed;
-      }
-    }
+  const Truth& t = GetParam().truth;
+  const unsigned seed = GetParam().seed;
+  SessionFixture f;
+  TypeNoisySheet(f, t, seed);
+  ASSERT_EQ(f.session.CompareModels(AnalysisMethod::SternVolmer), CommandStatus::Done);
+  const ModelComparison& c = *f.session.LastComparison();
+  ASSERT_EQ(c.models.size(), 13u);
+  EXPECT_EQ(f.ws.ResultRowEnd, 1);  // the comparison writes no result row
+  // The first-ranked model is one whose constants the data determine,
+  // unless none is.
+  bool anyDetermined = false;
+  for (const ComparedModel& m : c.models) anyDetermined = anyDetermined || (m.fitted && !m.undetermined);
+  if (anyDetermined) {
+    EXPECT_FALSE(c.models.front().undetermined);
+  }
+  // Every model's sum is the lowest a multi-start search finds.
+  for (const ComparedModel& m : c.models) {
+    if (!m.fitted) continue;
+    const double reference = MultiStartMinimum(f, m.model, t);
+    EXPECT_LE(m.statistics.sse, reference * (1 + 1e-6)) << "model " << m.model;
   }
 }
 

@@ -3,8 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
-#include "core/elementary.h"
 #include "fitting/fit_report.h"
 
 namespace morlan {
@@ -29,12 +29,8 @@ void AnalyzerBase::setTolerance(double tolerance) { state_.Tolerance = tolerance
 void AnalyzerBase::setInitialParameter(std::int32_t count, double p1, double p2, double p3) {
   state_.ParamCount = count;
   const std::array<double, kMaxParams + 1> p{0, p1, p2, p3};
-  for (int k = 1; k <= kMaxParams; ++k) {
-    if (state_.LogMode == 0)
-      state_.Param[k] = p[k];
-    else if (state_.LogMode == 1 && p[k] > 0)
-      state_.Param[k] = Log(p[k]);
-  }
+  for (int k = 1; k <= kMaxParams; ++k)
+    if (SlotTakes(p[k], state_.LogMode)) state_.Param[k] = SlotOfConstant(p[k], state_.LogMode);
 }
 
 void AnalyzerBase::setFixation(std::int32_t f1, std::int32_t f2, std::int32_t f3) {
@@ -42,10 +38,13 @@ void AnalyzerBase::setFixation(std::int32_t f1, std::int32_t f2, std::int32_t f3
 }
 
 void AnalyzerBase::setAboveZero(std::int32_t z1, std::int32_t z2, std::int32_t z3) {
-  if (state_.LogMode == 0)
+  if (state_.LogMode == kLogModeValues) {
     state_.AboveZero = {0, z1, z2, z3};
-  else if (state_.LogMode == 1)
-    state_.AboveZero = {0, 0, 0, 0};
+    return;
+  }
+  const ParamFlags z{0, z1, z2, z3};
+  for (int k = 1; k <= kMaxParams; ++k)
+    state_.AboveZero[k] = KeptPositive(z[k] == 1, state_.LogMode, state_.AboveZero[k] == 1) ? 1 : 0;
 }
 
 std::string AnalyzerBase::getError() const { return VerdictText(state_.Status); }
@@ -62,12 +61,39 @@ void AnalyzerBase::cmdOK_Click() {
   mainWindow_.Focus();
 }
 
+SolverSummary RunInWindow(GaussNewtonState& state, const FitProblem& problem, const SolverOptions& options,
+                          ProgressBar& progress, EventPump& pump, MessageBox& messages,
+                          const std::int16_t* stopRequested) {
+  progress.SetRange(0, options.iterationLimit + 1);
+  const SolverCallback callback = [&](const SolverProgress& at) {
+    pump.ProcessPendingEvents();
+    if (at.kind == SolverProgress::Kind::kPass) return SolverCommand::kContinue;
+    if (at.iteration <= at.limit) progress.SetValue(at.iteration);
+    return stopRequested != nullptr && *stopRequested != 0 ? SolverCommand::kStop : SolverCommand::kContinue;
+  };
+  const SolverSummary summary = RunSolver(problem, options, callback);
+  ApplySummary(state, summary);
+  if (const std::string message = SolverMessage(summary.outcome); !message.empty()) messages.Show(message);
+  return summary;
+}
+
+std::int32_t AnalyzerBase::RunIterations(std::size_t points, ParamResiduals residuals,
+                                         const std::int16_t* stopRequested, bool passEvents) {
+  view_.SetFitRunning(true);
+  SolverOptions options = StateOptions(state_, method_);
+  options.passEvents = passEvents;
+  summary_ = RunInWindow(state_, StateProblem(state_, points, std::move(residuals)), options,
+                         view_.Progress(), pump_, messages_, stopRequested);
+  view_.SetFitRunning(false);
+  return static_cast<std::int32_t>(state_.exenum);
+}
+
 ParamVector AnalyzerBase::EffectiveParameters() const {
-  if (state_.LogMode != 1) return state_.Param;
+  if (state_.LogMode != kLogModeLogs) return state_.Param;
   for (int k = 1; k <= kMaxParams; ++k) {
     if (!expValid_ || !(expSlots_[k] == state_.Param[k])) {
       expSlots_[k] = state_.Param[k];
-      expValues_[k] = Exp(state_.Param[k]);
+      expValues_[k] = ConstantOfSlot(state_.Param[k], state_.LogMode);
     }
   }
   expValid_ = true;
@@ -75,7 +101,7 @@ ParamVector AnalyzerBase::EffectiveParameters() const {
 }
 
 ParamVector AnalyzerBase::EffectiveParameters(const ParamVector& slots) const {
-  if (state_.LogMode != 1) return slots;
+  if (state_.LogMode != kLogModeLogs) return slots;
   // A pass moves one slot at a time: e^x is taken again only for a slot
   // whose bits changed since this thread last asked. Keyed by the values,
   // so slots set from outside are always seen.
@@ -89,7 +115,7 @@ ParamVector AnalyzerBase::EffectiveParameters(const ParamVector& slots) const {
     if (!last.valid ||
         std::bit_cast<std::uint64_t>(last.slots[k]) != std::bit_cast<std::uint64_t>(slots[k])) {
       last.slots[k] = slots[k];
-      last.values[k] = Exp(slots[k]);
+      last.values[k] = ConstantOfSlot(slots[k], state_.LogMode);
     }
     p[k] = last.values[k];
   }

@@ -16,8 +16,19 @@
 #include "core/model_catalogue.h"
 #include "core/platform.h"
 #include "fitting/gauss_newton.h"
+#include "fitting/solver.h"
 
 namespace morlan {
+
+// Runs `problem` as an analyzer window shows the run: the progress bar's
+// range is 0..IterationLimit + 1 and it advances once per iteration,
+// pending events are processed once per iteration (and after every pass
+// with options.passEvents), the run ends after the iteration in which
+// `*stopRequested` became non-zero (null: no STOP), a failure shows its
+// message, and the end is written into `state` (ApplySummary).
+SolverSummary RunInWindow(GaussNewtonState& state, const FitProblem& problem, const SolverOptions& options,
+                          ProgressBar& progress, EventPump& pump, MessageBox& messages,
+                          const std::int16_t* stopRequested);
 
 class AnalyzerBase {
  public:
@@ -32,6 +43,11 @@ class AnalyzerBase {
   void setStatus(std::int32_t status);
   void setExenum(std::int32_t n);
   void setTolerance(double tolerance);
+  // The solver the fits run (Gauss-Newton unless set).
+  void setSolverMethod(SolverMethod method) { method_ = method; }
+  SolverMethod solverMethod() const { return method_; }
+  // How the last fit ended (kConverged before the first).
+  const SolverSummary& LastSummary() const { return summary_; }
   // Log mode 0: the values themselves; log mode 1: ln of each positive
   // value, a slot whose value is 0 or below keeps what it held; other
   // modes store the count only.
@@ -76,18 +92,10 @@ class AnalyzerBase {
   // value changed, since a difference step moves one slot at a time.
   ParamVector EffectiveParameters() const;
 
-  // Runs the shared iteration over `points` with this analyzer's progress
-  // bar, pump and message box; `stopRequested` is null where the window
-  // has no STOP; `between` runs after each pass (see RunGaussNewton).
-  template <FitPoints Points>
-  std::int32_t RunIterations(const Points& points, const std::int16_t* stopRequested,
-                             const std::function<void()>& between = {}) {
-    view_.SetFitRunning(true);
-    RunGaussNewton(state_, points, GaussNewtonWindow{view_.Progress(), pump_, messages_, stopRequested},
-                   between);
-    view_.SetFitRunning(false);
-    return static_cast<std::int32_t>(state_.exenum);
-  }
+  // Runs the solver over `points` residuals in this analyzer's window
+  // (RunInWindow); returns the completed iterations.
+  std::int32_t RunIterations(std::size_t points, ParamResiduals residuals, const std::int16_t* stopRequested,
+                             bool passEvents = false);
 
   // Param(1..3) of `slots` as the models read them: e^x in log mode 1.
   ParamVector EffectiveParameters(const ParamVector& slots) const;
@@ -98,6 +106,8 @@ class AnalyzerBase {
   void BeginReport(AnalysisMethod method, const ParamVector& c);
 
   GaussNewtonState state_;
+  SolverMethod method_ = SolverMethod::kGaussNewton;
+  SolverSummary summary_;
   std::int16_t StopRequested_ = 0;  // true = -1; a fit clears it when it starts
   std::int32_t model_ = 0;
   double ConcProbe_ = 0;

@@ -9,7 +9,6 @@
 #include "core/elementary.h"
 #include "core/model_catalogue.h"
 #include "fitting/parallel_passes.h"
-#include "fitting/silent_window.h"
 
 namespace morlan {
 namespace {
@@ -19,12 +18,6 @@ namespace {
 // a factor 1 + F/dof above S, so 1e-10 is exact for this purpose.
 constexpr double kProfileTolerance = 1e-10;
 constexpr double kProfileIterations = 200;
-// Where a log-mode slot counts as pulled back from above: the pull
-// divides by 10^(log10 p - 1), which lands on 10 within the rounding of
-// Log10's divisor and of the power (9e-10 seen); a fitted logarithm
-// within 1e-6 of exactly 10 would be a coincidence.
-constexpr double kPulledLogSlot = 10;
-constexpr double kPulledLogWidth = 1e-6;
 
 // The analyzer's fitted points with some slots taken from the iteration
 // over the others: slot map[m] from its slot m + 1, every other slot as
@@ -106,7 +99,7 @@ class AnalyzerProblem {
   // one call to the next.
   std::optional<double> MinimumWith(std::size_t j, double v, ParamVector& warm) const {
     const std::int32_t held = slots_[j];
-    if (saved_.LogMode == 1 ? !(v > 0) || Log(v) > 50 : std::fabs(v) > 1e25) return std::nullopt;
+    if (!WithinSolverRange(v, saved_.LogMode)) return std::nullopt;
     if (saved_.LogMode == 0 && saved_.AboveZero[held] == 1 && !(v > 0)) return std::nullopt;
     ParamVector slots = warm;
     slots[static_cast<std::size_t>(held)] = ToSlot(v);
@@ -124,12 +117,14 @@ class AnalyzerProblem {
     others.Tolerance = kProfileTolerance;
     others.IterationLimit = kProfileIterations;
     if (!map.empty()) {
-      SilentProgress progress;
-      SilentPump pump;
-      NotingMessageBox messages;
-      RunGaussNewton(others, HeldPoints<Analyzer>{analyzer_, slots, map},
-                     GaussNewtonWindow{progress, pump, messages, nullptr});
-      if (messages.shown) return std::nullopt;
+      const HeldPoints<Analyzer> points{analyzer_, slots, map};
+      const SolverSummary summary =
+          RunGaussNewton(StateProblem(others, points.Count(),
+                                      [&points](const ParamVector& p, std::size_t begin, std::size_t end,
+                                                double* out) { points.Residuals(p, begin, end, out); }),
+                         StateOptions(others));
+      if (SolverFailed(summary.outcome)) return std::nullopt;
+      ApplySummary(others, summary);
       for (std::size_t m = 0; m < map.size(); ++m)
         slots[static_cast<std::size_t>(map[m])] = others.Param[m + 1];
     }
@@ -165,8 +160,8 @@ class AnalyzerProblem {
   const std::vector<ModelConstant>& Constants() const { return constants_; }
 
  private:
-  double ToConstant(double slot) const { return saved_.LogMode == 1 ? Exp(slot) : slot; }
-  double ToSlot(double constant) const { return saved_.LogMode == 1 ? Log(constant) : constant; }
+  double ToConstant(double slot) const { return ConstantOfSlot(slot, saved_.LogMode); }
+  double ToSlot(double constant) const { return SlotOfConstant(constant, saved_.LogMode); }
 
   // The residuals at `slots`, a pass shared out over the cores as the
   // iteration shares its own.
@@ -195,12 +190,6 @@ FitStatistics StatisticsOf(Analyzer& analyzer, std::optional<double> R2, const S
 }
 
 }  // namespace
-
-bool AtSolverRangeLimit(double slot, std::int32_t logMode) {
-  if (logMode == 0) return std::fabs(slot) >= 1e24;
-  if (logMode == 1) return std::fabs(slot - kPulledLogSlot) <= kPulledLogWidth || slot <= -kPulledLogSlot;
-  return false;
-}
 
 FitStatistics AnalyzerFitStatistics(frmDecayCurveAnalyzer& analyzer, const StatisticsOptions& options) {
   return StatisticsOf(analyzer, analyzer.getR2(), options);

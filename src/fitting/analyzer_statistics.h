@@ -35,11 +35,4 @@ void AddProfileIntervals(frmSternVolmerAnalyzer& analyzer, FitStatistics& statis
 std::vector<ModelConstant> FreeModelConstants(frmDecayCurveAnalyzer& analyzer);
 std::vector<ModelConstant> FreeModelConstants(frmSternVolmerAnalyzer& analyzer);
 
-// Whether a slot value lies where the solver's range limits put values
-// they pull back: log mode 0 at 1e24 or more in magnitude (the decade
-// 1e24..1e25); log mode 1 within 1e-6 of 10 (a logarithm above 50 is
-// divided down to 10, so a fit that keeps pushing ends there) or below -10 (where
-// one below -50 is divided up to).
-bool AtSolverRangeLimit(double slot, std::int32_t logMode);
-
 }  // namespace morlan

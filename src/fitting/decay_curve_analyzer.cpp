@@ -24,9 +24,15 @@ std::int32_t frmDecayCurveAnalyzer::GAUSSNEWTON() {
   view_.SetOkEnabled(false);
   StopRequested_ = 0;
   view_.SetReportText("");
-  std::function<void()> between;
-  if (model_ == 10) between = [this] { pump_.ProcessPendingEvents(); };
-  const std::int32_t result = RunIterations(FittedPoints(), &StopRequested_, between);
+  const Points points = FittedPoints();
+  // Model 10 is slow enough to let pending events be processed after
+  // every pass.
+  const std::int32_t result = RunIterations(
+      points.Count(),
+      [points](const ParamVector& slots, std::size_t begin, std::size_t end, double* out) {
+        points.Residuals(slots, begin, end, out);
+      },
+      &StopRequested_, model_ == 10);
   view_.SetReportText(getResults());
   view_.SetOkEnabled(true);
   return result;

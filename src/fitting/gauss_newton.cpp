@@ -1,9 +1,10 @@
 #include "fitting/gauss_newton.h"
 
 #include <bit>
+#include <cmath>
 
 #include "core/elementary.h"
-#include "core/number_text.h"
+#include "fitting/parallel_passes.h"
 
 namespace morlan {
 
@@ -19,6 +20,17 @@ const char kStepFaultMessage[] =
 const char kParameterFaultMessage[] =
     "Gauss-Newton: a parameter has grown beyond the range of numbers.\r\n"
     "Please try other initial values.";
+
+namespace {
+
+// One slot's update: see UpdateSlots.
+double SteppedSlot(double value, double step, bool fixed, bool positive) {
+  if (fixed) return value;
+  if (positive && value + step <= 0) return value / 2;
+  return value + step;
+}
+
+}  // namespace
 
 void SlotDrift::Assign(double p, double h, std::size_t points) {
   values_.assign(1, p);
@@ -39,32 +51,212 @@ double DifferenceStep(double param, double exenum) {
   return param != 0 ? param / divisor : 1 / divisor;
 }
 
-bool HasConverged(double S, double S_prev, double tolerance) {
-  if (S == 0) return true;
-  return std::fabs(1 - S / S_prev) < tolerance;
+void UpdateSlots(const FitProblem& problem, std::vector<double>& slots, const SlotVector& dx) {
+  for (std::size_t k = 0; k < slots.size(); ++k)
+    slots[k] = SteppedSlot(slots[k], dx[k + 1], problem.params[k].fixed, problem.params[k].positive);
+  for (double& s : slots) s = LimitRange(s, problem.logMode);
 }
 
 void UpdateParameters(GaussNewtonState& state, const NormalVector& dx) {
   const std::int32_t n = state.UsedParams();
-  for (std::int32_t k = 1; k <= n; ++k) {
-    if (state.Fixed[k] == 1) continue;
-    if (state.AboveZero[k] == 1 && state.Param[k] + dx[k] <= 0)
-      state.Param[k] = state.Param[k] / 2;
-    else
-      state.Param[k] = state.Param[k] + dx[k];
-  }
+  for (std::int32_t k = 1; k <= n; ++k)
+    state.Param[k] = SteppedSlot(state.Param[k], dx[k], state.Fixed[k] == 1, state.AboveZero[k] == 1);
   for (std::int32_t k = 1; k <= n; ++k) state.Param[k] = LimitRange(state.Param[k], state.LogMode);
 }
 
-double LimitRange(double p, std::int32_t logMode) {
-  if (logMode == 0) {
-    if (p > 1e25) p = p / Pow(10.0, std::floor(Log10(p) - 24));
-    if (p < -1e25) p = p / Pow(10.0, std::floor(Log10(-p) - 24));
-  } else if (logMode == 1) {
-    if (p > 50) p = p / Pow(10.0, Log10(p) - 1);
-    if (p < -50) p = p / Pow(10.0, std::floor(4 * (Log10(-p) - 1)) / 4);
+SolverSummary RunGaussNewton(const FitProblem& problem, const SolverOptions& options,
+                             const SolverCallback& callback) {
+  const std::size_t n = problem.params.size();
+  const auto ni = static_cast<std::int32_t>(n);
+  const std::size_t count = problem.points;
+  SolverSummary summary;
+  summary.iterations = options.firstIteration;
+  summary.values = problem.Starts();
+  std::vector<double>& param = summary.values;
+  double S = 1.0;  // what the first convergence test compares with
+  bool first = true;
+
+  SlotMatrix N(n + 1, SlotVector(n + 1));
+  SlotVector g(n + 1), h(n + 1);
+  std::vector<double> r0(count);
+  std::vector<std::vector<double>> stepped(n + 1);
+  std::vector<SlotDrift> drift(n + 1);
+  // The slots at the start of this and of the previous iteration: a run
+  // that meets a value it cannot compute ends at the last of them whose
+  // residual sum was a finite number.
+  std::vector<double> start = param;
+  std::vector<double> previousStart = param;
+  SolverCommand pending = SolverCommand::kContinue;
+
+  const auto finish = [&](SolverOutcome outcome) {
+    summary.outcome = outcome;
+    return summary;
+  };
+  std::function<void()> between;
+  if (options.passEvents && callback) {
+    between = [&] {
+      const SolverCommand c = callback(
+          {SolverProgress::Kind::kPass, summary.iterations, options.iterationLimit, summary.sum, param});
+      if (c != SolverCommand::kContinue && pending == SolverCommand::kContinue) pending = c;
+    };
   }
-  return p;
+  // Evaluates into `out` the pass whose slots before point i are
+  // slotsAt(i); they change only over the first points, where the slots
+  // drift, and those points are evaluated one by one.
+  const auto pass = [&](std::vector<double>& out, auto&& slotsAt) {
+    std::size_t drifting = 0;
+    for (std::size_t k = 1; k <= n; ++k) drifting = std::max(drifting, drift[k].Settled());
+    drifting = std::min(drifting, count);
+    for (std::size_t i = 0; i < drifting; ++i) {
+      const std::vector<double> at = slotsAt(i);
+      problem.residuals(at, i, i + 1, out.data() + i);
+    }
+    const std::vector<double> settled = slotsAt(drifting);
+    auto evaluate = [&](std::size_t begin, std::size_t end) {
+      problem.residuals(settled, drifting + begin, drifting + end, out.data() + drifting + begin);
+    };
+    EvaluatePass(count - drifting, evaluate, between);
+  };
+
+  for (;;) {
+    const double S_prev = S;
+    S = 0;
+    for (SlotVector& row : N) std::fill(row.begin(), row.end(), 0.0);
+    std::fill(g.begin(), g.end(), 0.0);
+    previousStart = start;
+    start = param;
+    for (std::size_t k = 1; k <= n; ++k) {
+      h[k] = DifferenceStep(param[k - 1], summary.iterations);
+      drift[k].Assign(param[k - 1], h[k], count);
+    }
+    const auto slotsBefore = [&](std::size_t i) {
+      std::vector<double> p = param;
+      for (std::size_t k = 1; k <= n; ++k) p[k - 1] = drift[k].At(i);
+      return p;
+    };
+
+    pass(r0, slotsBefore);
+    for (std::size_t i = 0; i < count; ++i) S = S + r0[i] * r0[i];
+    // Where the slots stand after every point has moved them and back.
+    const std::vector<double> afterPass = slotsBefore(count);
+
+    if (!std::isfinite(S)) {
+      param = previousStart;
+      return finish(SolverOutcome::kResidualNotFinite);
+    }
+    summary.sum = S;
+    if (first) summary.initialSum = S;
+    first = false;
+    if (HasConverged(S, S_prev, options.tolerance)) {
+      param = afterPass;
+      return finish(summary.reducedSolve ? SolverOutcome::kReducedSolve : SolverOutcome::kConverged);
+    }
+
+    for (std::size_t k = 1; k <= n; ++k) {
+      stepped[k].resize(count);
+      // Point i's step of slot k: the slots before k already put back for
+      // point i, slot k moved by h, the slots after k as before point i.
+      pass(stepped[k], [&](std::size_t i) {
+        std::vector<double> p = slotsBefore(i);
+        for (std::size_t l = 1; l < k; ++l) p[l - 1] = drift[l].At(i + 1);
+        p[k - 1] = p[k - 1] + h[k];
+        return p;
+      });
+    }
+    SlotVector J(n + 1);
+    for (std::size_t i = 0; i < count; ++i) {
+      for (std::size_t k = 1; k <= n; ++k) J[k] = (stepped[k][i] - r0[i]) / h[k];
+      for (std::size_t k = 1; k <= n; ++k)
+        for (std::size_t l = 1; l <= n; ++l) N[k][l] = N[k][l] + J[k] * J[l];
+      for (std::size_t k = 1; k <= n; ++k) g[k] = g[k] - r0[i] * J[k];
+    }
+    param = afterPass;
+
+    std::int32_t ret = GaussianElimination(N, g, ni);
+    if (ret > 1) {
+      summary.reducedSolve = true;
+      ret = GaussianElimination(N, g, ret - 1);
+      if (ret > 0) return finish(SolverOutcome::kSingularSystem);
+    }
+    // g now holds the step; entries the solve did not reach are used as
+    // the elimination left them.
+    for (std::size_t k = 1; k <= n; ++k) {
+      if (!problem.params[k - 1].fixed && !std::isfinite(g[k])) {
+        param = start;
+        return finish(SolverOutcome::kStepNotFinite);
+      }
+    }
+    UpdateSlots(problem, param, g);
+    for (std::size_t k = 0; k < n; ++k) {
+      if (!std::isfinite(param[k])) {
+        param = start;
+        return finish(SolverOutcome::kParameterNotFinite);
+      }
+    }
+
+    summary.iterations = summary.iterations + 1;
+    SolverCommand command = SolverCommand::kContinue;
+    if (callback)
+      command =
+          callback({SolverProgress::Kind::kIteration, summary.iterations, options.iterationLimit, S, param});
+    if (summary.iterations > options.iterationLimit) return finish(SolverOutcome::kIterationLimit);
+    if (command == SolverCommand::kContinue) command = pending;
+    if (command == SolverCommand::kStop) return finish(SolverOutcome::kStopped);
+    if (command == SolverCommand::kTimeLimit) return finish(SolverOutcome::kTimeLimit);
+  }
+}
+
+FitProblem StateProblem(const GaussNewtonState& state, std::size_t points, ParamResiduals residuals) {
+  FitProblem problem;
+  problem.points = points;
+  problem.logMode = state.LogMode;
+  const std::int32_t n = state.UsedParams();
+  for (std::int32_t k = 1; k <= n; ++k)
+    problem.params.push_back({state.Param[k], state.Fixed[k] == 1, state.AboveZero[k] == 1});
+  problem.residuals = [base = state.Param, n, residuals = std::move(residuals)](
+                          std::span<const double> slots, std::size_t begin, std::size_t end, double* out) {
+    ParamVector p = base;
+    for (std::int32_t k = 1; k <= n; ++k) p[k] = slots[static_cast<std::size_t>(k - 1)];
+    residuals(p, begin, end, out);
+  };
+  return problem;
+}
+
+SolverOptions StateOptions(const GaussNewtonState& state, SolverMethod method) {
+  SolverOptions options;
+  options.method = method;
+  options.iterationLimit = state.IterationLimit;
+  options.tolerance = state.Tolerance;
+  return options;
+}
+
+void ApplySummary(GaussNewtonState& state, const SolverSummary& summary) {
+  const std::int32_t n = state.UsedParams();
+  for (std::int32_t k = 1; k <= n && static_cast<std::size_t>(k) <= summary.values.size(); ++k)
+    state.Param[k] = summary.values[static_cast<std::size_t>(k - 1)];
+  state.exenum = summary.iterations;
+  state.Status = StatusOf(summary);
+}
+
+std::int32_t StatusOf(const SolverSummary& summary) {
+  if (summary.outcome == SolverOutcome::kIterationLimit) return kStatusLimitExceeded;
+  if (summary.reducedSolve || SolverFailed(summary.outcome)) return kStatusReducedSolve;
+  return kStatusNormal;
+}
+
+std::string SolverMessage(SolverOutcome outcome) {
+  switch (outcome) {
+    case SolverOutcome::kSingularSystem:
+      return kSolverFailureMessage;
+    case SolverOutcome::kResidualNotFinite:
+      return kResidualFaultMessage;
+    case SolverOutcome::kStepNotFinite:
+      return kStepFaultMessage;
+    case SolverOutcome::kParameterNotFinite:
+      return kParameterFaultMessage;
+    default:
+      return {};
+  }
 }
 
 }  // namespace morlan

@@ -13,8 +13,9 @@
 #include "core/elementary.h"
 #include "core/model_catalogue.h"
 #include "fitting/gaussian_elimination.h"
+#include "fitting/jacobian.h"
+#include "fitting/levenberg_marquardt.h"
 #include "fitting/parallel_passes.h"
-#include "fitting/silent_window.h"
 
 namespace morlan {
 namespace {
@@ -66,8 +67,6 @@ constexpr double kBeyondBounds = 1e3;
 constexpr double kBelowBounds = 1e12;
 // The longest step of the descent in a natural logarithm (a factor e^2).
 constexpr double kMaxLogStep = 2;
-// How near a limit (in the natural logarithm) a constant counts as on it.
-constexpr double kAtLimit = 1e-9;
 // A constant this near a limit (in the natural logarithm, a factor 1800:
 // beyond the grid's last point, which lies a factor 1000 inside) is also
 // tried on it, from each end of a descent whose sum lies within kNearBest
@@ -132,12 +131,6 @@ struct CentredPoints {
     analyzer.FittedResiduals(Slots(centred), begin, end, out);
   }
 };
-
-double SumOfSquares(const std::vector<double>& r) {
-  double S = 0;
-  for (const double v : r) S += v * v;
-  return S;
-}
 
 template <class Analyzer>
 double SumAt(const Analyzer& analyzer, const ParamVector& slots) {
@@ -436,42 +429,52 @@ class Search {
     view_->FittedResiduals(slots, 0, view_->FittedPointCount(), out);
   }
 
+  // The free constants' logarithms as a fit problem (slot j: free_[j]),
+  // for the Jacobian of a descent, evaluated in one call as Pass.
+  FitProblem LogProblem() const {
+    FitProblem problem;
+    problem.points = view_->FittedPointCount();
+    problem.params.resize(free_.size());
+    problem.residuals = [this](std::span<const double> logs, std::size_t begin, std::size_t end,
+                               double* out) {
+      ParamVector slots = work_.Param;
+      for (std::size_t j = 0; j < free_.size(); ++j) slots[free_[j]] = logs[j];
+      view_->FittedResiduals(slots, begin, end, out);
+    };
+    return problem;
+  }
+
   // Levenberg-Marquardt steps on the free constants' logarithms: the
   // damping keeps a step from a coarse start from overshooting into a
   // region where the model cannot be evaluated, which the undamped
   // iteration would take in full.
   // `hold` marks iteration slots (1..) that keep their start values.
-  using Held = std::array<bool, kMaxParams + 1>;
+  using Held = std::vector<bool>;
   Candidate Descend(const ParamVector& start, int iterations, const Held& hold = {}) const {
     const std::size_t n = view_->FittedPointCount();
     const std::int32_t p = static_cast<std::int32_t>(free_.size());
+    const FitProblem problem = LogProblem();
+    std::vector<std::size_t> columns(free_.size());
+    for (std::size_t j = 0; j < columns.size(); ++j) columns[j] = j;
+    const std::vector<double> steps(free_.size(), kLogStep);
+    std::vector<SlotRange> ranges;
+    for (const auto& [low, high] : limits_) ranges.push_back({low, high});
     // r: the residuals at best.slots; tried: those at the last trial step.
-    std::vector<double> r(n), tried(n), stepped(n);
-    std::vector<std::vector<double>> J(free_.size(), std::vector<double>(n));
+    std::vector<double> r(n), tried(n);
     Pass(start, r.data());
     Candidate best{SumOfSquares(r), start};
     if (!std::isfinite(best.S)) return best;
     double lambda = 1e-3;
+    std::vector<double> at(free_.size());
     for (int iteration = 0; iteration < iterations; ++iteration) {
-      for (std::int32_t m = 0; m < p; ++m) {
-        ParamVector moved = best.slots;
-        moved[free_[static_cast<std::size_t>(m)]] += kLogStep;
-        Pass(moved, stepped.data());
-        for (std::size_t i = 0; i < n; ++i)
-          J[static_cast<std::size_t>(m)][i] = (stepped[i] - r[i]) / kLogStep;
-      }
-      NormalMatrix A{};
-      NormalVector g{};
-      for (std::int32_t k = 0; k < p; ++k) {
-        for (std::size_t i = 0; i < n; ++i) g[k + 1] -= J[static_cast<std::size_t>(k)][i] * r[i];
-        for (std::int32_t l = 0; l < p; ++l)
-          for (std::size_t i = 0; i < n; ++i)
-            A[k + 1][l + 1] += J[static_cast<std::size_t>(k)][i] * J[static_cast<std::size_t>(l)][i];
-      }
+      for (std::size_t j = 0; j < free_.size(); ++j) at[j] = best.slots[free_[j]];
+      const NormalEquations e = NormalEquationsOf(
+          SlotJacobian(problem, at, columns, steps, Difference::kForward, r, FitProblem::Sharing::kOneCall),
+          r);
       bool improved = false;
       while (lambda < kMaxDamping) {
-        NormalVector dx;
-        if (!DampedStep(A, g, lambda, best.slots, hold, dx)) {
+        SlotVector dx;
+        if (!DampedStep(e.A, e.g, lambda, at, ranges, hold, dx)) {
           lambda *= 10;
           continue;
         }
@@ -522,7 +525,7 @@ class Search {
         if (std::fabs(at - limit) > kNearLimit) continue;
         ParamVector start = from.slots;
         start[free_[j]] = limit;
-        Held hold{};
+        Held hold(free_.size() + 1, false);
         hold[j + 1] = true;
         const Candidate held = Descend(start, kDescentIterations, hold);
         const Candidate polished = Polish(held);
@@ -531,38 +534,6 @@ class Search {
       }
     }
     return best;
-  }
-
-  // Solves the damped normal equations for the step. A constant at one of
-  // its limits whose step points further out is held there and the step
-  // solved again for the others: shortening the whole step to stay inside
-  // would stop every other constant as well, short of its best value with
-  // that one at the limit.
-  bool DampedStep(const NormalMatrix& A, const NormalVector& g, double lambda, const ParamVector& at,
-                  const Held& hold, NormalVector& dx) const {
-    const std::int32_t p = static_cast<std::int32_t>(free_.size());
-    Held held = hold;
-    for (;;) {
-      NormalMatrix D = A;
-      dx = g;
-      for (std::int32_t k = 1; k <= p; ++k) {
-        D[k][k] += lambda * (A[k][k] > 0 ? A[k][k] : 1);
-        if (!held[static_cast<std::size_t>(k)]) continue;
-        for (std::int32_t l = 1; l <= p; ++l) D[k][l] = D[l][k] = 0;
-        D[k][k] = 1;
-        dx[k] = 0;
-      }
-      if (GaussianElimination(D, dx, p) != 0) return false;
-      bool more = false;
-      for (std::int32_t k = 1; k <= p; ++k) {
-        const std::size_t j = static_cast<std::size_t>(k - 1);
-        const double from = at[free_[j]];
-        const bool outwards = (from >= limits_[j].second - kAtLimit && dx[k] > 0) ||
-                              (from <= limits_[j].first + kAtLimit && dx[k] < 0);
-        if (outwards && !held[static_cast<std::size_t>(k)]) more = held[static_cast<std::size_t>(k)] = true;
-      }
-      if (!more) return true;
-    }
   }
 
   // The shared iteration from where the descent ended, on the free
@@ -580,10 +551,11 @@ class Search {
     st.Tolerance = kRefineTolerance;
     st.IterationLimit = kPolishIterations;
     const CentredPoints<LogView<Analyzer>> points{*view_, from.slots, free_};
-    SilentProgress progress;
-    SilentPump pump;
-    NotingMessageBox messages;
-    RunGaussNewton(st, points, GaussNewtonWindow{progress, pump, messages, nullptr});
+    ApplySummary(
+        st, RunGaussNewton(StateProblem(st, points.Count(),
+                                        [&points](const ParamVector& p, std::size_t begin, std::size_t end,
+                                                  double* out) { points.Residuals(p, begin, end, out); }),
+                           StateOptions(st)));
     const ParamVector slots = points.Slots(st.Param);
     for (std::size_t j = 0; j < free_.size(); ++j)
       if (!(slots[free_[j]] >= limits_[j].first && slots[free_[j]] <= limits_[j].second)) return from;

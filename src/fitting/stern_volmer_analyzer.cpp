@@ -42,7 +42,13 @@ void frmSternVolmerAnalyzer::setDY(double value, std::int32_t i) {
 std::int32_t frmSternVolmerAnalyzer::GAUSSNEWTON() {
   view_.SetModelLabel("Model" + SignBlankText(model_));
   StopRequested_ = 0;
-  const std::int32_t result = RunIterations(Points{*this}, &StopRequested_);
+  const Points points{*this};
+  const std::int32_t result = RunIterations(
+      points.Count(),
+      [points](const ParamVector& slots, std::size_t begin, std::size_t end, double* out) {
+        points.Residuals(slots, begin, end, out);
+      },
+      &StopRequested_);
   view_.SetReportText(getResults());
   view_.SetOkEnabled(true);
   return result;

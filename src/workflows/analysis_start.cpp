@@ -8,7 +8,6 @@
 
 #include "core/number_text.h"
 #include "fitting/gaussian_elimination.h"
-#include "fitting/silent_window.h"
 
 namespace morlan {
 namespace {
@@ -50,6 +49,11 @@ struct AnalyzerPoints {
   std::size_t Count() const { return analyzer.FittedPointCount(); }
   void Residuals(const ParamVector& slots, std::size_t begin, std::size_t end, double* out) const {
     analyzer.FittedResiduals(slots, begin, end, out);
+  }
+  ParamResiduals Function() const {
+    return [&analyzer = analyzer](const ParamVector& slots, std::size_t begin, std::size_t end, double* out) {
+      analyzer.FittedResiduals(slots, begin, end, out);
+    };
   }
 };
 
@@ -122,9 +126,12 @@ class StartChooser {
     st.Param = slots;
     st.Tolerance = tolerance;
     st.IterationLimit = limit;
-    SilentProgress progress;
-    SilentPump pump;
-    RunGaussNewton(st, points_, GaussNewtonWindow{progress, pump, messages_, nullptr}, {}, first);
+    SolverOptions options = StateOptions(st);
+    options.firstIteration = first;
+    const SolverSummary summary =
+        RunGaussNewton(StateProblem(st, points_.Count(), points_.Function()), options);
+    failed_ = failed_ || SolverFailed(summary.outcome);
+    ApplySummary(st, summary);
     return st;
   }
 
@@ -169,10 +176,10 @@ class StartChooser {
   // The analysis from `from` run far past its tolerance: true, with where
   // it ends, unless it ends on its iteration limit or with a message.
   bool RunsFarTo(const ParamVector& from, ParamVector& end) {
-    messages_.shown = false;
+    failed_ = false;
     const GaussNewtonState st = Run(from, 0, kSettleIterations, kSettledTolerance);
     end = st.Param;
-    return st.Status != kStatusLimitExceeded && !messages_.shown;
+    return st.Status != kStatusLimitExceeded && !failed_;
   }
 
   // `settled` and the starts whose first steps lead onto it.
@@ -294,12 +301,12 @@ class StartChooser {
       out.length += text.size();
       values[k] = LeadingNumber(text);
     }
-    messages_.shown = false;
+    failed_ = false;
     out.end = Run(SlotsOf(values), 0, base_.IterationLimit).Param;
     out.start.sse = Sum(out.end);
     // A run that needs a message (a value it cannot compute, a failed
     // solve) is no start to hand the user.
-    out.start.found = !messages_.shown && std::isfinite(out.start.sse);
+    out.start.found = !failed_ && std::isfinite(out.start.sse);
     return out.start.found;
   }
 
@@ -310,7 +317,7 @@ class StartChooser {
   const AnalyzerPoints<Analyzer> points_;
   std::vector<std::int32_t> free_;
   ParamVector scale_{};
-  NotingMessageBox messages_;
+  bool failed_ = false;  // a run since it was last cleared failed
   Tried best_;
 };
 

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "core/headless_platform.h"
-#include "fitting/silent_window.h"
 #include "workflows/analysis_start.h"
 #include "workflows/decay_workflow.h"
 #include "workflows/initial_parameters.h"

@@ -8,7 +8,6 @@
 #include "core/headless_platform.h"
 #include "core/model_catalogue.h"
 #include "fitting/model_estimation.h"
-#include "fitting/silent_window.h"
 #include "workflows/session.h"
 
 namespace morlan {
@@ -16,9 +15,14 @@ namespace morlan {
 // The windows of an analyzer a command works on by itself, so that the
 // session's analyzers and their reports stay as they are.
 struct PrivateWindows {
+  // What such an analyzer would show is the command's own business.
+  class UnshownMessages : public MessageBox {
+   public:
+    void Show(const std::string&) override {}
+  };
   HeadlessAnalyzerView view{"Private"};
-  SilentPump pump;
-  NotingMessageBox messages;
+  IdleEventPump pump;
+  UnshownMessages messages;
   HeadlessWindow mainWindow;
 };
 

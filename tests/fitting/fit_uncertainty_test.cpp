@@ -5,11 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "fitting/gauss_newton.h"
 #include "nist_problems.h"
-#include "support/recording_platform.h"
 
 namespace morlan {
 namespace {
@@ -55,19 +56,10 @@ LeastSquaresProblem StatisticsProblem(const nist::Problem& p, const std::vector<
 // amplitude sum(g y) / sum(g²), and the solver sees only the others.
 std::vector<double> FitWithSharedSolver(const nist::Problem& p, const std::vector<double>& start) {
   const bool projected = start.size() > kMaxParams;
-  GaussNewtonState state;
   const std::size_t offset = projected ? 1 : 0;
-  state.ParamCount = static_cast<std::int32_t>(start.size() - offset);
-  for (std::size_t k = offset; k < start.size(); ++k) state.Param[k - offset + 1] = start[k];
-  state.Tolerance = 1e-12;
-  // As the analyzers ask: every constant stays positive, halved instead
-  // of stepped to 0 or below (MGH09 runs away without it).
-  state.AboveZero = {0, 1, 1, 1};
-  state.IterationLimit = 500;
-
-  const auto constants = [&](const ParamVector& slots) {
+  const auto constants = [&](std::span<const double> slots) {
     std::vector<double> b(start.size(), 1.0);
-    for (std::size_t k = offset; k < b.size(); ++k) b[k] = slots[k - offset + 1];
+    for (std::size_t k = offset; k < b.size(); ++k) b[k] = slots[k - offset];
     if (projected) {
       double gy = 0, gg = 0;
       for (std::size_t i = 0; i < p.x.size(); ++i) {
@@ -79,24 +71,21 @@ std::vector<double> FitWithSharedSolver(const nist::Problem& p, const std::vecto
     }
     return b;
   };
-  RecordingProgressBar progress;
-  RecordingEventPump pump;
-  RecordingMessageBox messages;
-  struct Points {
-    std::size_t count;
-    std::function<double(const ParamVector&, std::size_t)> residual;
-    std::size_t Count() const { return count; }
-    void Residuals(const ParamVector& slots, std::size_t begin, std::size_t end, double* out) const {
-      for (std::size_t i = begin; i < end; ++i) out[i - begin] = residual(slots, i);
-    }
+  FitProblem problem;
+  problem.points = p.x.size();
+  // As the analyzers ask: every constant stays positive, halved instead
+  // of stepped to 0 or below (MGH09 runs away without it).
+  for (std::size_t k = offset; k < start.size(); ++k) problem.params.push_back({start[k], false, true});
+  problem.residuals = [&](std::span<const double> slots, std::size_t begin, std::size_t end, double* out) {
+    const std::vector<double> b = constants(slots);
+    for (std::size_t i = begin; i < end; ++i) out[i - begin] = p.model(b, p.x[i]) - p.y[i];
   };
-  const Points points{p.x.size(), [&](const ParamVector& slots, std::size_t i) {
-                        return p.model(constants(slots), p.x[i]) - p.y[i];
-                      }};
-  RunGaussNewton(state, points, GaussNewtonWindow{progress, pump, messages, nullptr});
-  EXPECT_EQ(state.Status, kStatusNormal) << p.name;
-  EXPECT_TRUE(messages.messages.empty()) << p.name;
-  return constants(state.Param);
+  SolverOptions options;
+  options.tolerance = 1e-12;
+  options.iterationLimit = 500;
+  const SolverSummary summary = RunGaussNewton(problem, options);
+  EXPECT_EQ(summary.outcome, SolverOutcome::kConverged) << p.name;
+  return constants(summary.values);
 }
 
 void ExpectCertified(const nist::Problem& p, const FitStatistics& st, const std::vector<double>& b,

@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "fitting/gauss_newton.h"
 #include "nist_problems.h"
-#include "support/recording_platform.h"
 
 namespace morlan {
 namespace {
@@ -21,40 +22,38 @@ constexpr double kParamRelTol = 3e-5;
 constexpr double kSumRelTol = 1e-6;
 
 // The residuals b1·(1 − exp(−b2·x)) − y, b1 and b2 in slots 1 and 2.
-struct MisraPoints {
-  const nist::Problem& problem;
-  std::size_t Count() const { return problem.x.size(); }
-  void Residuals(const ParamVector& p, std::size_t begin, std::size_t end, double* out) const {
+FitProblem MisraProblem(const nist::Problem& problem, const std::vector<double>& start) {
+  FitProblem p;
+  p.points = problem.x.size();
+  p.params = {{start[0]}, {start[1]}};
+  p.residuals = [&problem](std::span<const double> b, std::size_t begin, std::size_t end, double* out) {
     for (std::size_t i = begin; i < end; ++i)
-      out[i - begin] = problem.model({p[1], p[2]}, problem.x[i]) - problem.y[i];
-  }
-};
+      out[i - begin] = problem.model({b[0], b[1]}, problem.x[i]) - problem.y[i];
+  };
+  return p;
+}
 
-TEST(GaussNewtonNist, Misra1aReachesTheCertifiedOptimumFromBothStarts) {
+TEST(SolverNist, Misra1aReachesTheCertifiedOptimumFromBothStartsWithEitherSolver) {
   const nist::Problem problem = nist::Misra1a();
-  for (const std::vector<double>& start : {problem.start1, problem.start2}) {
-    GaussNewtonState state;
-    state.ParamCount = 2;
-    state.Param = {0, start[0], start[1], 0};
-    state.LogMode = 0;
-    state.IterationLimit = 100;
-    state.Tolerance = 1e-12;  // the fixed point, not the stopping rule, is under test
-    const MisraPoints points{problem};
-    RecordingProgressBar progress;
-    RecordingEventPump pump;
-    RecordingMessageBox messages;
-    RunGaussNewton(state, points, GaussNewtonWindow{progress, pump, messages, nullptr});
+  for (const SolverMethod method : {SolverMethod::kGaussNewton, SolverMethod::kLevenbergMarquardt}) {
+    for (const std::vector<double>& start : {problem.start1, problem.start2}) {
+      SolverOptions options;
+      options.method = method;
+      options.tolerance = 1e-12;  // the fixed point, not the stopping rule, is under test
+      options.iterationLimit = 100;
+      const FitProblem p = MisraProblem(problem, start);
+      const SolverSummary summary = RunSolver(p, options);
 
-    EXPECT_EQ(state.Status, kStatusNormal) << "start b1 = " << start[0];
-    EXPECT_TRUE(messages.messages.empty());
-    for (std::size_t k = 0; k < 2; ++k)
-      EXPECT_NEAR(state.Param[k + 1], problem.certified[k], kParamRelTol * problem.certified[k])
-          << "b" << k + 1 << ", start b1 = " << start[0];
-    std::vector<double> r(points.Count());
-    points.Residuals(state.Param, 0, r.size(), r.data());
-    double sum = 0;
-    for (const double ri : r) sum += ri * ri;
-    EXPECT_NEAR(sum, problem.certifiedRss, kSumRelTol * problem.certifiedRss);
+      const auto name = [&] {
+        return std::string(method == SolverMethod::kGaussNewton ? "GN" : "LM") +
+               ", start b1 = " + std::to_string(start[0]);
+      };
+      EXPECT_EQ(summary.outcome, SolverOutcome::kConverged) << name();
+      for (std::size_t k = 0; k < 2; ++k)
+        EXPECT_NEAR(summary.values[k], problem.certified[k], kParamRelTol * problem.certified[k])
+            << "b" << k + 1 << ", " << name();
+      EXPECT_NEAR(p.SumAt(summary.values), problem.certifiedRss, kSumRelTol * problem.certifiedRss) << name();
+    }
   }
 }
 

@@ -9,6 +9,8 @@
 #include <limits>
 #include <vector>
 
+#include "fitting/analyzer_base.h"
+#include "fitting/parallel_passes.h"
 #include "support/recording_platform.h"
 
 namespace morlan {
@@ -42,10 +44,17 @@ class GaussNewtonRun : public ::testing::Test {
     state.Tolerance = 0.0001;
   }
   void Run() {
-    RunGaussNewton(state, FakePoints{residuals}, GaussNewtonWindow{progress, pump, messages, &stop});
+    const FakePoints points{residuals};
+    const FitProblem problem =
+        StateProblem(state, points.Count(),
+                     [&points](const ParamVector& p, std::size_t begin, std::size_t end, double* out) {
+                       points.Residuals(p, begin, end, out);
+                     });
+    summary = RunInWindow(state, problem, StateOptions(state), progress, pump, messages, &stop);
   }
 
   GaussNewtonState state;
+  SolverSummary summary;
   std::vector<ResidualOf> residuals;
   RecordingProgressBar progress;
   RecordingEventPump pump;

@@ -1,0 +1,48 @@
+#include "fitting/jacobian.h"
+
+#include <cmath>
+
+namespace morlan {
+
+std::vector<std::vector<double>> SlotJacobian(const FitProblem& problem, std::span<const double> at,
+                                              std::span<const std::size_t> columns,
+                                              std::span<const double> steps, Difference difference,
+                                              std::span<const double> r0, FitProblem::Sharing sharing) {
+  const std::size_t n = problem.points;
+  std::vector<std::vector<double>> J(columns.size(), std::vector<double>(n));
+  std::vector<double> moved(at.begin(), at.end());
+  std::vector<double> up, down;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const std::size_t k = columns[c];
+    const double h = steps[c];
+    moved[k] = at[k] + h;
+    problem.ResidualsAt(moved, up, sharing);
+    if (difference == Difference::kForward) {
+      for (std::size_t i = 0; i < n; ++i) J[c][i] = (up[i] - r0[i]) / h;
+    } else {
+      moved[k] = at[k] - h;
+      problem.ResidualsAt(moved, down, sharing);
+      for (std::size_t i = 0; i < n; ++i) J[c][i] = (up[i] - down[i]) / (2 * h);
+    }
+    moved[k] = at[k];
+  }
+  return J;
+}
+
+double RepresentableStep(double v, double wanted) {
+  const volatile double plus = v + wanted;
+  return plus - v;
+}
+
+NormalEquations NormalEquationsOf(const std::vector<std::vector<double>>& J, std::span<const double> r) {
+  const std::size_t p = J.size();
+  NormalEquations e{SlotMatrix(p + 1, SlotVector(p + 1)), SlotVector(p + 1)};
+  for (std::size_t k = 0; k < p; ++k) {
+    for (std::size_t i = 0; i < r.size(); ++i) e.g[k + 1] -= J[k][i] * r[i];
+    for (std::size_t l = 0; l < p; ++l)
+      for (std::size_t i = 0; i < r.size(); ++i) e.A[k + 1][l + 1] += J[k][i] * J[l][i];
+  }
+  return e;
+}
+
+}  // namespace morlan

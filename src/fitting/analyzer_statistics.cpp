@@ -65,6 +65,7 @@ class AnalyzerProblem {
       names_.push_back(label);
       constants_.push_back(slot ? slot->result : ModelConstant::K);
       values_.push_back(ToConstant(saved_.Param[k]));
+      positive_.push_back(saved_.LogMode == 1 || saved_.AboveZero[k] == 1);
     }
   }
   LeastSquaresProblem Problem() const {
@@ -72,6 +73,7 @@ class AnalyzerProblem {
     p.points = analyzer_.FittedPointCount();
     p.names = names_;
     p.values = values_;
+    p.positive = positive_;
     p.residuals = [this](const std::vector<double>& theta, std::vector<double>& r) {
       ParamVector slots = saved_.Param;
       for (std::size_t j = 0; j < slots_.size(); ++j)
@@ -179,6 +181,7 @@ class AnalyzerProblem {
   std::vector<std::string> names_;
   std::vector<ModelConstant> constants_;
   std::vector<double> values_;
+  std::vector<bool> positive_;
 };
 
 template <class Analyzer>
@@ -192,7 +195,9 @@ FitStatistics StatisticsOf(Analyzer& analyzer, std::optional<double> R2, const S
 }  // namespace
 
 FitStatistics AnalyzerFitStatistics(frmDecayCurveAnalyzer& analyzer, const StatisticsOptions& options) {
-  return StatisticsOf(analyzer, analyzer.getR2(), options);
+  FitStatistics st = StatisticsOf(analyzer, analyzer.getR2(), options);
+  st.notes.push_back(kDecaySamplesNote);
+  return st;
 }
 
 FitStatistics AnalyzerFitStatistics(frmSternVolmerAnalyzer& analyzer, const StatisticsOptions& options) {

@@ -3,7 +3,8 @@
 // of columns 2..DataCount in log10 intensity; Stern-Volmer: the points
 // 1..Datanumber), the free constants are its slots 1..ParamCount that are
 // not fixed, taken in the units the result table shows (e^slot in log
-// mode). Nothing of the analyzer changes: the slots are put back exactly,
+// mode); a constant held positive (log mode, or AboveZero) gets its
+// interval on the log scale. Nothing of the analyzer changes: the slots are put back exactly,
 // and no report, result field or window is touched.
 #pragma once
 
@@ -17,6 +18,11 @@
 #include "fitting/stern_volmer_analyzer.h"
 
 namespace morlan {
+
+// The decay-curve fit's points are no measurements: its statistics say so.
+inline constexpr char kDecaySamplesNote[] =
+    "The points are samples of the decay curves rebuilt from the sheet's components: the standard "
+    "errors hold given those components and are no measurement uncertainty.";
 
 struct StatisticsOptions {
   bool profile = false;  // also the 95 % profile-likelihood intervals

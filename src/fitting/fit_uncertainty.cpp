@@ -18,8 +18,12 @@ using Matrix = std::vector<std::vector<double>>;
 // smaller pivots are noise. It means a column explained by the others up
 // to 1 - R² = 1e-12.
 constexpr double kSingularPivot = 1e-12;
-// Correlations beyond this mean two constants are not separately determined.
+// Correlations beyond this mean two constants are not separately determined,
+// which matters only where it leaves a standard error beyond this share of
+// its constant: a tightly correlated pair that is still well determined
+// (Misra1a's b1 and b2, about 1 %) is no fault of the fit.
 constexpr double kCorrelationLimit = 0.99;
+constexpr double kInflatedShare = 0.1;
 // Bisection of a profile end stops at this fraction of the first step.
 constexpr double kProfileWidth = 1e-4;
 constexpr int kProfileDoublings = 60;
@@ -220,8 +224,15 @@ FitStatistics ComputeFitStatistics(const LeastSquaresProblem& problem, const Fit
         const double se = std::sqrt(*st.reducedChi2 * (*inv)[k][k]) / d[k];
         if (!std::isfinite(se)) continue;
         ps.standardError = se;
-        ps.ciLow = ps.value - t975 * se;
-        ps.ciHigh = ps.value + t975 * se;
+        const bool positive = k < problem.positive.size() && problem.positive[k] && ps.value > 0;
+        if (positive) {
+          const double factor = Exp(t975 * se / ps.value);
+          ps.ciLow = ps.value / factor;
+          ps.ciHigh = ps.value * factor;
+        } else {
+          ps.ciLow = ps.value - t975 * se;
+          ps.ciHigh = ps.value + t975 * se;
+        }
       }
     }
   }
@@ -243,9 +254,14 @@ FitStatistics ComputeFitStatistics(const LeastSquaresProblem& problem, const Fit
       st.warnings.push_back(Sentence("The standard error of " + ps.name,
                                      " is larger than its value: the data do not determine it."));
   }
+  const auto inflated = [&st](std::size_t k) {
+    const ParameterStatistics& ps = st.parameters[k];
+    return ps.standardError && *ps.standardError > kInflatedShare * std::fabs(ps.value);
+  };
   for (std::size_t a = 0; a < p; ++a)
     for (std::size_t b = a + 1; b < p; ++b)
-      if (st.correlation[a][b] && std::fabs(*st.correlation[a][b]) > kCorrelationLimit)
+      if (st.correlation[a][b] && std::fabs(*st.correlation[a][b]) > kCorrelationLimit &&
+          (inflated(a) || inflated(b)))
         st.warnings.push_back(
             Sentence(st.parameters[a].name + " and " + st.parameters[b].name,
                      " are correlated beyond 0.99: the data do not determine them separately."));

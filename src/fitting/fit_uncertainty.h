@@ -29,6 +29,10 @@ struct LeastSquaresProblem {
   std::vector<std::string> names;  // of the free constants
   std::vector<double> values;      // the free constants where the fit ended, in their own units
   ResidualFunction residuals;
+  // Per free constant: it must stay above 0 (a fit in log mode, or one
+  // held positive); its interval is then taken on the log scale. Missing
+  // entries count as false.
+  std::vector<bool> positive;
 };
 
 // What the solver knows about how the fit ended, for the warnings.
@@ -45,10 +49,13 @@ struct ProfileInterval {
 };
 
 struct ParameterStatistics {
-  std::string name;                        // as the report writes it ("K", "kq1", ...)
-  double value = 0;                        // the constant where the fit ended
-  std::optional<double> standardError;     // sqrt(C_ii), C = s² (JᵀJ)⁻¹
-  std::optional<double> ciLow, ciHigh;     // value ∓ t(0.975, dof) · standard error
+  std::string name;                     // as the report writes it ("K", "kq1", ...)
+  double value = 0;                     // the constant where the fit ended
+  std::optional<double> standardError;  // sqrt(C_ii), C = s² (JᵀJ)⁻¹
+  // value ∓ t(0.975, dof) · standard error; for a positive constant on the
+  // log scale, value · exp(∓ t(0.975, dof) · standard error / value), the
+  // interval of ln value by the delta method, which stays above 0.
+  std::optional<double> ciLow, ciHigh;
   std::optional<ProfileInterval> profile;  // 95 % profile-likelihood interval, when asked for
 };
 
@@ -57,7 +64,7 @@ struct FitStatistics {
   std::size_t p = 0;                  // P, free constants
   long dof = 0;                       // N - P
   double sse = 0;                     // S, the residual sum of squares at the end
-  std::optional<double> reducedChi2;  // S / dof
+  std::optional<double> reducedChi2;  // s² = S / dof, the residual variance (no weights: no χ²)
   std::optional<double> aic;          // N ln(S/N) + 2P
   std::optional<double> aicc;         // AIC + 2P(P+1) / (N - P - 1)
   std::optional<double> bic;          // N ln(S/N) + P ln N
@@ -67,6 +74,7 @@ struct FitStatistics {
   // correlation[i][j] = C_ij / sqrt(C_ii C_jj); absent when JᵀJ is singular.
   std::vector<std::vector<std::optional<double>>> correlation;
   std::vector<std::string> warnings;  // short sentences, most serious first
+  std::vector<std::string> notes;     // how to read the numbers, not a fault of the fit
 };
 
 // The central-difference Jacobian dr_i/dθ_k (N rows, P columns) of the

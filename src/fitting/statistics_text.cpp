@@ -39,7 +39,7 @@ std::string ProfileText(const ProfileInterval& interval, int digits) {
 std::vector<std::string> SummaryLines(const FitStatistics& st) {
   std::string runs = "runs test: " + std::to_string(st.runs) + (st.runs == 1 ? " run" : " runs");
   if (st.runsP) runs += ", p = " + StatisticText(st.runsP);
-  return {"dof " + std::to_string(st.dof), "reduced χ2 " + StatisticText(st.reducedChi2),
+  return {"dof " + std::to_string(st.dof), "residual variance s² " + StatisticText(st.reducedChi2),
           "AICc " + StatisticText(st.aicc), "BIC " + StatisticText(st.bic), runs};
 }
 
@@ -53,6 +53,7 @@ std::string StatisticsText(const FitStatistics& st, const std::string& indent) {
          StatisticText(st.sse) + ", AIC " + StatisticText(st.aic) + "\n";
   for (const std::string& line : SummaryLines(st)) out += indent + line + "\n";
   for (const std::string& w : st.warnings) out += indent + "warning: " + w + "\n";
+  for (const std::string& n : st.notes) out += indent + "note: " + n + "\n";
   return out;
 }
 

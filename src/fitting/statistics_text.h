@@ -25,13 +25,13 @@ std::string ParameterSummary(const ParameterStatistics& parameter);
 // "low – high" of the profile interval, an open end written "open".
 std::string ProfileText(const ProfileInterval& interval, int digits = 4);
 
-// The lines below the constants: "dof 8", "reduced χ2 1.234e-05",
+// The lines below the constants: "dof 8", "residual variance s² 1.234e-05",
 // "AICc -85.21", "BIC -84.6", "runs test: 5 runs, p = 0.4286".
 std::vector<std::string> SummaryLines(const FitStatistics& statistics);
 
 // Everything, one item per line, each line begun with `indent`: the
 // constants with their summaries (and profile intervals), N, P and S, the
-// summary lines and the warnings.
+// summary lines, the warnings and the notes.
 std::string StatisticsText(const FitStatistics& statistics, const std::string& indent);
 
 }  // namespace morlan

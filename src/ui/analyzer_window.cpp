@@ -108,6 +108,10 @@ void AnalyzerWindow::BuildStatisticsPanel() {
   statsWarnings_->setStyleSheet(QStringLiteral(
       "QLabel { color: #9c0006; background: #fff2cc; border: 1px solid #e0b000; padding: 2px; }"));
   layout->addWidget(statsWarnings_);
+  statsNotes_ = new QLabel(statsPanel_);
+  statsNotes_->setObjectName(QStringLiteral("statisticsNotes"));
+  statsNotes_->setWordWrap(true);
+  layout->addWidget(statsNotes_);
   cmdProfile_ = new QPushButton(QStringLiteral("&Profile intervals"), statsPanel_);
   cmdProfile_->setObjectName(QStringLiteral("cmdProfile"));
   cmdProfile_->setAutoDefault(false);
@@ -166,6 +170,10 @@ void AnalyzerWindow::SetStatistics(const FitStatistics* st) {
   for (const std::string& w : st->warnings)
     warnings += (warnings.isEmpty() ? "" : "\n") + QString::fromStdString(w);
   statsWarnings_->setText(warnings);
+  QString notes;
+  for (const std::string& n : st->notes) notes += (notes.isEmpty() ? "" : "\n") + QString::fromStdString(n);
+  statsNotes_->setText(notes);
+  statsNotes_->setVisible(!notes.isEmpty());
   statsWarnings_->setVisible(!warnings.isEmpty());
   cmdProfile_->setEnabled(!profiled);
 

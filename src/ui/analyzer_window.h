@@ -45,8 +45,8 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
 
   // The statistics panel below the report box: a table of the free
   // constants (value, standard error, 95 % interval, and the profile
-  // interval once computed), the lines dof, reduced χ2, AICc, BIC and runs
-  // test, and the warnings, highlighted. Shown, with the window taller by
+  // interval once computed), the lines dof, residual variance s², AICc, BIC and runs
+  // test, the warnings, highlighted, and the notes on how to read them. Shown, with the window taller by
   // its height, while there are statistics; null hides it. A new report
   // hides it too, so a calculation, which has none, shows no statistics.
   void SetStatistics(const FitStatistics* statistics);
@@ -83,6 +83,7 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
   QTableWidget* statisticsTable() const { return statsTable_; }
   QLabel* statisticsSummary() const { return statsSummary_; }
   QLabel* statisticsWarnings() const { return statsWarnings_; }
+  QLabel* statisticsNotes() const { return statsNotes_; }
   QPushButton* cmdProfile() const { return cmdProfile_; }
 
  protected:
@@ -114,6 +115,7 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
   QTableWidget* statsTable_ = nullptr;
   QLabel* statsSummary_ = nullptr;
   QLabel* statsWarnings_ = nullptr;
+  QLabel* statsNotes_ = nullptr;
   QPushButton* cmdProfile_ = nullptr;
   QLabel* lblModel_ = nullptr;
   QPlainTextEdit* txtResults_ = nullptr;

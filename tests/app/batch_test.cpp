@@ -529,7 +529,7 @@ TEST(BatchStatistics, AFitPinnedAtTheSolverLimitSaysSo) {
   ASSERT_NE(statistics, std::string::npos);
   EXPECT_LT(report, statistics);
   EXPECT_NE(text.out.find("warning: K ended at a range limit of the solver", statistics), std::string::npos);
-  EXPECT_NE(text.out.find("reduced χ2 ", statistics), std::string::npos);
+  EXPECT_NE(text.out.find("residual variance s² ", statistics), std::string::npos);
 }
 
 TEST(BatchStatistics, ProfileGivesIntervalsAroundTheValues) {

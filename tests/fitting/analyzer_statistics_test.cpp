@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -117,8 +118,15 @@ TEST_F(SternVolmerFixture, ProfileOfALinearConstantIsTheStudentInterval) {
     const FitStatistics st = AnalyzerFitStatistics(sv, {.profile = true});
     const ParameterStatistics& kq2 = st.parameters[0];
     ASSERT_TRUE(kq2.profile && kq2.profile->low && kq2.profile->high);
-    EXPECT_NEAR(*kq2.profile->low, *kq2.ciLow, kProfileSeTol * *kq2.standardError);
-    EXPECT_NEAR(*kq2.profile->high, *kq2.ciHigh, kProfileSeTol * *kq2.standardError);
+    const double t = boost::math::quantile(
+        boost::math::complement(boost::math::students_t(static_cast<double>(st.dof)), 0.025));
+    const double se = *kq2.standardError;
+    EXPECT_NEAR(*kq2.profile->low, kq2.value - t * se, kProfileSeTol * se);
+    EXPECT_NEAR(*kq2.profile->high, kq2.value + t * se, kProfileSeTol * se);
+    // kq2 stays positive (log mode, or held above 0): its 95 % interval is
+    // that of ln kq2, value · exp(∓t se / value).
+    EXPECT_NEAR(std::log(*kq2.ciHigh / kq2.value), t * se / kq2.value, 1e-12);
+    EXPECT_NEAR(std::log(kq2.value / *kq2.ciLow), t * se / kq2.value, 1e-12);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ constexpr double kSolverEstimateSds = 0.01;
 constexpr double kSolverSdRelTol = 5e-3;
 constexpr double kSolverRssRelTol = 1e-4;
 
+LeastSquaresProblem StatisticsProblem(const nist::Problem& p, const std::vector<double>& b);
+
+// The standard error of constant k without positivity.
+std::optional<double> StatisticsProblemSe(const nist::Problem& p, std::size_t k);
+
 LeastSquaresProblem StatisticsProblem(const nist::Problem& p, const std::vector<double>& b) {
   LeastSquaresProblem lsq;
   lsq.points = p.x.size();
@@ -48,6 +54,10 @@ LeastSquaresProblem StatisticsProblem(const nist::Problem& p, const std::vector<
     for (std::size_t i = 0; i < p.x.size(); ++i) r[i] = p.model(theta, p.x[i]) - p.y[i];
   };
   return lsq;
+}
+
+std::optional<double> StatisticsProblemSe(const nist::Problem& p, std::size_t k) {
+  return ComputeFitStatistics(StatisticsProblem(p, p.certified), {}).parameters[k].standardError;
 }
 
 // Fits with the shared Gauss-Newton iteration from `start`. Problems of
@@ -143,6 +153,36 @@ TEST(FitUncertainty, GivesTheStudentTIntervalAndInformationCriteria) {
   EXPECT_EQ(*st.correlation[0][0], 1);
 }
 
+// A constant that must stay positive gets the interval of its logarithm:
+// the same as the Student interval of a fit run in ln b, mapped back, and
+// above 0 even where value - t·se is not (BoxBOD's b2, se 0.10 of 0.55,
+// and MGH09's b2, se beyond its value).
+TEST(FitUncertainty, APositiveConstantsIntervalIsThatOfItsLogarithmAndStaysPositive) {
+  for (const nist::Problem& p : {nist::BoxBOD(), nist::MGH09()}) {
+    SCOPED_TRACE(p.name);
+    LeastSquaresProblem positive = StatisticsProblem(p, p.certified);
+    positive.positive.assign(p.certified.size(), true);
+    const FitStatistics st = ComputeFitStatistics(positive, {});
+    // The same fit stepped in ln b: an independent Jacobian.
+    LeastSquaresProblem logs = StatisticsProblem(p, p.certified);
+    for (double& v : logs.values) v = std::log(v);
+    logs.residuals = [p](const std::vector<double>& phi, std::vector<double>& r) {
+      std::vector<double> b(phi.size());
+      for (std::size_t k = 0; k < phi.size(); ++k) b[k] = std::exp(phi[k]);
+      for (std::size_t i = 0; i < p.x.size(); ++i) r[i] = p.model(b, p.x[i]) - p.y[i];
+    };
+    const FitStatistics inLogs = ComputeFitStatistics(logs, {});
+    for (std::size_t k = 0; k < p.certified.size(); ++k) {
+      const ParameterStatistics& b = st.parameters[k];
+      ASSERT_TRUE(b.ciLow && b.ciHigh && inLogs.parameters[k].ciLow);
+      EXPECT_GT(*b.ciLow, 0);
+      EXPECT_NEAR(std::log(*b.ciLow), *inLogs.parameters[k].ciLow, 1e-6);
+      EXPECT_NEAR(std::log(*b.ciHigh), *inLogs.parameters[k].ciHigh, 1e-6);
+      EXPECT_NEAR(*b.standardError, *StatisticsProblemSe(p, k), 1e-12 * b.value) << "the error itself stays";
+    }
+  }
+}
+
 // A two-constant problem whose second constant changes nothing.
 LeastSquaresProblem Blind(std::size_t points) {
   LeastSquaresProblem lsq;
@@ -217,12 +257,25 @@ TEST(FitUncertainty, WarnsAboutTheWaysAFitEnds) {
   EXPECT_EQ(st.warnings[2], "The iteration limit was reached before the fit converged.");
 
   // Misra1a's data lie on the nearly straight start of the curve, where
-  // b1 and b2 trade off against each other; MGH09's b2 is certified as
-  // 0.191 with a standard deviation of 0.196.
+  // b1 and b2 trade off against each other; yet their standard errors are
+  // about 1 % of their values, so the correlation costs nothing worth a
+  // warning. The same data with each deviation from the certified curve
+  // 12 times as large keep the certified minimum and make the errors 12
+  // times as large, about 13 % and 16 %: then it warns.
   const nist::Problem a = nist::Misra1a();
   const FitStatistics traded = ComputeFitStatistics(StatisticsProblem(a, a.certified), {});
   EXPECT_LT(*traded.correlation[0][1], -0.99);
-  EXPECT_EQ(traded.warnings,
+  EXPECT_EQ(traded.warnings, std::vector<std::string>{});
+  LeastSquaresProblem noisy = StatisticsProblem(a, a.certified);
+  noisy.residuals = [a](const std::vector<double>& theta, std::vector<double>& r) {
+    for (std::size_t i = 0; i < a.x.size(); ++i) {
+      const double y = a.model(a.certified, a.x[i]) - 12 * (a.model(a.certified, a.x[i]) - a.y[i]);
+      r[i] = a.model(theta, a.x[i]) - y;
+    }
+  };
+  const FitStatistics inflated = ComputeFitStatistics(noisy, {});
+  EXPECT_GT(*inflated.parameters[0].standardError, 0.1 * inflated.parameters[0].value);
+  EXPECT_EQ(inflated.warnings,
             std::vector<std::string>{
                 "b1 and b2 are correlated beyond 0.99: the data do not determine them separately."});
   const nist::Problem m = nist::MGH09();

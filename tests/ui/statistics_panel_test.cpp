@@ -7,6 +7,7 @@
 #include <QTableWidget>
 
 #include "app_fixture.h"
+#include "fitting/analyzer_statistics.h"
 #include "ui/analyzer_window.h"
 
 namespace morlan {
@@ -34,6 +35,8 @@ TEST(StatisticsPanel, AFitShowsItsStatisticsAndACalculationNone) {
   EXPECT_EQ(table->columnCount(), 4);
   EXPECT_TRUE(sv.statisticsSummary()->text().contains(QStringLiteral("dof 5")));
   EXPECT_TRUE(sv.statisticsSummary()->text().contains(QStringLiteral("runs test")));
+  EXPECT_TRUE(sv.statisticsSummary()->text().contains(QString::fromUtf8("residual variance s² ")));
+  EXPECT_TRUE(sv.statisticsNotes()->isHidden()) << "Stern-Volmer points are measured";
   // The report box keeps its place above the panel, the panel lies inside.
   EXPECT_LE(sv.txtResults()->geometry().bottom(), sv.statisticsPanel()->geometry().top());
   EXPECT_TRUE(sv.rect().contains(sv.statisticsPanel()->geometry()));
@@ -57,6 +60,13 @@ TEST(StatisticsPanel, AFitShowsItsStatisticsAndACalculationNone) {
   EXPECT_LT(sv.height(), withPanel);
   EXPECT_TRUE(ToolTipOf(f, 2, 4).isEmpty());
   EXPECT_FALSE(ToolTipOf(f, 1, 4).isEmpty());  // the fit's row keeps its own
+
+  // The decay fit says what its points are.
+  f.Menu("Decay Curve Analysis");
+  AnalyzerWindow& decay = f.app->decayAnalyzer();
+  ASSERT_FALSE(decay.statisticsPanel()->isHidden());
+  EXPECT_FALSE(decay.statisticsNotes()->isHidden());
+  EXPECT_EQ(decay.statisticsNotes()->text(), QString::fromUtf8(kDecaySamplesNote));
 }
 
 TEST(StatisticsPanel, AFitPinnedAtTheSolverLimitShowsItsWarnings) {

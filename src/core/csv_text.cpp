@@ -24,8 +24,7 @@ std::string CsvRecord(const std::vector<std::string>& fields) {
 }
 
 std::string ExactNumberText(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  if (!std::isfinite(value)) return {};
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);

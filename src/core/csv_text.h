@@ -12,7 +12,8 @@ std::string CsvField(const std::string& text);
 // The fields joined by commas, ended by CR LF.
 std::string CsvRecord(const std::vector<std::string>& fields);
 // The shortest decimal text that reads back as exactly `value` ("0.1",
-// "1e-09", "-2.5"); "nan", "inf" and "-inf" for the non-finite ones.
+// "1e-09", "-2.5"); empty for a value that is not a finite number, as the
+// result table leaves its cell.
 std::string ExactNumberText(double value);
 
 }  // namespace morlan

@@ -39,6 +39,10 @@ inline constexpr int kMinDocumentCols = 2;
 inline constexpr int kMaxDocumentRows = 1000;
 inline constexpr int kMaxDocumentCols = 1000;
 inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;  // 1 MiB
+// The largest document file Open reads unless told otherwise: a document
+// of the largest sheet the reader takes with short cells is a few MiB, and
+// one of a GiB would hold the program for minutes.
+inline constexpr std::uint64_t kMaxDocumentBytes = std::uint64_t{64} << 20;
 
 // The keys that carry a parameter text, in the writer's order (Model comes
 // between residual and FitRegion).
@@ -111,8 +115,11 @@ ReadResult ReadDocument(std::string_view bytes, int rows, int cols);
 // ReadDocument on the file at `path`, read line by line (a refused line is
 // never held whole in memory). A file that cannot be opened or read is
 // refused with the system's reason; anything that is not a regular file
-// ("it is a folder", "it is not a regular file") without waiting on it.
-ReadResult ReadDocumentFile(const std::string& path, int rows, int cols);
+// ("it is a folder", "it is not a regular file") without waiting on it; a
+// file of more than `maxBytes` before reading it ("it is larger than 64
+// MiB", the limit in whole MiB).
+ReadResult ReadDocumentFile(const std::string& path, int rows, int cols,
+                            std::uint64_t maxBytes = kMaxDocumentBytes);
 
 // Fills `out` (emptied first) from the fields of one result line: Method;
 // Model (rounded); KorF, Kq1, Kq2, Kq22 by the leading-number rule; Se,

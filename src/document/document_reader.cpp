@@ -133,6 +133,10 @@ double ResultNumber(std::string_view text) {
 
 bool IsResultNumber(std::string_view text) { return IsCompleteNumber(text) || NonFinite(text).has_value(); }
 
+// Nothing but the line feeds an editor may have added after the last line
+// end.
+bool IsBlankLine(std::string_view line) { return line.find_first_not_of('\n') == std::string_view::npos; }
+
 class Reader {
  public:
   Reader(LineSource& source, int rows, int cols) : src_(source), rows_(rows), cols_(cols) {}
@@ -265,6 +269,17 @@ class Reader {
     std::string line;
     while (!src_.AtEnd() && doc_.Results.size() < kMaxResults) {
       if (!NextLine(line)) return false;
+      if (IsBlankLine(line)) {
+        // Blank lines that end the file (an editor adds one easily) end
+        // the results; a blank line before another one is still refused.
+        const int blank = lineNumber_;
+        while (!src_.AtEnd() && NextLine(line) && IsBlankLine(line)) {
+        }
+        if (src_.AtEnd() && IsBlankLine(line)) return true;
+        if (!what_.empty()) return false;
+        lineNumber_ = blank;
+        line.clear();
+      }
       std::vector<std::string> fields;
       for (std::string_view f : SplitTabs(line)) fields.push_back(LegacyTextToUtf8(f));
       ResultRecord record;
@@ -321,7 +336,7 @@ ReadResult ReadDocument(std::string_view bytes, int rows, int cols) {
   return Reader(source, rows, cols).Read();
 }
 
-ReadResult ReadDocumentFile(const std::string& path, int rows, int cols) {
+ReadResult ReadDocumentFile(const std::string& path, int rows, int cols, std::uint64_t maxBytes) {
   ReadResult refused;
   // Non-blocking, so that a FIFO without a writer is refused, not waited on.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -333,6 +348,11 @@ ReadResult ReadDocumentFile(const std::string& path, int rows, int cols) {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     refused.error.what = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    return refused;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    refused.error.what = "it is larger than " + std::to_string(maxBytes >> 20) + " MiB";
     return refused;
   }
   FilePtr file(::fdopen(fd, "rb"));

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 
 #include "core/number_pattern.h"
 #include "core/number_text.h"
@@ -82,7 +83,9 @@ std::string WriteDocument(const Worksheet& ws) {
 
 std::optional<std::string> CheckDocumentFile(const Worksheet& ws, const std::string& path) {
   const TextGrid& sheet = ws.Sheet;
-  const ReadResult read = ReadDocumentFile(path, sheet.Rows(), sheet.Cols());
+  // Whatever its size: the size is the writer's to choose, not Open's limit.
+  const ReadResult read =
+      ReadDocumentFile(path, sheet.Rows(), sheet.Cols(), std::numeric_limits<std::uint64_t>::max());
   if (!read.document) return "it could not be opened again (" + read.error.what + ")";
   const Document& doc = *read.document;
   const auto differs = [](const std::string& what) { return "it would open again with a different " + what; };

@@ -7,7 +7,7 @@
 namespace morlan {
 
 std::string StatisticText(std::optional<double> value, int digits) {
-  if (!value) return "–";
+  if (!value || !std::isfinite(*value)) return "–";
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.*g", digits, *value);
   return buf;

@@ -11,7 +11,7 @@
 namespace morlan {
 
 // A statistic with `digits` significant digits ("%.4g" by default); "–"
-// for one that does not exist.
+// for one that does not exist or is not a finite number.
 std::string StatisticText(std::optional<double> value, int digits = 4);
 
 // The significant digits that show a value down to its standard error's

@@ -39,13 +39,13 @@ double TimeInUnit(const Worksheet& ws, double seconds) {
 }
 
 std::string TimeCell(const Worksheet& ws, double seconds) {
-  if (ws.settings.TimeScale == 0) return FormatNumber(seconds, "0.00e+00");
-  return FormatNumber(seconds * 1e9, "####0.##");
+  if (ws.settings.TimeScale == 0) return FormatShown(seconds, "0.00e+00");
+  return FormatShown(seconds * 1e9, "####0.##");
 }
 
 std::string IntensityCell(const Worksheet& ws, double logValue) {
-  if (ws.settings.IntensityScale == 0) return FormatNumber(Pow(10.0, logValue), "0.###e+#");
-  return FormatNumber(logValue, "#0.###");
+  if (ws.settings.IntensityScale == 0) return FormatShown(Pow(10.0, logValue), "0.###e+#");
+  return FormatShown(logValue, "#0.###");
 }
 
 void WriteTimeColumn(const Worksheet& ws, SpreadSheet& sheet) {
@@ -66,7 +66,7 @@ void FillDecayTable(const Worksheet& ws, SpreadSheet& sheet, const char* headerP
   if (count >= 1) WriteTimeColumn(ws, sheet);
   for (int j = 1; j <= count; ++j) {
     const DataColumn& c = ws.DataColumns[static_cast<std::size_t>(j)];
-    Put(sheet, j, 0, FormatNumber(c.Qtotal, headerPattern));
+    Put(sheet, j, 0, FormatShown(c.Qtotal, headerPattern));
     const bool log = ws.settings.IntensityScale != 0;
     sheet.SetCsvHeading(j,
                         std::string(log ? "log10 I" : "I") + " at [Q] = " + ExactNumberText(c.Qtotal) + " M");
@@ -104,8 +104,8 @@ void FillSternVolmerTable(const PlotTargets& t, SternVolmerModelFunction& sternV
   for (std::size_t i = 0; i < qs.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
     const double ratio = sternVolmer.getfvalue(qs[i]);
-    PutExact(sheet, 0, row, FormatNumber(qs[i], "#.###e+#"), qs[i]);
-    PutExact(sheet, 1, row, FormatNumber(ratio, "#.###e+#"), ratio);
+    PutExact(sheet, 0, row, FormatShown(qs[i], "#.###e+#"), qs[i]);
+    PutExact(sheet, 1, row, FormatShown(ratio, "#.###e+#"), ratio);
   }
   sheet.SetCsvHeading(0, "[Q] / M");
   sheet.SetCsvHeading(1, "Φ₀/Φ (fitted)");

@@ -1,5 +1,6 @@
 #include "ui/comparison_window.h"
 
+#include <QCloseEvent>
 #include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -91,7 +92,17 @@ void ComparisonWindow::Attach(Session& session) {
   });
 }
 
+void ComparisonWindow::closeEvent(QCloseEvent* event) {
+  if (session_ && stop_->isEnabled()) {
+    closedWhileRunning_ = true;
+    session_->cmdStopComparison_Click();
+  }
+  QWidget::closeEvent(event);
+}
+
 void ComparisonWindow::Progress(int done, int total) {
+  if (done == 0) closedWhileRunning_ = false;  // a new comparison
+  if (closedWhileRunning_) return;
   if (!isVisible()) show();
   progress_->setRange(0, total);
   progress_->setValue(done);
@@ -139,6 +150,10 @@ void ComparisonWindow::Show(const ModelComparison& c) {
     for (int col = 0; col < cells.size(); ++col) nested_->setItem(r, col, new QTableWidgetItem(cells[col]));
   }
   use_->setEnabled(false);
+  if (closedWhileRunning_) {
+    closedWhileRunning_ = false;
+    return;
+  }
   if (!isVisible()) show();
   raise();
 }

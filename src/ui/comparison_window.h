@@ -9,6 +9,7 @@
 
 #include "fitting/model_comparison.h"
 
+class QCloseEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -42,8 +43,14 @@ class ComparisonWindow : public QWidget {
   QPushButton* useButton() const { return use_; }
   QProgressBar* progress() const { return progress_; }
 
+ protected:
+  // Closed while its comparison runs: the comparison stops before its next
+  // model, and the window stays closed when it ends.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   Session* session_ = nullptr;
+  bool closedWhileRunning_ = false;
   std::size_t shown_ = 0;
   QLabel* caption_ = nullptr;
   QProgressBar* progress_ = nullptr;

@@ -44,8 +44,8 @@ std::string WithDocumentExtension(const std::string& path) {
   return path;
 }
 
-bool OpenDocument(Worksheet& ws, const std::string& path, MessageBox& messages) {
-  const ReadResult read = ReadDocumentFile(path, ws.Sheet.Rows(), ws.Sheet.Cols());
+bool OpenDocument(Worksheet& ws, const std::string& path, MessageBox& messages, std::uint64_t maxBytes) {
+  const ReadResult read = ReadDocumentFile(path, ws.Sheet.Rows(), ws.Sheet.Cols(), maxBytes);
   if (!read.document) {
     if (read.error.foreignSignature)
       messages.Show("This file type is not recognized.");

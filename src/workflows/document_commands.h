@@ -1,10 +1,12 @@
 // The File menu's document commands: New, Open and Save as.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/platform.h"
 #include "core/worksheet.h"
+#include "document/document.h"
 
 namespace morlan {
 
@@ -16,11 +18,15 @@ namespace morlan {
 // "This file type is not recognized." for a foreign file, otherwise one
 // that names the file and what is wrong. Returns whether it was opened.
 //
+// A file larger than `maxBytes` is refused unread ("The document "<path>"
+// was not opened: it is larger than 64 MiB.").
+//
 // Caption rule: the program's caption (kCaption), "---" and the path of the
 // document now open, so the caption names that one document only; a path
 // of 33 characters or more is shortened to "..." and its last 31
 // characters.
-bool OpenDocument(Worksheet& ws, const std::string& path, MessageBox& messages);
+bool OpenDocument(Worksheet& ws, const std::string& path, MessageBox& messages,
+                  std::uint64_t maxBytes = kMaxDocumentBytes);
 
 // Writes the worksheet's document to `path` (WithDocumentExtension) by
 // ReplaceFileContents, which refuses what is not a regular file or may not

@@ -128,24 +128,30 @@ void FieldEdited(Worksheet& ws, PanelField field, std::string text) {
   ws.panel.SetText(field, OneLineText(LegacyTextToUtf8(text)));
 }
 
-EditFocus txtEdit_KeyDown(Worksheet& ws, EditKey key) {
+EditFocus txtEdit_KeyDown(Worksheet& ws, EditKey key, MessageBox& messages) {
   TextGrid& sheet = ws.Sheet;
-  const auto commit = [&ws, &sheet] {
-    if (OnFixedCell(sheet)) return;
+  // False when the text is too long for a cell: nothing is written then.
+  const auto commit = [&ws, &sheet, &messages] {
+    if (OnFixedCell(sheet)) return true;
+    if (ws.panel.Text(PanelField::Edit).size() > kMaxCellBytes) {
+      messages.Show(kCellTooLongMessage);
+      return false;
+    }
     std::string text = OneLineText(ws.panel.Text(PanelField::Edit));
     // Only a changed cell makes the normalized curves stale.
-    if (text == sheet.Text()) return;
+    if (text == sheet.Text()) return true;
     sheet.SetText(std::move(text));
     ws.Normalized = false;
+    return true;
   };
   switch (key) {
     case EditKey::Enter:
-      commit();
+      if (!commit()) return EditFocus::EditBox;
       if (sheet.Row() < sheet.Rows() - 1) sheet.SetRow(sheet.Row() + 1);
       return EditFocus::Sheet;
     case EditKey::Tab:
     case EditKey::BackTab: {
-      commit();
+      if (!commit()) return EditFocus::EditBox;
       const int col = sheet.Col() + (key == EditKey::Tab ? 1 : -1);
       if (col >= 1 && col < sheet.Cols()) sheet.SetCol(col);
       return EditFocus::Sheet;
@@ -158,6 +164,22 @@ EditFocus txtEdit_KeyDown(Worksheet& ws, EditKey key) {
   }
   return EditFocus::EditBox;
 }
+
+namespace {
+
+// Whether a field of the paste text (between tabs and line ends) is
+// longer than `limit` bytes.
+bool HoldsALongerField(std::string_view text, std::size_t limit) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find_first_of("\t\r\n", start);
+    if ((end == std::string_view::npos ? text.size() : end) - start > limit) return true;
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
+  }
+}
+
+}  // namespace
 
 std::string BlockText(const TextGrid& grid, int row1, int col1, int row2, int col2) {
   std::string text;
@@ -176,10 +198,14 @@ void mnuCopy_Click(Worksheet& ws, Clipboard& clipboard) { CopyBlock(ws, clipboar
 
 void mnuCut_Click(Worksheet& ws, Clipboard& clipboard) { CopyBlock(ws, clipboard, true); }
 
-void mnuPaste_Click(Worksheet& ws, Clipboard& clipboard) {
+void mnuPaste_Click(Worksheet& ws, Clipboard& clipboard, MessageBox& messages) {
   // Text is kept as UTF-8, as a document's text is once read.
   const std::string text = LegacyTextToUtf8(clipboard.GetText());
   if (text.empty()) return;
+  if (HoldsALongerField(text, kMaxCellBytes)) {
+    messages.Show(kCellTooLongMessage);
+    return;
+  }
   const Block target = Selection(ws.Sheet);
   const int r0 = target.row1;
   const int c0 = target.col1;

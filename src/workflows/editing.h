@@ -11,6 +11,7 @@
 // The view keeps panel field Edit equal to what the edit box shows.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@
 #include "core/worksheet.h"
 
 namespace morlan {
+
+// The most text a cell takes when typed or pasted, as the document reads
+// no longer line; more is refused with kCellTooLongMessage.
+inline constexpr std::size_t kMaxCellBytes = std::size_t{1} << 20;  // 1 MiB
+inline constexpr char kCellTooLongMessage[] = "A cell holds at most 1 MiB of text.";
 
 // Keys on the sheet that the logic reacts to; the grid has already moved
 // its current cell for an arrow key.
@@ -64,9 +70,11 @@ void FieldEdited(Worksheet& ws, PanelField field, std::string text);
 // Tab and BackTab: the cell takes the text as for Enter, then the current
 // column moves right (left) one unless it is the last (first) data column,
 // and the sheet gets the focus.
+// A text longer than kMaxCellBytes is refused with kCellTooLongMessage:
+// the cell, the current cell and the edit box stay, and so does the focus.
 // Escape: the edit box goes back to the current cell's text (unless in row
 // 0 or column 0) and the sheet gets the focus.
-EditFocus txtEdit_KeyDown(Worksheet& ws, EditKey key);
+EditFocus txtEdit_KeyDown(Worksheet& ws, EditKey key, MessageBox& messages);
 
 // The text of a block of cells as spreadsheet programs exchange it: cells
 // of a row joined by tabs, every row (the last included) ended by CR LF.
@@ -85,7 +93,8 @@ void mnuCut_Click(Worksheet& ws, Clipboard& clipboard);
 // column and lines beyond the last row are dropped. Lines end at CR LF, LF
 // or CR; the last line may have none. An empty line writes nothing but
 // takes its row. Then (r0, c0) is current again and Normalized is false. An
-// empty clipboard changes nothing.
-void mnuPaste_Click(Worksheet& ws, Clipboard& clipboard);
+// empty clipboard changes nothing, and neither does a text with a field
+// longer than kMaxCellBytes, which is refused with kCellTooLongMessage.
+void mnuPaste_Click(Worksheet& ws, Clipboard& clipboard, MessageBox& messages);
 
 }  // namespace morlan

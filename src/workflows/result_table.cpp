@@ -65,7 +65,7 @@ std::string ResultTableCsv(const Worksheet& ws) {
     const ResultRecord& rec = ws.Results[static_cast<std::size_t>(i)];
     const std::uint8_t mask = masks[static_cast<std::size_t>(i)];
     // A value that is not a number stays empty, as in the table.
-    const auto exact = [](double v) { return std::isfinite(v) ? ExactNumberText(v) : std::string(); };
+    const auto exact = [](double v) { return ExactNumberText(v); };
     const auto named = [&](std::uint8_t bit, double v) { return mask & bit ? exact(v) : std::string(); };
     out += CsvRecord({rec.Method, std::to_string(rec.Model), named(kMaskKorF, rec.KorF),
                       named(kMaskKq1, rec.Kq1), named(kMaskKq2, rec.Kq2), named(kMaskKq22, rec.Kq22),

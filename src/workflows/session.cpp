@@ -16,6 +16,7 @@
 #include "workflows/stern_volmer_workflow.h"
 #include "workflows/system_info.h"
 #include "workflows/workflow_messages.h"
+#include "workflows/workflow_support.h"
 
 namespace morlan {
 namespace {
@@ -71,6 +72,10 @@ bool Session::RefusedWhileRunning() {
 
 CommandStatus Session::RunExclusive(CommandStatus (*command)(Session&)) {
   if (RefusedWhileRunning()) return CommandStatus::Refused;
+  if (const auto key = NonFiniteField(ws.panel)) {
+    views.messages.Show(NonFiniteFieldMessage(*key));
+    return CommandStatus::Refused;
+  }
   fitRunning_ = true;
   const CommandStatus status = command(*this);
   fitRunning_ = false;
@@ -120,7 +125,7 @@ void Session::mnuCut_Click() {
 }
 void Session::mnuCopy_Click() { morlan::mnuCopy_Click(ws, views.clipboard); }
 void Session::mnuPaste_Click() {
-  if (!RefusedWhileRunning()) morlan::mnuPaste_Click(ws, views.clipboard);
+  if (!RefusedWhileRunning()) morlan::mnuPaste_Click(ws, views.clipboard, views.messages);
 }
 void Session::MSHFlexGrid1_Click() { morlan::MSHFlexGrid1_Click(ws); }
 void Session::MSHFlexGrid1_KeyDown(SheetKey key) {
@@ -136,7 +141,7 @@ EditFocus Session::txtEdit_KeyDown(EditKey key) {
   // in the box.
   const bool writes = key == EditKey::Enter || key == EditKey::Tab || key == EditKey::BackTab;
   if (writes && RefusedWhileRunning()) return EditFocus::EditBox;
-  return morlan::txtEdit_KeyDown(ws, key);
+  return morlan::txtEdit_KeyDown(ws, key, views.messages);
 }
 
 void Session::FieldEdited(PanelField field, std::string text) {

@@ -2,6 +2,10 @@
 
 namespace morlan {
 
+std::string NonFiniteFieldMessage(std::string_view key) {
+  return "The value of " + std::string(key) + " is not a finite number.";
+}
+
 std::string NoDecayFormMessage(int model) {
   return "Model " + std::to_string(model) + " cannot be analyzed with decay curves.";
 }

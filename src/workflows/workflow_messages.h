@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace morlan {
 
@@ -23,6 +24,10 @@ inline constexpr char kFitRegionMessage[] = "Please input the Fitting Region val
 inline constexpr char kArithmeticMessage[] =
     "An arithmetic error occurred in the calculation.\r\n"
     "Please check the data and the initial parameters.";
+
+// A parameter field, named by its document key, whose text reads as an
+// infinite number: "The value of K is not a finite number.".
+std::string NonFiniteFieldMessage(std::string_view key);
 
 // A decay-curve command for a model without a decay-curve form (5, 9).
 std::string NoDecayFormMessage(int model);

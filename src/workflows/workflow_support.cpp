@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/number_text.h"
+#include "document/document.h"
 #include "workflows/result_table.h"
 #include "workflows/workflow_messages.h"
 
@@ -9,6 +11,12 @@ namespace morlan {
 namespace {
 inline constexpr std::int16_t kAnalyzerTop = 5000, kAnalyzerLeft = 7000;
 }  // namespace
+
+std::optional<std::string> NonFiniteField(const Panel& panel) {
+  for (const TextKey& k : kTextKeys)
+    if (!std::isfinite(LeadingNumber(panel.Text(k.field)))) return std::string(k.key);
+  return std::nullopt;
+}
 
 void PlaceAnalyzer(AnalyzerBase& analyzer, AnalyzerView& view) {
   analyzer.SetSize(kAnalyzerTop, kAnalyzerLeft, kAnalyzerWidth, kAnalyzerHeight);

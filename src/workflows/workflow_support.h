@@ -2,6 +2,9 @@
 // where it is, and the result row with its cursor.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "core/worksheet.h"
 #include "plotting/graph.h"
 #include "plotting/plot_targets.h"
@@ -21,6 +24,12 @@ void ShowAndFocus(AnalyzerView& view);
 void ShowWhereItIs(SpreadSheet& table);
 // SetSize with the window's own position, 5000 by 5000 twips.
 void ShowSized5000(Graph& graph);
+
+// The document key ("K", "residual", ...) of the first parameter field
+// whose text reads (LeadingNumber) as no finite number ("1e309"), or
+// nothing. Every command that reads the panel refuses then, before it
+// does anything else: no such number has a place in a fit or a report.
+std::optional<std::string> NonFiniteField(const Panel& panel);
 
 // True when every number of the record is finite.
 bool IsFinite(const ResultRecord& rec);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -608,6 +609,94 @@ TEST(BatchRefusals, ATimeoutStopsAFitThatWouldNotEndAndEndsTheRun) {
   }
   EXPECT_EQ(Batch({"--timeout", "0", "doc.mrl"}).code, ExitCode::Usage);
   EXPECT_EQ(Batch({"--timeout", "1.5", "doc.mrl"}).code, ExitCode::Usage);
+}
+
+TEST(BatchOptions, AnEmptyOutputNameIsAUsageError) {
+  for (const char* option : {"--save", "--plots", "--tables", "--figures", "--csv"}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{option, "", Example("two-site.mrl")},
+          {std::string(option) + "=", Example("two-site.mrl")}}) {
+      const Outcome o = Batch(args);
+      EXPECT_EQ(o.code, ExitCode::Usage) << option;
+      EXPECT_NE(o.err.find(std::string(option) + " takes a "), std::string::npos) << o.err;
+    }
+  }
+  EXPECT_EQ(Batch({"--figure-size", "10001x100@96", "doc.mrl"}).code, ExitCode::Usage);
+  EXPECT_EQ(Batch({"--figure-size", "100x10001@96", "doc.mrl"}).code, ExitCode::Usage);
+  EXPECT_EQ(Batch({"--max-document-size", "0", "doc.mrl"}).code, ExitCode::Usage);
+  EXPECT_EQ(Batch({"--max-document-size", "1.5", "doc.mrl"}).code, ExitCode::Usage);
+}
+
+TEST(BatchRefusals, AFieldSetToANumberBeyondDoublesIsRefusedBeforeAnyCommand) {
+  const Outcome o = Batch({"--set", "K=1e309", "--model", "2", "--run", "sv", Example("dynamic-5ns.mrl")});
+  EXPECT_EQ(o.code, ExitCode::Refused);
+  EXPECT_NE(o.out.find("message: The value of K is not a finite number.\n"), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("== sv"), std::string::npos) << "no command ran";
+  for (const char* word : {"inf", "nan", "Inf", "NaN"})
+    EXPECT_EQ(o.out.find(word), std::string::npos) << o.out;
+}
+
+// A model that cannot be evaluated at the start: what would be inf and nan
+// (the statistics' S, the curve's table) shows as nothing.
+TEST(BatchOutput, ShowsNoInfiniteOrUndefinedNumbers) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("batch_test_nonfinite_" + std::to_string(::getpid()));
+  std::string all;
+  for (const char* command : {"sv", "calc-sv"}) {
+    const Outcome o =
+        Batch({"--model", "2", "--set", "K=1e300", "--set", "kq1=1e300", "--run", command, "--csv",
+               (dir / "csv").string(), "--tables", (dir / "tables").string(), Example("dynamic-5ns.mrl")});
+    EXPECT_NE(o.out.find("message: An arithmetic error"), std::string::npos) << o.out;
+    all += o.out;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "tables" / "SpreadSheet2.tsv"));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    if (entry.is_regular_file()) all += test::FileBytes(entry.path());
+  for (const char* word : {"inf", "nan", "Inf", "NaN"}) EXPECT_EQ(all.find(word), std::string::npos) << all;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(BatchOutput, JsonIsValidUtf8WhateverBytesAPathHolds) {
+  const std::string path = std::string("/nonexistent/caf\xE9\xFF.mrl");
+  const Outcome o = Batch({"--json", path});
+  EXPECT_EQ(o.code, ExitCode::Refused);
+  const QJsonObject json = Json(o);
+  ASSERT_EQ(json["messages"].toArray().size(), 1);
+  EXPECT_TRUE(
+      json["messages"].toArray()[0].toString().contains(QStringLiteral("/nonexistent/caf\uFFFD\uFFFD.mrl")))
+      << o.out;
+  EXPECT_EQ(o.err,
+            "morlan-batch: some texts are not UTF-8; their bytes are shown as U+FFFD in the JSON output\n");
+
+  const struct {
+    std::string text, whole;
+    std::size_t replaced;
+  } cases[] = {
+      {"plain \xCE\xA6 \xF0\x9F\x98\x80", "plain \xCE\xA6 \xF0\x9F\x98\x80", 0},
+      {"cut \xCE", "cut \xEF\xBF\xBD", 1},
+      {"overlong \xC0\xAF", "overlong \xEF\xBF\xBD\xEF\xBF\xBD", 2},
+      {"surrogate \xED\xA0\x80", "surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 3},
+      {"beyond \xF4\x90\x80\x80", "beyond \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 4},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    EXPECT_EQ(WholeUtf8(text), c.replaced) << c.text;
+    EXPECT_EQ(text, c.whole);
+  }
+}
+
+TEST(BatchRefusals, ADocumentLargerThanTheLimitIsNotOpened) {
+  const auto path =
+      std::filesystem::temp_directory_path() / ("batch_test_large_" + std::to_string(::getpid()) + ".mrl");
+  std::string bytes = test::FileBytes(Example("two-site.mrl"));
+  bytes += std::string((std::size_t{1} << 20) + 1 - bytes.size() % (std::size_t{1} << 20), '\r');
+  std::ofstream(path, std::ios::binary) << bytes;
+  // Above 1 MiB: refused under a limit of 1, opened under 2.
+  const Outcome refused = Batch({"--max-document-size", "1", path.string()});
+  EXPECT_EQ(refused.code, ExitCode::Refused);
+  EXPECT_NE(refused.out.find("was not opened: it is larger than 1 MiB."), std::string::npos) << refused.out;
+  EXPECT_EQ(Batch({"--max-document-size=2", path.string()}).code, ExitCode::Ok);
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -29,8 +29,9 @@ TEST(CsvText, WritesNumbersThatReadBackExactly) {
                          std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()})
     EXPECT_EQ(std::strtod(ExactNumberText(v).c_str(), nullptr), v) << ExactNumberText(v);
   EXPECT_EQ(ExactNumberText(0.1), "0.1");
-  EXPECT_EQ(ExactNumberText(std::nan("")), "nan");
-  EXPECT_EQ(ExactNumberText(-HUGE_VAL), "-inf");
+  // No number to show: the empty cell the result table has there too.
+  EXPECT_EQ(ExactNumberText(std::nan("")), "");
+  EXPECT_EQ(ExactNumberText(-HUGE_VAL), "");
 }
 
 TEST(CsvText, ReadsBackThroughAnIndependentReader) {

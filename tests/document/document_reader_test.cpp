@@ -194,7 +194,6 @@ TEST(DocumentReader, RefusesResultLinesThatCannotBeResults) {
     const char* what;
   };
   const Case cases[] = {
-      {"", "line 15: result 2: the result line is empty"},
       {"SV\t14", "line 15: result 2: the model number 14 is outside 0..13"},
       {"SV\t-1", "line 15: result 2: the model number -1 is outside 0..13"},
       {"SV\t1\t0\t0\t0\t0\t", "line 15: result 2: field 7 (Se) is not a number"},
@@ -203,6 +202,20 @@ TEST(DocumentReader, RefusesResultLinesThatCannotBeResults) {
       {"SV\t1\t0\t0\t0\t0\t1\tOK\t1\t1,5", "line 15: result 2: field 10 (R2) is not a number"},
   };
   for (const Case& c : cases) EXPECT_EQ(Refusal(Doc({"kq1=1"}, {"SV\t1", c.line})), c.what) << c.line;
+}
+
+// An editor easily adds a blank line at the end; blank lines inside the
+// results are still refused.
+TEST(DocumentReader, AcceptsBlankLinesAtTheEndOnly) {
+  for (const Lines& tail : {Lines{""}, Lines{"", "", "\n"}}) {
+    Lines results = {"SV\t1"};
+    results.insert(results.end(), tail.begin(), tail.end());
+    EXPECT_EQ(Read(Doc({"kq1=1"}, results)).Results.size(), 1u) << tail.size();
+    EXPECT_EQ(Read(Doc({"kq1=1"}, tail)).Results.size(), 0u) << "no results, then " << tail.size();
+  }
+  EXPECT_EQ(Refusal(Doc({"kq1=1"}, {"SV\t1", "", "", "SV\t2"})),
+            "line 15: result 2: the result line is empty");
+  EXPECT_EQ(Refusal(Doc({"kq1=1"}, {"", "SV\t2"})), "line 14: result 1: the result line is empty");
 }
 
 TEST(DocumentReader, ReadsCompleteNumbersWithBlanksAndTheWritersNonFiniteSpellings) {

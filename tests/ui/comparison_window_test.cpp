@@ -73,5 +73,29 @@ TEST(ComparisonWindow, StopEndsTheComparisonBeforeTheNextModel) {
   EXPECT_TRUE(f.session().LastComparison()->stopped);
 }
 
+// Closing the window is the user's way of saying the comparison is not
+// wanted: it stops, and the window does not come back when it ends.
+TEST(ComparisonWindow, ClosingItStopsTheComparisonAndKeepsItClosed) {
+  test::DesktopFixture f;
+  TypeDynamicIntensities(f);
+  ComparisonWindow& w = f.app->comparisonWindow();
+  const auto progress = f.session().comparisonProgress;
+  f.session().comparisonProgress = [&](int done, int total) {
+    progress(done, total);
+    if (done == 2) w.close();
+  };
+  f.Menu("Compare Models");
+  ASSERT_TRUE(f.session().LastComparison());
+  EXPECT_TRUE(f.session().LastComparison()->stopped);
+  EXPECT_EQ(f.session().LastComparison()->models.size(), 2u);
+  EXPECT_FALSE(w.isVisible());
+
+  // The next comparison shows it again.
+  f.session().comparisonProgress = progress;
+  f.Menu("Compare Models");
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_FALSE(f.session().LastComparison()->stopped);
+}
+
 }  // namespace
 }  // namespace morlan

@@ -281,7 +281,7 @@ TEST(AnalysisCommands, TheTwentiethResultSendsTheCursorBackAndTheNextOverwritesR
 TEST(DecayCurveAnalysis, AResultThatIsNotANumberWritesNoRow) {
   SessionFixture f;
   NormalizedDynamicSheet(f);
-  f.TypeField(PanelField::S, "1e999");  // the radius overflows
+  f.TypeField(PanelField::S, "1e103");  // the radius overflows (s cubed)
   EXPECT_EQ(f.session.mnuDecayCurveAnalysis_Click(), CommandStatus::Failed);
   EXPECT_EQ(f.Messages(), std::vector<std::string>{kArithmeticMessage});
   EXPECT_EQ(f.ws.ResultRowEnd, 1);

@@ -205,7 +205,7 @@ TEST_F(DocumentCommands, AFailedOpenChangesNothingAndSaysWhy) {
       {"truncated after Table", keysOnly + "Table\r\n", "the file ends before the sheet table"},
       {"model 14", "Morlan File\r\nModel= 14 \r\n" + good.substr(good.find("FitRegion")),
        "line 2: the model number 14 is outside 1..13"},
-      {"empty result line", good + "\r\n", "line 29: result 3: the result line is empty"},
+      {"empty result line", good + "\r\nSV\t1\r\n", "line 29: result 3: the result line is empty"},
       {"field 7 not a number", good + "SV\t1\t0\t0\t0\t0\tx\r\n",
        "line 29: result 3: field 7 (Se) is not a number"},
       {"a sheet without data rows", "Morlan File\r\nRows= 1 \r\nTable\r\n\r\n",

@@ -34,6 +34,7 @@ class Editing : public ::testing::Test {
 
   Worksheet ws;
   MemoryClipboard clipboard;
+  RecordingMessageBox messages;
 };
 
 TEST_F(Editing, ClickAndArrowKeysShowTheCurrentCellInTheEditBox) {
@@ -82,7 +83,7 @@ TEST_F(Editing, EnterWritesTheCellAndMovesDownExceptOnTheLastRow) {
   ws.Normalized = true;
   ws.SelectCell(4, 2);
   ws.panel.SetText(PanelField::Edit, "1.5");
-  EXPECT_EQ(txtEdit_KeyDown(ws, EditKey::Enter), EditFocus::Sheet);
+  EXPECT_EQ(txtEdit_KeyDown(ws, EditKey::Enter, messages), EditFocus::Sheet);
   EXPECT_EQ(Cell(4, 2), "1.5");
   ExpectSelection(5, 2, 5, 2);
   EXPECT_EQ(Edit(), "") << "the edit box shows the cell now current, so a second Enter changes nothing";
@@ -90,7 +91,7 @@ TEST_F(Editing, EnterWritesTheCellAndMovesDownExceptOnTheLastRow) {
 
   ws.SelectCell(10, 7);
   ws.panel.SetText(PanelField::Edit, "last");
-  txtEdit_KeyDown(ws, EditKey::Enter);
+  txtEdit_KeyDown(ws, EditKey::Enter, messages);
   EXPECT_EQ(Cell(10, 7), "last");
   ExpectSelection(10, 7, 10, 7);
 }
@@ -107,7 +108,7 @@ TEST_F(Editing, TabsAndLineBreaksTypedOrPastedIntoACellOrAFieldBecomeBlanks) {
   // only what a line can hold.
   ws.SelectCell(2, 3);
   ws.panel.SetText(PanelField::Edit, "a\tb\nc");
-  txtEdit_KeyDown(ws, EditKey::Enter);
+  txtEdit_KeyDown(ws, EditKey::Enter, messages);
   EXPECT_EQ(Cell(2, 3), "a b c");
 }
 
@@ -116,7 +117,7 @@ TEST_F(Editing, TabsAndLineBreaksTypedOrPastedIntoACellOrAFieldBecomeBlanks) {
 TEST_F(Editing, PastedOrTypedTextInTheJapaneseCodePageIsKeptAsUtf8) {
   clipboard.SetText("\x83\x81\x83\x82\tok\r\n");  // "メモ" in CP932
   ws.SelectCell(10, 1);
-  mnuPaste_Click(ws, clipboard);
+  mnuPaste_Click(ws, clipboard, messages);
   EXPECT_EQ(Cell(10, 1), "メモ");
   EXPECT_EQ(Cell(10, 2), "ok");
   FieldEdited(ws, PanelField::kq1, "\x83\x65\x83\x58\x83\x67");
@@ -128,11 +129,11 @@ TEST_F(Editing, PastedOrTypedTextInTheJapaneseCodePageIsKeptAsUtf8) {
 TEST_F(Editing, EnterAndEscapeLeaveTheFixedRowAndColumnAlone) {
   ws.SelectCell(3, 0);
   ws.panel.SetText(PanelField::Edit, "typed");
-  txtEdit_KeyDown(ws, EditKey::Enter);
+  txtEdit_KeyDown(ws, EditKey::Enter, messages);
   EXPECT_EQ(Cell(3, 0), "A1");
   EXPECT_EQ(ws.Sheet.Row(), 4);
   ws.panel.SetText(PanelField::Edit, "typed");
-  txtEdit_KeyDown(ws, EditKey::Escape);
+  txtEdit_KeyDown(ws, EditKey::Escape, messages);
   EXPECT_EQ(Edit(), "typed");
 }
 
@@ -140,16 +141,16 @@ TEST_F(Editing, EscapeGoesBackToTheCellsTextAndOnlyAChangedCellClearsNormalized)
   ws.SetCellText(2, 2, "orig");
   ws.panel.SetText(PanelField::Edit, "changed");
   ws.Normalized = true;
-  EXPECT_EQ(txtEdit_KeyDown(ws, EditKey::Escape), EditFocus::Sheet);
+  EXPECT_EQ(txtEdit_KeyDown(ws, EditKey::Escape, messages), EditFocus::Sheet);
   EXPECT_EQ(Edit(), "orig");
   EXPECT_EQ(Cell(2, 2), "orig");
-  EXPECT_EQ(txtEdit_KeyDown(ws, EditKey::Other), EditFocus::EditBox);
+  EXPECT_EQ(txtEdit_KeyDown(ws, EditKey::Other, messages), EditFocus::EditBox);
   ws.SelectCell(2, 2);
-  txtEdit_KeyDown(ws, EditKey::Enter);  // the cell's own text again
+  txtEdit_KeyDown(ws, EditKey::Enter, messages);  // the cell's own text again
   EXPECT_TRUE(ws.Normalized);
   ws.SelectCell(2, 2);
   ws.panel.SetText(PanelField::Edit, "new");
-  txtEdit_KeyDown(ws, EditKey::Tab);
+  txtEdit_KeyDown(ws, EditKey::Tab, messages);
   EXPECT_EQ(Cell(2, 2), "new");
   EXPECT_FALSE(ws.Normalized);
 }
@@ -198,7 +199,7 @@ TEST_F(Editing, CopyGivesTabbedRowsEachEndedByCrLfAndPasteRestoresTheBlock) {
   EXPECT_EQ(Cell(2, 3), "2.3");
 
   ws.SelectCell(7, 10);
-  mnuPaste_Click(ws, clipboard);
+  mnuPaste_Click(ws, clipboard, messages);
   EXPECT_EQ(Cell(7, 10), "2.3");
   EXPECT_EQ(Cell(8, 12), "3.5");
   EXPECT_EQ(Cell(9, 10), "9.10") << "the line end adds no row";
@@ -257,7 +258,7 @@ TEST_F(Editing, BlockCommandsActOnTheRectangleSelectedInAnyDirection) {
 
     // Paste starts at the block's top left cell, which it makes current.
     clipboard.text = "a\tb\r\n";
-    mnuPaste_Click(ws, clipboard);
+    mnuPaste_Click(ws, clipboard, messages);
     EXPECT_EQ(Cell(3, 4), "a");
     EXPECT_EQ(Cell(3, 5), "b");
     EXPECT_EQ(Cell(3, 6), "");
@@ -284,7 +285,7 @@ TEST_F(Editing, PastesSpreadsheetTextInEveryLineEndFormDroppingWhatDoesNotFit) {
     fresh.SelectCell(3, 2);
     fresh.Normalized = true;
     clipboard.text = text(end);
-    mnuPaste_Click(fresh, clipboard);
+    mnuPaste_Click(fresh, clipboard, messages);
     EXPECT_EQ(fresh.Sheet.TextAt(3, 2), "1-1");
     EXPECT_EQ(fresh.Sheet.TextAt(3, 20), "1-19");
     EXPECT_EQ(fresh.Sheet.TextAt(10, 2), "8-1");
@@ -301,12 +302,12 @@ TEST_F(Editing, PastesTextWithoutALineEndAndLinesThatAreEmpty) {
   FillSheet();
   ws.SelectCell(4, 4);
   clipboard.text = "12";
-  mnuPaste_Click(ws, clipboard);
+  mnuPaste_Click(ws, clipboard, messages);
   EXPECT_EQ(Cell(4, 4), "12");
   EXPECT_EQ(Cell(4, 5), "4.5");
 
   clipboard.text = "a\r\n\r\n\tb\n";
-  mnuPaste_Click(ws, clipboard);
+  mnuPaste_Click(ws, clipboard, messages);
   EXPECT_EQ(Cell(4, 4), "a");
   EXPECT_EQ(Cell(5, 4), "5.4") << "an empty line writes nothing";
   EXPECT_EQ(Cell(6, 4), "") << "an empty field empties its cell";
@@ -318,9 +319,39 @@ TEST_F(Editing, PasteOfAnEmptyClipboardChangesNothing) {
   FillSheet();
   ws.SelectCell(2, 2);
   ws.Normalized = true;
-  mnuPaste_Click(ws, clipboard);
+  mnuPaste_Click(ws, clipboard, messages);
   EXPECT_EQ(Cell(2, 2), "2.2");
   EXPECT_TRUE(ws.Normalized);
+}
+
+// The document cannot read a longer line, so a longer cell would make the
+// work unsaveable: it is refused at once, pasted or typed.
+TEST_F(Editing, ACellTextOverOneMebibyteIsRefusedWhenPastedOrTyped) {
+  FillSheet();
+  const std::string longest(kMaxCellBytes, 'x'), tooLong(kMaxCellBytes + 1, 'y');
+  ws.SelectCell(2, 3);
+  clipboard.SetText("a\t" + tooLong + "\r\nb\r\n");
+  mnuPaste_Click(ws, clipboard, messages);
+  EXPECT_EQ(messages.messages, std::vector<std::string>{kCellTooLongMessage});
+  EXPECT_EQ(Cell(2, 3), "2.3") << "nothing of the paste is written";
+  EXPECT_EQ(Cell(3, 3), "3.3");
+
+  messages.messages.clear();
+  clipboard.SetText("a\t" + longest + "\r\n");
+  mnuPaste_Click(ws, clipboard, messages);
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(Cell(2, 4), longest);
+
+  ws.SelectCell(5, 5);
+  FieldEdited(ws, PanelField::Edit, tooLong);
+  EXPECT_EQ(txtEdit_KeyDown(ws, EditKey::Enter, messages), EditFocus::EditBox);
+  EXPECT_EQ(messages.messages, std::vector<std::string>{kCellTooLongMessage});
+  EXPECT_EQ(Cell(5, 5), "5.5");
+  EXPECT_EQ(ws.Sheet.Row(), 5) << "the current cell stays";
+  EXPECT_EQ(Edit(), tooLong) << "the text stays in the edit box to be shortened";
+  FieldEdited(ws, PanelField::Edit, longest);
+  EXPECT_EQ(txtEdit_KeyDown(ws, EditKey::Enter, messages), EditFocus::Sheet);
+  EXPECT_EQ(Cell(5, 5), longest);
 }
 
 }  // namespace

@@ -147,6 +147,39 @@ TEST(Session, DocumentEditAndResultCommandsWorkOnItsWorksheet) {
   EXPECT_EQ(g.ws.GetCellText(1, 1), "");
 }
 
+// A field that reads as an infinite number ("1e309") has no place in a
+// fit or a report: every command that reads the panel refuses it first.
+TEST(Session, EveryCommandRefusesAFieldThatIsNotAFiniteNumber) {
+  const struct {
+    PanelField field;
+    const char* text;
+    const char* message;
+  } fields[] = {
+      {PanelField::K, "1e309", "The value of K is not a finite number."},
+      {PanelField::Tolerance, "-1e400", "The value of residual is not a finite number."},
+      {PanelField::Iteration, "9e999", "The value of Iteration is not a finite number."},
+  };
+  const std::vector<CommandStatus (*)(Session&)> commands = {
+      [](Session& s) { return s.mnuNormalization_Click(); },
+      [](Session& s) { return s.mnuSternVolmerAnalysis_Click(); },
+      [](Session& s) { return s.mnuCalcSternVolmer_Click(); },
+      [](Session& s) { return s.mnuDecayCurveAnalysis_Click(); },
+      [](Session& s) { return s.EstimateInitialParameters(AnalysisMethod::SternVolmer); },
+      [](Session& s) { return s.CompareModels(AnalysisMethod::SternVolmer); },
+  };
+  for (const auto& f : fields) {
+    for (const auto command : commands) {
+      SessionFixture g;
+      test::TypeIntensities(g, {{1, test::kTau0Ns}}, [](double Q) { return 1 + 5e9 * 5e-9 * Q; });
+      g.TypeField(f.field, f.text);
+      EXPECT_EQ(command(g.session), CommandStatus::Refused) << f.text;
+      EXPECT_EQ(g.Messages(), std::vector<std::string>{f.message});
+      EXPECT_EQ(g.ws.ResultRowEnd, 1);
+      EXPECT_FALSE(g.views.sternVolmerAnalyzer.Window().IsVisible());
+    }
+  }
+}
+
 std::string FirstMessage(const SessionFixture& f) { return f.Messages().empty() ? "" : f.Messages().front(); }
 
 using morlan::test::FileBytes;

@@ -90,7 +90,15 @@ std::string TakesCommand() {
   for (const CommandName& c : kCommands) names.push_back(c.text);
   return OrList(names);
 }
-std::string TakesAnything() { return "a value"; }
+std::string TakesFileName() { return "a file name"; }
+std::string TakesFolder() { return "a folder"; }
+std::string TakesMiB() { return "a whole number of MiB from 1"; }
+
+// A path of an output option: an empty one names nothing to write.
+bool ReadPath(std::string& out, const std::string& value) {
+  out = value;
+  return !value.empty();
+}
 std::string TakesCompare() { return "decay or sv"; }
 std::string TakesFigureSize() {
   return "WIDTHxHEIGHT@DPI, the pixels 16 to " + std::to_string(kMaxFigurePixels) + " and the resolution " +
@@ -173,6 +181,16 @@ constexpr OptionSpec kOptions[] = {
        for (const CommandName& c : kCommands)
          HelpEntry(out, std::string(spec.name) + " " + std::string(c.text), c.menuText);
      }},
+    {OptionSpec::Group::Commands, "--max-document-size", "MIB",
+     "open a document of up to MIB MiB (64); a larger one is\n"
+     "refused, as Open refuses it",
+     TakesMiB,
+     [](Options& o, const std::string& v) {
+       const auto n = WholeNumber(v);
+       if (!n || *n < 1 || *n > kLargestDocumentMiB) return false;
+       o.maxDocumentBytes = static_cast<std::uint64_t>(*n) << 20;
+       return true;
+     }},
     {OptionSpec::Group::Commands, "--timeout", "SECONDS",
      "stop a fit that runs longer, as STOP would, after\n"
      "its iteration in progress; the run ends there with\n"
@@ -202,42 +220,24 @@ constexpr OptionSpec kOptions[] = {
          return false;
        return true;
      }},
-    {OptionSpec::Group::Output, "--save", "OUT.mrl", "save the document afterwards", TakesAnything,
-     [](Options& o, const std::string& v) {
-       o.savePath = v;
-       return true;
-     }},
+    {OptionSpec::Group::Output, "--save", "OUT.mrl", "save the document afterwards", TakesFileName,
+     [](Options& o, const std::string& v) { return ReadPath(o.savePath, v); }},
     {OptionSpec::Group::Output, "--plots", "DIR", "write each plot window shown as DIR/Graph1.png, .svg, ...",
-     TakesAnything,
-     [](Options& o, const std::string& v) {
-       o.plotsDir = v;
-       return true;
-     }},
+     TakesFolder, [](Options& o, const std::string& v) { return ReadPath(o.plotsDir, v); }},
     {OptionSpec::Group::Output, "--tables", "DIR",
-     "write each table window shown as DIR/SpreadSheet1.tsv, ...", TakesAnything,
-     [](Options& o, const std::string& v) {
-       o.tablesDir = v;
-       return true;
-     }},
+     "write each table window shown as DIR/SpreadSheet1.tsv, ...", TakesFolder,
+     [](Options& o, const std::string& v) { return ReadPath(o.tablesDir, v); }},
     {OptionSpec::Group::Output, "--figures", "DIR",
      "write the figure view of each plot window shown as\n"
      "DIR/Graph1.png (1600 x 1200 at 300 dpi), .svg and .pdf;\n"
      "a Stern-Volmer fit's residuals also as Graph2-residuals.*",
-     TakesAnything,
-     [](Options& o, const std::string& v) {
-       o.figuresDir = v;
-       return true;
-     }},
+     TakesFolder, [](Options& o, const std::string& v) { return ReadPath(o.figuresDir, v); }},
     {OptionSpec::Group::Output, "--figure-size", "WxH@DPI",
      "the size of the figures of --figures (1600x1200@300)", TakesFigureSize, ReadFigureSize},
     {OptionSpec::Group::Output, "--csv", "DIR",
      "write each table window shown and the result table as\n"
      "DIR/SpreadSheet1.csv, ..., DIR/Results.csv",
-     TakesAnything,
-     [](Options& o, const std::string& v) {
-       o.csvDir = v;
-       return true;
-     }},
+     TakesFolder, [](Options& o, const std::string& v) { return ReadPath(o.csvDir, v); }},
     {OptionSpec::Group::Output, "--json", "",
      "print one JSON object instead of text:\n"
      "{\"messages\": [...], \"runs\": [{\"command\", \"report\",\n"

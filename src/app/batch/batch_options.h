@@ -10,6 +10,7 @@
 
 #include "core/model_catalogue.h"
 #include "core/worksheet.h"
+#include "document/document.h"
 
 namespace morlan::batch {
 
@@ -37,8 +38,13 @@ std::string_view FitRegionText(int index);
 // --set KEY=TEXT: the parameter field of that document key.
 std::optional<PanelField> FieldFromKey(std::string_view key);
 
+// The largest --max-document-size, in MiB: a whole number that fits the
+// byte count.
+inline constexpr std::int64_t kLargestDocumentMiB = std::int64_t{1} << 30;
+
 struct Options {
   std::string document;
+  std::uint64_t maxDocumentBytes = kMaxDocumentBytes;  // --max-document-size
   std::optional<int> model;
   std::vector<std::pair<PanelField, std::string>> sets;
   std::optional<int> logMode;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "app/batch/json_text.h"
 #include "core/headless_platform.h"
 #include "core/number_text.h"
+#include "document/document.h"
 #include "fitting/analyzer_statistics.h"
 #include "fitting/statistics_text.h"
 #include "plotting/figure_builder.h"
@@ -20,6 +22,7 @@
 #include "workflows/editing.h"
 #include "workflows/result_table.h"
 #include "workflows/session.h"
+#include "workflows/workflow_messages.h"
 
 namespace morlan::batch {
 namespace {
@@ -140,6 +143,16 @@ void ApplyOptions(Session& s, const Options& o) {
   if (o.fitRegion) s.opnFitRegion_Click(*o.fitRegion);
   if (o.fixKq2) s.Check1_Click(1);
   if (o.fixF) s.Check2_Click(1);
+}
+
+// The document key of the first --set whose text reads as no finite
+// number.
+std::optional<std::string> NonFiniteSet(const Options& o) {
+  for (const auto& [field, text] : o.sets)
+    if (!std::isfinite(LeadingNumber(text)))
+      for (const TextKey& k : kTextKeys)
+        if (k.field == field) return std::string(k.key);
+  return std::nullopt;
 }
 
 // The result table as the main window shows it: the header and every row
@@ -340,11 +353,17 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
   ExitCode code = ExitCode::Ok;
   std::vector<RunRecord> runs;
   Beside beside;
-  if (!OpenDocument(session.ws, o.document, box)) {
+  if (!OpenDocument(session.ws, o.document, box, o.maxDocumentBytes)) {
     code = ExitCode::Refused;
   } else {
     ApplyOptions(session, o);
+    // Refused before any command, as every command would refuse it.
+    if (const auto key = NonFiniteSet(o)) {
+      box.Show(NonFiniteFieldMessage(*key));
+      code = ExitCode::Refused;
+    }
     for (const Command c : o.runs) {
+      if (code != ExitCode::Ok) break;
       if (o.estimate && !beside.estimate && c != Command::Normalize) {
         box.current = kEstimateName;
         const std::size_t before = box.entries.size();
@@ -404,9 +423,14 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
       code = ExitCode::Refused;
     if (!o.csvDir.empty() && !WriteCsv(session, o.csvDir, err)) code = ExitCode::Refused;
   }
-  if (o.json)
-    PrintJson(out, box, runs, session.ws, beside, session.LastComparison());
-  else
+  if (o.json) {
+    std::ostringstream json;
+    PrintJson(json, box, runs, session.ws, beside, session.LastComparison());
+    std::string text = json.str();
+    if (WholeUtf8(text) > 0)
+      err << "morlan-batch: some texts are not UTF-8; their bytes are shown as U+FFFD in the JSON output\n";
+    out << text;
+  } else
     PrintText(out, box, runs, session.ws, beside, session.LastComparison());
   return code;
 }

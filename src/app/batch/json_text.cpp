@@ -39,6 +39,54 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 character at the start of `s`, or 0.
+std::size_t CharacterLength(std::string_view s) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t n = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    n = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong form
+    if (lead == 0xED) high = 0x9F;  // no surrogate
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4;
+    if (lead == 0xF0) low = 0x90;   // no overlong form
+    if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+  } else {
+    return 0;
+  }
+  if (s.size() < n || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < n; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::size_t WholeUtf8(std::string& text) {
+  std::size_t replaced = 0;
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = CharacterLength(std::string_view(text).substr(i));
+    if (n == 0) {
+      if (replaced++ == 0) out.assign(text, 0, i);
+      out += "\xEF\xBF\xBD";
+      ++i;
+      continue;
+    }
+    if (replaced > 0) out.append(text, i, n);
+    i += n;
+  }
+  if (replaced > 0) text = std::move(out);
+  return replaced;
+}
+
 std::string JsonNumber(double value) {
   if (!std::isfinite(value)) return "null";
   char buf[32];

@@ -1,6 +1,7 @@
 // The few JSON texts morlan-batch writes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,15 @@
 namespace morlan::batch {
 
 // A JSON string literal: quotes, backslashes and control characters
-// escaped, everything else (UTF-8 included) as it is.
+// escaped, everything else (UTF-8 included) as it is; bytes that are not
+// UTF-8 (a path may hold any) too, which WholeUtf8 then mends.
 std::string JsonString(std::string_view text);
+
+// Replaces each byte of `text` that is not part of a well-formed UTF-8
+// character (RFC 3629: no overlong forms, surrogates or code points beyond
+// U+10FFFF) by U+FFFD, the replacement character; returns how many there
+// were.
+std::size_t WholeUtf8(std::string& text);
 
 // The shortest decimal text that reads back to the same double; "null" for
 // NaN and infinities, which JSON cannot carry.

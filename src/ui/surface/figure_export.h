@@ -23,7 +23,8 @@ struct FigureSize {
   int height = 1200;
   int dpi = 300;
 };
-inline constexpr int kMaxFigurePixels = 16384;  // per side
+// Per side: a figure of 10000 x 10000 already takes 400 MB to draw.
+inline constexpr int kMaxFigurePixels = 10000;
 inline constexpr int kMinFigureDpi = 30;
 inline constexpr int kMaxFigureDpi = 2400;
 

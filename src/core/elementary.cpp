@@ -4,29 +4,12 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
 #include "core/elementary_kernels.h"
+#include "core/elementary_tables.h"
 
 namespace morlan {
 namespace {
-
-// 10^k for k = -308..308, each the correctly rounded value of its decimal
-// literal.
-struct PowersOfTen {
-  static constexpr int kMax = 308;
-  std::array<double, 2 * kMax + 1> value{};
-  PowersOfTen() {
-    for (int k = -kMax; k <= kMax; ++k)
-      value[static_cast<std::size_t>(k + kMax)] = std::strtod(("1e" + std::to_string(k)).c_str(), nullptr);
-  }
-};
-
-const PowersOfTen& TenTo() {
-  static const PowersOfTen table;
-  return table;
-}
 
 bool Runs(VectorForm form) {
 #if defined(MORLAN_X86_VECTOR_FORMS)
@@ -83,9 +66,10 @@ double Log(double x) { return Sleef_cinz_logd1_u10purec(x); }
 
 double Pow(double x, double y) {
   if (y == 2) return x * x;
-  if (y == std::trunc(y) && std::fabs(y) <= PowersOfTen::kMax) {
+  if (y == std::trunc(y) && std::fabs(y) <= tables::kMaxPowerOfTen) {
     if (x == 2) return std::ldexp(1.0, static_cast<int>(y));
-    if (x == 10) return TenTo().value[static_cast<std::size_t>(static_cast<int>(y) + PowersOfTen::kMax)];
+    if (x == 10)
+      return tables::kPowersOfTen[static_cast<std::size_t>(static_cast<int>(y) + tables::kMaxPowerOfTen)];
   }
   return Sleef_cinz_powd1_u10purec(x, y);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/elementary.h"
+#include "fitting/normal_equations.h"
 #include "fitting/parallel_passes.h"
 
 namespace morlan {
@@ -115,7 +116,7 @@ SolverSummary RunGaussNewton(const FitProblem& problem, const SolverOptions& opt
     auto evaluate = [&](std::size_t begin, std::size_t end) {
       problem.residuals(settled, drifting + begin, drifting + end, out.data() + drifting + begin);
     };
-    EvaluatePass(count - drifting, evaluate, between);
+    EvaluatePass(count - drifting, evaluate, between, problem.pointCost);
   };
 
   for (;;) {
@@ -163,13 +164,7 @@ SolverSummary RunGaussNewton(const FitProblem& problem, const SolverOptions& opt
         return p;
       });
     }
-    SlotVector J(n + 1);
-    for (std::size_t i = 0; i < count; ++i) {
-      for (std::size_t k = 1; k <= n; ++k) J[k] = (stepped[k][i] - r0[i]) / h[k];
-      for (std::size_t k = 1; k <= n; ++k)
-        for (std::size_t l = 1; l <= n; ++l) N[k][l] = N[k][l] + J[k] * J[l];
-      for (std::size_t k = 1; k <= n; ++k) g[k] = g[k] - r0[i] * J[k];
-    }
+    AddNormalEquations(r0, stepped, h, N, g);
     param = afterPass;
 
     std::int32_t ret = GaussianElimination(N, g, ni);
@@ -206,9 +201,11 @@ SolverSummary RunGaussNewton(const FitProblem& problem, const SolverOptions& opt
   }
 }
 
-FitProblem StateProblem(const GaussNewtonState& state, std::size_t points, ParamResiduals residuals) {
+FitProblem StateProblem(const GaussNewtonState& state, std::size_t points, ParamResiduals residuals,
+                        double pointCost) {
   FitProblem problem;
   problem.points = points;
+  problem.pointCost = pointCost;
   problem.logMode = state.LogMode;
   const std::int32_t n = state.UsedParams();
   for (std::int32_t k = 1; k <= n; ++k)

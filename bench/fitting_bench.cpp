@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_problems.h"
+#include "core/elementary.h"
 #include "fitting/analyzer_statistics.h"
 #include "fitting/model_comparison.h"
 #include "fitting/model_estimation.h"
@@ -204,6 +205,25 @@ void OnOneThread(benchmark::State& state, void (*run)(benchmark::State&)) {
 void EstimateDecayModel6OnOneThread(benchmark::State& state) { OnOneThread(state, EstimateDecayModel6); }
 void CompareDecayModelsOnOneThread(benchmark::State& state) { OnOneThread(state, CompareDecayModels); }
 
+// A pass of range(0) points, each a few exponentials, on range(1)
+// threads (SetPassThreads): the work where a team first beats the calling
+// thread alone (its time on one thread) is the break-even behind
+// kParallelWork. The pool is warm: the benchmark repeats the pass.
+void PassBreakEven(benchmark::State& state) {
+  const auto points = static_cast<std::size_t>(state.range(0));
+  std::vector<double> in(points), out(points);
+  for (std::size_t i = 0; i < points; ++i) in[i] = -1e-3 * static_cast<double>(i);
+  auto evaluate = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) out[i] = Exp(in[i]) + Exp(2 * in[i]) + Exp(3 * in[i]);
+  };
+  SetPassThreads(static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    EvaluatePass(points, evaluate);
+    benchmark::DoNotOptimize(out.data());
+  }
+  SetPassThreads(0);
+}
+
 void DecayModel6(benchmark::State& state) { DecayFit(state, 6); }
 void DecayModel10(benchmark::State& state) { DecayFit(state, 10); }
 void DecayModel6Evaluations(benchmark::State& state) { DecayEvaluations(state, 6); }
@@ -211,6 +231,9 @@ void DecayModel10Evaluations(benchmark::State& state) { DecayEvaluations(state, 
 void DecayModel6Statistics(benchmark::State& state) { DecayStatistics(state, 6); }
 void DecayModel10Statistics(benchmark::State& state) { DecayStatistics(state, 10); }
 
+BENCHMARK(PassBreakEven)
+    ->ArgsProduct({{256, 512, 1024, 2048, 4096, 8192, 16384}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(SternVolmerModel2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SternVolmerModel2Evaluations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DecayModel6)->Unit(benchmark::kMillisecond);

@@ -78,11 +78,12 @@ SolverSummary RunInWindow(GaussNewtonState& state, const FitProblem& problem, co
 }
 
 std::int32_t AnalyzerBase::RunIterations(std::size_t points, ParamResiduals residuals,
-                                         const std::int16_t* stopRequested, bool passEvents) {
+                                         const std::int16_t* stopRequested, bool passEvents,
+                                         double pointCost) {
   view_.SetFitRunning(true);
   SolverOptions options = StateOptions(state_, method_);
   options.passEvents = passEvents;
-  summary_ = RunInWindow(state_, StateProblem(state_, points, std::move(residuals)), options,
+  summary_ = RunInWindow(state_, StateProblem(state_, points, std::move(residuals), pointCost), options,
                          view_.Progress(), pump_, messages_, stopRequested);
   view_.SetFitRunning(false);
   return static_cast<std::int32_t>(state_.exenum);

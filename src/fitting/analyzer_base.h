@@ -95,7 +95,7 @@ class AnalyzerBase {
   // Runs the solver over `points` residuals in this analyzer's window
   // (RunInWindow); returns the completed iterations.
   std::int32_t RunIterations(std::size_t points, ParamResiduals residuals, const std::int16_t* stopRequested,
-                             bool passEvents = false);
+                             bool passEvents = false, double pointCost = kDefaultPointCost);
 
   // Param(1..3) of `slots` as the models read them: e^x in log mode 1.
   ParamVector EffectiveParameters(const ParamVector& slots) const;

@@ -121,9 +121,11 @@ class AnalyzerProblem {
     if (!map.empty()) {
       const HeldPoints<Analyzer> points{analyzer_, slots, map};
       const SolverSummary summary =
-          RunGaussNewton(StateProblem(others, points.Count(),
-                                      [&points](const ParamVector& p, std::size_t begin, std::size_t end,
-                                                double* out) { points.Residuals(p, begin, end, out); }),
+          RunGaussNewton(StateProblem(
+                             others, points.Count(),
+                             [&points](const ParamVector& p, std::size_t begin, std::size_t end,
+                                       double* out) { points.Residuals(p, begin, end, out); },
+                             analyzer_.FittedPointCost()),
                          StateOptions(others));
       if (SolverFailed(summary.outcome)) return std::nullopt;
       ApplySummary(others, summary);
@@ -172,7 +174,7 @@ class AnalyzerProblem {
     auto range = [&](std::size_t begin, std::size_t end) {
       analyzer_.FittedResiduals(slots, begin, end, r.data() + begin);
     };
-    EvaluatePass(r.size(), range);
+    EvaluatePass(r.size(), range, {}, analyzer_.FittedPointCost());
   }
 
   const Analyzer& analyzer_;

@@ -32,13 +32,40 @@ std::int32_t frmDecayCurveAnalyzer::GAUSSNEWTON() {
       [points](const ParamVector& slots, std::size_t begin, std::size_t end, double* out) {
         points.Residuals(slots, begin, end, out);
       },
-      &StopRequested_, model_ == 10);
+      &StopRequested_, model_ == 10, FittedPointCost());
   view_.SetReportText(getResults());
   view_.SetOkEnabled(true);
   return result;
 }
 
 std::size_t frmDecayCurveAnalyzer::FittedPointCount() const { return FittedPoints().Count(); }
+
+double frmDecayCurveAnalyzer::FittedPointCost() const {
+  // About 2 ns for the logarithm and 1.5 ns an exponential (bench/
+  // DecayModel6Evaluations, DecayModel10Evaluations); the Poisson series
+  // of models 10 and 11 take a few terms a component.
+  const int components = std::clamp(ws_.DataColumns[1].Component, 1, 3);
+  int exponentials = components;
+  switch (model_) {
+    case 2:
+    case 4:
+    case 6:
+    case 8:
+      exponentials = 2 * components;
+      break;
+    case 10:
+    case 11:
+      exponentials = 4 * components;
+      break;
+    case 12:
+    case 13:
+      exponentials = 2;
+      break;
+    default:
+      break;
+  }
+  return 2 + 1.5 * exponentials;
+}
 
 void frmDecayCurveAnalyzer::FittedResiduals(const ParamVector& slots, std::size_t begin, std::size_t end,
                                             double* out) const {

@@ -71,6 +71,9 @@ class frmDecayCurveAnalyzer : public AnalyzerBase, public DecayModelFunction {
   // out[0..end - begin) (safe to call from several threads at once).
   std::size_t FittedPointCount() const;
   void FittedResiduals(const ParamVector& slots, std::size_t begin, std::size_t end, double* out) const;
+  // What one of those residuals costs, in nanoseconds of one thread (for
+  // the rule that shares a pass out over the cores).
+  double FittedPointCost() const;
   // The same for each range [first, second) of `ranges` in turn, one
   // after the other into out, with the same bits: the columns' shared
   // decays are computed once for all of them, where one call per range

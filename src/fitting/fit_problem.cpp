@@ -80,7 +80,7 @@ void FitProblem::ResidualsAt(std::span<const double> at, std::vector<double>& r,
     return;
   }
   auto range = [&](std::size_t begin, std::size_t end) { residuals(at, begin, end, r.data() + begin); };
-  EvaluatePass(r.size(), range);
+  EvaluatePass(r.size(), range, {}, pointCost);
 }
 
 double FitProblem::SumAt(std::span<const double> at, Sharing sharing) const {

@@ -16,6 +16,8 @@
 #include <span>
 #include <vector>
 
+#include "fitting/parallel_passes.h"
+
 namespace morlan {
 
 inline constexpr std::int32_t kLogModeValues = 0;  // slots hold the constants
@@ -71,6 +73,9 @@ struct FitProblem {
   std::vector<FitSlot> params;  // any number of them
   std::int32_t logMode = kLogModeValues;
   SlotResiduals residuals;
+  // What one residual costs, in nanoseconds of one thread: whether a pass
+  // takes threads (EvaluatePass).
+  double pointCost = kDefaultPointCost;
 
   std::vector<double> Starts() const;
   // Indices of the slots that are not fixed, in order.

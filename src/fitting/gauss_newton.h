@@ -120,7 +120,9 @@ using ParamResiduals =
 
 // Slots 1..UsedParams() of `state` as a problem over `points` residuals;
 // the residuals see the other slots of Param as `state` holds them.
-FitProblem StateProblem(const GaussNewtonState& state, std::size_t points, ParamResiduals residuals);
+// `pointCost` as FitProblem::pointCost.
+FitProblem StateProblem(const GaussNewtonState& state, std::size_t points, ParamResiduals residuals,
+                        double pointCost = kDefaultPointCost);
 // The state's iteration limit and tolerance as options of `method`.
 SolverOptions StateOptions(const GaussNewtonState& state, SolverMethod method = SolverMethod::kGaussNewton);
 // Writes a run's end into `state`: the slots, exenum and Status.

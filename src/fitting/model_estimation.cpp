@@ -93,6 +93,7 @@ struct LogView {
   std::vector<std::int32_t> free;
   std::int32_t logMode;
   std::size_t FittedPointCount() const { return analyzer.FittedPointCount(); }
+  double FittedPointCost() const { return analyzer.FittedPointCost(); }
   ParamVector Slots(const ParamVector& logs) const {
     ParamVector slots = held;
     for (const std::int32_t k : free) slots[k] = logMode == 1 ? logs[k] : Exp(logs[k]);
@@ -434,6 +435,7 @@ class Search {
   FitProblem LogProblem() const {
     FitProblem problem;
     problem.points = view_->FittedPointCount();
+    problem.pointCost = view_->FittedPointCost();
     problem.params.resize(free_.size());
     problem.residuals = [this](std::span<const double> logs, std::size_t begin, std::size_t end,
                                double* out) {
@@ -551,11 +553,12 @@ class Search {
     st.Tolerance = kRefineTolerance;
     st.IterationLimit = kPolishIterations;
     const CentredPoints<LogView<Analyzer>> points{*view_, from.slots, free_};
-    ApplySummary(
-        st, RunGaussNewton(StateProblem(st, points.Count(),
+    ApplySummary(st, RunGaussNewton(StateProblem(
+                                        st, points.Count(),
                                         [&points](const ParamVector& p, std::size_t begin, std::size_t end,
-                                                  double* out) { points.Residuals(p, begin, end, out); }),
-                           StateOptions(st)));
+                                                  double* out) { points.Residuals(p, begin, end, out); },
+                                        view_->FittedPointCost()),
+                                    StateOptions(st)));
     const ParamVector slots = points.Slots(st.Param);
     for (std::size_t j = 0; j < free_.size(); ++j)
       if (!(slots[free_[j]] >= limits_[j].first && slots[free_[j]] <= limits_[j].second)) return from;

@@ -1,11 +1,14 @@
 #include "fitting/parallel_passes.h"
 
 #include <omp.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <mutex>
 
 namespace morlan {
 namespace {
@@ -13,106 +16,58 @@ namespace {
 // Points per range: small enough to balance the threads, large enough for
 // the vector forms of exp.
 constexpr std::size_t kRangePoints = 128;
+// How long a reading of the load average serves: it is an average over a
+// minute, and reading it costs a file read.
+constexpr std::chrono::milliseconds kLoadReading{1000};
 
-std::atomic<int> passThreads{0};
+// -2: MORLAN_THREADS not read yet.
+std::atomic<int> passThreads{-2};
 
-int ThreadsFor(std::size_t count) {
-  if (count < kParallelPoints) return 1;
-  const int allowed = passThreads.load();
-  const int threads = allowed > 0 ? allowed : omp_get_max_threads();
-  const auto ranges = static_cast<int>((count + kRangePoints - 1) / kRangePoints);
-  return std::max(1, std::min(threads, ranges));
+int SetCount() {
+  int threads = passThreads.load();
+  if (threads == -2) {
+    const int fromEnvironment = ThreadsFromText(std::getenv("MORLAN_THREADS"));
+    int expected = -2;
+    passThreads.compare_exchange_strong(expected, std::max(0, fromEnvironment));
+    threads = passThreads.load();
+  }
+  return threads;
 }
 
-// Threads pay only while they get cores: on a machine busy with other
-// work a pass on many threads waits for the slowest of them and can take
-// a hundred times longer than on one. The passes therefore keep the time
-// per point of both ways (on the calling thread only, as passes run there)
-// and take the faster, trying the slower one again after a number of
-// passes that doubles each time it is still the slower (from kRetry up to
-// kMaxRetry). The choice changes only the time, never the bits.
-class PassTiming {
- public:
-  static constexpr long kRetry = 16, kMaxRetry = 4096;
-  bool Parallel() {
-    if (parallel_ < 0) return true;
-    if (serial_ < 0) return false;
-    const bool faster = parallel_ <= serial_;
-    if (++sinceRetry_ < retryAfter_) return faster;
-    sinceRetry_ = 0;
-    retrying_ = true;
-    return !faster;
-  }
-  void Record(bool parallel, double secondsPerPoint) {
-    const bool fasterBefore = parallel_ <= serial_;
-    double& mean = parallel ? parallel_ : serial_;
-    mean = mean < 0 ? secondsPerPoint : 0.7 * mean + 0.3 * secondsPerPoint;
-    if (!retrying_) return;
-    retrying_ = false;
-    // Still the slower way: wait twice as long before the next try.
-    if ((parallel_ <= serial_) == fasterBefore)
-      retryAfter_ = std::min(kMaxRetry, 2 * retryAfter_);
-    else
-      retryAfter_ = kRetry;
-  }
-
- private:
-  double parallel_ = -1, serial_ = -1;  // seconds per point; -1 unknown
-  long sinceRetry_ = 0, retryAfter_ = kRetry;
-  bool retrying_ = false;
-};
-
-thread_local PassTiming timing;
-
-}  // namespace
-
-void EvaluatePass(std::size_t count, RangeFunction evaluate, const std::function<void()>& between) {
-  const int threads = ThreadsFor(count);
-  const auto ranges = static_cast<long>((count + kRangePoints - 1) / kRangePoints);
-  // A thread count set by SetPassThreads is used whatever the timing says.
-  const bool parallel = threads > 1 && (passThreads.load() > 0 || timing.Parallel());
-  const auto start = std::chrono::steady_clock::now();
-  if (!parallel) {
-    // One range: what the points share is computed once.
-    if (count > 0) evaluate(0, count);
-  } else {
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-    for (long r = 0; r < ranges; ++r) {
-      const auto begin = static_cast<std::size_t>(r) * kRangePoints;
-      evaluate(begin, std::min(count, begin + kRangePoints));
-    }
-  }
-  if (between) between();
-  if (threads > 1) {
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    timing.Record(parallel, took.count() / static_cast<double>(count));
-  }
+// The cores this process may run on: fixed by taskset or a container
+// before it starts.
+int AffinityCores() {
+  static const int cores = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return omp_get_num_procs();
+    return std::max(1, CPU_COUNT(&set));
+  }();
+  return cores;
 }
 
-namespace {
-
-// The threads for `ranges` tasks: the count SetPassThreads set, else as
-// many as OpenMP allows and the load average leaves cores for (at least
-// one).
-int TaskThreads(long ranges) {
-  const int allowed = passThreads.load();
-  int threads = allowed > 0 ? allowed : omp_get_max_threads();
-  double load = 0;
-  if (allowed == 0 && getloadavg(&load, 1) == 1)
-    threads = std::min(threads, std::max(1, omp_get_num_procs() - static_cast<int>(load + 0.5)));
-  return static_cast<int>(std::min<long>(ranges, threads));
+// The load average of the last minute without this process's calling
+// thread, which is running while it asks, read at most once a kLoadReading.
+double OthersLoad() {
+  static std::mutex mutex;
+  static std::chrono::steady_clock::time_point readAt;
+  static double others = 0;
+  static bool read = false;
+  const auto now = std::chrono::steady_clock::now();
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (!read || now - readAt >= kLoadReading) {
+    double load = 0;
+    others = getloadavg(&load, 1) == 1 ? std::max(0.0, load - 1) : 0;
+    readAt = now;
+    read = true;
+  }
+  return others;
 }
 
-}  // namespace
+int Team(long ranges) { return static_cast<int>(std::min<long>(ranges, PassTeam())); }
 
-void EvaluateTasks(std::size_t count, std::size_t grain, RangeFunction evaluate) {
-  grain = std::max<std::size_t>(1, grain);
+void OverRanges(int threads, std::size_t count, std::size_t grain, RangeFunction evaluate) {
   const auto ranges = static_cast<long>((count + grain - 1) / grain);
-  const int threads = TaskThreads(ranges);
-  if (threads <= 1) {
-    if (count > 0) evaluate(0, count);
-    return;
-  }
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
   for (long r = 0; r < ranges; ++r) {
     const auto begin = static_cast<std::size_t>(r) * grain;
@@ -120,7 +75,50 @@ void EvaluateTasks(std::size_t count, std::size_t grain, RangeFunction evaluate)
   }
 }
 
-void SetPassThreads(int threads) { passThreads.store(std::max(0, threads)); }
-int PassThreads() { return passThreads.load(); }
+}  // namespace
+
+int ThreadsFromText(const char* text) {
+  if (text == nullptr || *text == '\0') return 0;
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (*end != '\0' || n < 0 || n > 4096) return -1;
+  return static_cast<int>(n);
+}
+
+int PassTeam() {
+  const int set = SetCount();
+  if (set > 0) return set;
+  const int cores = std::min(AffinityCores(), omp_get_max_threads());
+  const int free = cores - static_cast<int>(std::lround(OthersLoad()));
+  return std::clamp(std::min(free, kTeamThreads), 1, kTeamThreads);
+}
+
+void EvaluatePass(std::size_t count, RangeFunction evaluate, const std::function<void()>& between,
+                  double pointCost) {
+  const auto ranges = static_cast<long>((count + kRangePoints - 1) / kRangePoints);
+  const bool pays = SetCount() > 0 || static_cast<double>(count) * pointCost >= kParallelWork;
+  const int threads = count >= kParallelPoints && pays ? Team(ranges) : 1;
+  if (threads > 1)
+    OverRanges(threads, count, kRangePoints, evaluate);
+  else if (count > 0)
+    evaluate(0, count);  // one range: what the points share is computed once
+  if (between) between();
+}
+
+void EvaluateTasks(std::size_t count, std::size_t grain, RangeFunction evaluate) {
+  grain = std::max<std::size_t>(1, grain);
+  const int threads = Team(static_cast<long>((count + grain - 1) / grain));
+  if (threads > 1)
+    OverRanges(threads, count, grain, evaluate);
+  else if (count > 0)
+    evaluate(0, count);
+}
+
+void SetPassThreads(int threads) {
+  SetCount();  // MORLAN_THREADS is read before, so that it does not overwrite this
+  passThreads.store(std::max(0, threads));
+}
+
+int PassThreads() { return std::max(0, SetCount()); }
 
 }  // namespace morlan

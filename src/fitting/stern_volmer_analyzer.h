@@ -64,6 +64,8 @@ class frmSternVolmerAnalyzer : public AnalyzerBase, public SternVolmerModelFunct
   // out[0..end - begin) (safe to call from several threads at once).
   std::size_t FittedPointCount() const;
   void FittedResiduals(const ParamVector& slots, std::size_t begin, std::size_t end, double* out) const;
+  // What one of those residuals costs, in nanoseconds of one thread.
+  double FittedPointCost() const { return kDefaultPointCost; }
 
   double TauZero() const { return TauZero_; }
   double Datanumber() const { return Datanumber_; }

@@ -128,8 +128,8 @@ class StartChooser {
     st.IterationLimit = limit;
     SolverOptions options = StateOptions(st);
     options.firstIteration = first;
-    const SolverSummary summary =
-        RunGaussNewton(StateProblem(st, points_.Count(), points_.Function()), options);
+    const SolverSummary summary = RunGaussNewton(
+        StateProblem(st, points_.Count(), points_.Function(), points_.analyzer.FittedPointCost()), options);
     failed_ = failed_ || SolverFailed(summary.outcome);
     ApplySummary(st, summary);
     return st;

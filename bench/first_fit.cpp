@@ -1,0 +1,67 @@
+// The first fit of a process against the fits after it: prints, for each
+// benchmark problem (bench_problems.h), the time of the first fit and the
+// median of the next kFits, in seconds, as one JSON object. Run in a
+// fresh process each time (bench/goals.py does).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_problems.h"
+
+namespace morlan::bench {
+namespace {
+
+constexpr int kFits = 41;
+
+template <class Fit>
+std::string Times(const char* name, Fit&& fit) {
+  std::vector<double> seconds;
+  for (int i = 0; i <= kFits; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    fit();
+    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  const double first = seconds.front();
+  std::vector<double> rest(seconds.begin() + 1, seconds.end());
+  std::nth_element(rest.begin(), rest.begin() + kFits / 2, rest.end());
+  char text[160];
+  std::snprintf(text, sizeof text, "\"%s\": {\"first\": %.9g, \"median\": %.9g}", name, first,
+                rest[kFits / 2]);
+  return text;
+}
+
+}  // namespace
+}  // namespace morlan::bench
+
+int main(int argc, char** argv) {
+  using namespace morlan;
+  using namespace morlan::bench;
+  // One problem per process: the first fit of the process is what counts.
+  const std::string which = argc > 1 ? argv[1] : "decay6";
+  NullView view;
+  IdleEventPump pump;
+  SilentMessageBox messages;
+  HeadlessWindow mainWindow;
+  std::string line;
+  if (which == "sv2") {
+    frmSternVolmerAnalyzer sv{view, pump, messages, mainWindow};
+    PrepareSternVolmerFit(sv);
+    line = Times("sv2", [&] {
+      sv.setInitialParameter(3, kSternVolmerStart[1], kSternVolmerStart[2], kSternVolmerStart[3]);
+      sv.GAUSSNEWTON();
+    });
+  } else {
+    const std::int32_t model = which == "decay10" ? 10 : 6;
+    Worksheet ws;
+    BuildDecayData(ws, model);
+    frmDecayCurveAnalyzer decay{ws, view, pump, messages, mainWindow};
+    line = Times(which.c_str(), [&] {
+      PrepareDecayFit(decay, model);
+      decay.GAUSSNEWTON();
+    });
+  }
+  std::printf("{%s}\n", line.c_str());
+  return 0;
+}

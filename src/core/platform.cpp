@@ -19,6 +19,13 @@ double DrawingSurface::TextWidth(const std::string& text, double points) const {
 
 double DrawingSurface::TextHeight(double points) const { return kLineHeight * points * kTwipsPerPoint; }
 
+void DrawingSurface::FilledPolygon(const std::vector<std::pair<double, double>>& points, Colour colour) {
+  if (points.size() < 3) return;
+  std::vector<std::pair<double, double>> outline = points;
+  outline.push_back(points.front());
+  Polyline(outline, colour);
+}
+
 void DrawingSurface::Polyline(const std::vector<std::pair<double, double>>& points, Colour colour) {
   for (std::size_t i = 1; i < points.size(); ++i)
     Line(points[i - 1].first, points[i - 1].second, points[i].first, points[i].second, colour);

@@ -186,6 +186,9 @@ class DrawingSurface {
   virtual void SetLineWidth(double /*twips*/) {}
   // One connected line through the points, in one colour.
   virtual void Polyline(const std::vector<std::pair<double, double>>& points, Colour colour);
+  // The polygon through the points filled in `colour`, without an outline;
+  // a surface that only records draws its outline.
+  virtual void FilledPolygon(const std::vector<std::pair<double, double>>& points, Colour colour);
   // Whether text is drawn with a white halo (readable across grid lines).
   virtual void SetTextHalo(bool /*on*/) {}
 };

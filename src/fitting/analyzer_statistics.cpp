@@ -163,6 +163,14 @@ class AnalyzerProblem {
 
   const std::vector<ModelConstant>& Constants() const { return constants_; }
 
+  // The slots with the free constants set to `theta`.
+  ParamVector SlotsAt(const std::vector<double>& theta) const {
+    ParamVector slots = saved_.Param;
+    for (std::size_t j = 0; j < slots_.size() && j < theta.size(); ++j)
+      slots[static_cast<std::size_t>(slots_[j])] = ToSlot(theta[j]);
+    return slots;
+  }
+
  private:
   double ToConstant(double slot) const { return ConstantOfSlot(slot, saved_.LogMode); }
   double ToSlot(double constant) const { return SlotOfConstant(constant, saved_.LogMode); }
@@ -212,6 +220,15 @@ void AddProfileIntervals(frmDecayCurveAnalyzer& analyzer, FitStatistics& statist
 
 void AddProfileIntervals(frmSternVolmerAnalyzer& analyzer, FitStatistics& statistics) {
   AnalyzerProblem<frmSternVolmerAnalyzer>(analyzer).AddProfiles(statistics);
+}
+
+std::vector<BandPoint> FittedRelationBand(const frmSternVolmerAnalyzer& analyzer,
+                                          const FitStatistics& statistics, const std::vector<double>& xs) {
+  const AnalyzerProblem<frmSternVolmerAnalyzer> problem(analyzer);
+  const auto curve = [&](const std::vector<double>& theta, double x) {
+    return analyzer.RelationAt(problem.SlotsAt(theta), x);
+  };
+  return ConfidenceBand(curve, statistics, xs);
 }
 
 std::vector<ModelConstant> FreeModelConstants(frmDecayCurveAnalyzer& analyzer) {

@@ -13,6 +13,7 @@
 
 #include "core/model_catalogue.h"
 #include "fitting/analyzer_base.h"
+#include "fitting/confidence_band.h"
 #include "fitting/decay_curve_analyzer.h"
 #include "fitting/fit_uncertainty.h"
 #include "fitting/stern_volmer_analyzer.h"
@@ -35,6 +36,12 @@ FitStatistics AnalyzerFitStatistics(frmSternVolmerAnalyzer& analyzer, const Stat
 // analyzer, which must still stand at the same parameters.
 void AddProfileIntervals(frmDecayCurveAnalyzer& analyzer, FitStatistics& statistics);
 void AddProfileIntervals(frmSternVolmerAnalyzer& analyzer, FitStatistics& statistics);
+
+// The 95 % confidence band of the fitted Stern-Volmer relation at `xs`
+// (ConfidenceBand), with `statistics` from AnalyzerFitStatistics of the
+// same fit.
+std::vector<BandPoint> FittedRelationBand(const frmSternVolmerAnalyzer& analyzer,
+                                          const FitStatistics& statistics, const std::vector<double>& xs);
 
 // The result constant each free constant is handed out as, in the order
 // of FitStatistics::parameters.

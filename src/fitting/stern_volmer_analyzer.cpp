@@ -82,6 +82,10 @@ double frmSternVolmerAnalyzer::ModelValue(int i) {
                              DX_[static_cast<std::size_t>(i)]);
 }
 
+double frmSternVolmerAnalyzer::RelationAt(const ParamVector& slots, double x) const {
+  return SternVolmerRelation(model_, EffectiveParameters(slots), TauZero_, ConcProbe_, x);
+}
+
 double frmSternVolmerAnalyzer::getfvalue(double x) {
   return SternVolmerRelation(model_, EffectiveParameters(), TauZero_, ConcProbe_, x);
 }

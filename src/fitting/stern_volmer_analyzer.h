@@ -44,6 +44,8 @@ class frmSternVolmerAnalyzer : public AnalyzerBase, public SternVolmerModelFunct
   // The relation of the current model at x (a total quencher
   // concentration, M).
   double getfvalue(double x) override;
+  // The relation at x with the slots `slots` in place of the fitted ones.
+  double RelationAt(const ParamVector& slots, double x) const;
   // Fity(i) = the model at DX(i) for i = 1..Datanumber; returns Fity.
   std::array<double, kSternVolmerPoints> getFity();
 

@@ -20,6 +20,13 @@ struct FigureSeries {
   std::vector<FigurePoint> curve;    // fitted values, drawn as one line
 };
 
+// Where the fitted curve lies with 95 % confidence at x.
+struct FigureBandPoint {
+  double x = 0;
+  double low = 0;
+  double high = 0;
+};
+
 enum class FigureKind {
   None,         // nothing plotted yet
   Decay,        // x time, y log10 I
@@ -35,6 +42,9 @@ struct Figure {
   // Stern-Volmer: (Q, measured ratio - fitted ratio) of every point once
   // a curve is drawn.
   std::vector<FigurePoint> residuals;
+  // Stern-Volmer: the 95 % confidence band of the fitted curve once a fit
+  // has given one; drawn as a light band under the curve.
+  std::vector<FigureBandPoint> band;
 };
 
 }  // namespace morlan

@@ -16,6 +16,7 @@ constexpr Colour kGrid = RgbColour(225, 225, 225);
 constexpr Colour kZeroLine = RgbColour(120, 120, 120);
 constexpr Colour kSternVolmerMarker = RgbColour(0, 0, 0);
 constexpr Colour kSternVolmerCurve = RgbColour(200, 30, 30);
+constexpr Colour kSternVolmerBand = RgbColour(246, 204, 204);
 constexpr double kResidualShare = 0.3;  // of the panels' height
 constexpr double kKeyRadii = 5;         // a legend key's width in marker radii
 
@@ -226,6 +227,11 @@ void FigureDrawer::SetUpAxes() {
           Extend(ylo, yhi, p.y);
         }
   }
+  for (const FigureBandPoint& b : f_.band)
+    if (std::isfinite(b.x) && std::isfinite(b.low) && std::isfinite(b.high)) {
+      Extend(ylo, yhi, b.low);
+      Extend(ylo, yhi, b.high);
+    }
   for (const FigurePoint& p : f_.residuals)
     if (Finite(p)) Extend(rlo, rhi, std::fabs(p.y));
   if (!(xlo <= xhi)) xlo = 0, xhi = 1;
@@ -415,6 +421,15 @@ void FigureDrawer::Data(const FigureBox& box, const AxisSpec& y, bool residuals)
     return;
   }
   const bool sv = f_.kind == FigureKind::SternVolmer;
+  // The band under everything else: upper edge forward, lower edge back.
+  if (sv && f_.band.size() >= 2) {
+    std::vector<std::pair<double, double>> area;
+    for (const FigureBandPoint& b : f_.band)
+      if (std::isfinite(b.x) && std::isfinite(b.high)) area.emplace_back(Px(box, b.x), Py(box, y, b.high));
+    for (auto b = f_.band.rbegin(); b != f_.band.rend(); ++b)
+      if (std::isfinite(b->x) && std::isfinite(b->low)) area.emplace_back(Px(box, b->x), Py(box, y, b->low));
+    s_.FilledPolygon(area, kSternVolmerBand);
+  }
   for (std::size_t i = 0; i < f_.series.size(); ++i) {
     const Colour c = sv ? kSternVolmerMarker : SeriesColour(i);
     for (const FigurePoint& p : f_.series[i].markers)

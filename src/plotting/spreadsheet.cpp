@@ -48,6 +48,8 @@ void SpreadSheet::ClearSheet() {
   std::fill(store_.begin(), store_.end(), std::string());
   exact_.clear();
   headings_.clear();
+  extraHeadings_.clear();
+  extraRows_.clear();
   const bool redraw = grid_.Redraw();
   grid_.SetRedraw(false);
   for (int r = 0; r < grid_.Rows(); ++r)
@@ -88,6 +90,18 @@ void SpreadSheet::SetCsvHeading(int column, const std::string& text) {
   headings_[static_cast<std::size_t>(column)] = text;
 }
 
+void SpreadSheet::SetCsvExtraColumns(std::vector<std::string> headings,
+                                     std::vector<std::vector<double>> rows) {
+  extraHeadings_ = std::move(headings);
+  extraRows_ = std::move(rows);
+}
+
+std::optional<double> SpreadSheet::ExactAt(int row, int column) const {
+  const auto exact = exact_.find(row * kStoreCols + column);
+  if (exact == exact_.end()) return std::nullopt;
+  return exact->second;
+}
+
 std::string SpreadSheet::CsvText() const {
   // The cells the copy command takes, numbers at full precision; the
   // headings replace row 0 when there are any.
@@ -108,8 +122,17 @@ std::string SpreadSheet::CsvText() const {
   std::size_t width = 0;
   for (const auto& row : rows) width = std::max(width, row.size());
   std::string out;
-  for (auto& row : rows) {
+  for (std::size_t record = 0; record < rows.size(); ++record) {
+    std::vector<std::string>& row = rows[record];
     row.resize(width);
+    for (std::size_t j = 0; j < extraHeadings_.size(); ++j) {
+      if (record == 0) {
+        row.push_back(extraHeadings_[j]);
+      } else {
+        const bool has = record - 1 < extraRows_.size() && j < extraRows_[record - 1].size();
+        row.push_back(has ? ExactNumberText(extraRows_[record - 1][j]) : std::string());
+      }
+    }
     out += CsvRecord(row);
   }
   return out;

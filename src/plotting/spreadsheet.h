@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,12 @@ class SpreadSheet {
   void SetExact(double value);
   // The CSV header's text of a column (ClearSheet empties them all).
   void SetCsvHeading(int column, const std::string& text);
+  // Columns the CSV text adds after the table's own, each a heading and
+  // one number per row from row 1 on (a missing number is an empty field);
+  // the copy command and the table do not show them. ClearSheet drops them.
+  void SetCsvExtraColumns(std::vector<std::string> headings, std::vector<std::vector<double>> rows);
+  // The number SetExact gave cell (row, column), if any.
+  std::optional<double> ExactAt(int row, int column) const;
   // The cells CopyText takes as CSV (core/csv_text.h): the headings as the
   // first record in place of row 0 when any were set, numbers given by
   // SetExact in full precision, every record as wide as the widest.
@@ -104,6 +111,8 @@ class SpreadSheet {
   std::vector<std::string> store_;  // row-major, kStoreRows x kStoreCols
   std::map<int, double> exact_;     // by row * kStoreCols + column
   std::vector<std::string> headings_;
+  std::vector<std::string> extraHeadings_;
+  std::vector<std::vector<double>> extraRows_;
   std::int32_t column_ = 0;
   std::int32_t row_ = 0;
 };

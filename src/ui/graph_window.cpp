@@ -31,6 +31,7 @@ constexpr int kStripGap = 120;
 constexpr int kCheckWidth = 1500;
 constexpr int kExportWidth = 1200;
 const QString kFigureViewKey = QStringLiteral("PlotWindow/figureView");
+const QString kBandKey = QStringLiteral("PlotWindow/confidenceBand");
 
 // Picture1: paints the window's shown image, white where it does not reach.
 class SurfaceView : public QWidget {
@@ -78,8 +79,19 @@ GraphWindow::GraphWindow(QWidget* parent)
   figureView_->setChecked(UserSettings()->value(kFigureViewKey, false).toBool());
   connect(figureView_, &QCheckBox::toggled, this, [this](bool on) {
     UserSettings()->setValue(kFigureViewKey, on);
+    ShowBandBox();
     picture_->update();
   });
+  band_ = new QCheckBox(QStringLiteral("&Band"), this);
+  band_->setObjectName(QStringLiteral("chkConfidenceBand"));
+  band_->setToolTip(QStringLiteral("The 95 % confidence band of the fitted curve"));
+  band_->setChecked(UserSettings()->value(kBandKey, true).toBool());
+  connect(band_, &QCheckBox::toggled, this, [this](bool on) {
+    UserSettings()->setValue(kBandKey, on);
+    figureDirty_ = true;
+    picture_->update();
+  });
+  band_->hide();
   export_ = new QPushButton(QStringLiteral("&Export..."), this);
   export_->setObjectName(QStringLiteral("cmdExport"));
   connect(export_, &QPushButton::clicked, this, &GraphWindow::ExportFigure);
@@ -111,6 +123,17 @@ void GraphWindow::SetExportServices(FileDialog* files, MessageBox* messages) {
 
 bool GraphWindow::FigureViewOn() const { return figureView_->isChecked(); }
 
+void GraphWindow::ShowBandBox() {
+  // Only where there is a band to show: a Stern-Volmer fit in the figure view.
+  band_->setVisible(FigureViewOn() && graph_ && !graph_->PlotFigure().band.empty());
+}
+
+Figure GraphWindow::ShownFigure() const {
+  Figure figure = graph_ ? graph_->PlotFigure() : Figure{};
+  if (!band_->isChecked()) figure.band.clear();
+  return figure;
+}
+
 void GraphWindow::SetFigureViewOn(bool on) { figureView_->setChecked(on); }
 
 const QImage& GraphWindow::ShownImage() {
@@ -120,7 +143,10 @@ const QImage& GraphWindow::ShownImage() {
   const std::uint64_t revision = graph_->FigureRevision() + 1;
   if (figureDirty_ || revision != figureDrawn_ || width != figure_.Width() || height != figure_.Height()) {
     figure_.Resize(width, height);
-    DrawFigure(graph_->PlotFigure(), figure_);
+    DrawFigure(ShownFigure(), figure_);
+    // Outside the paint that called for the figure.
+    QMetaObject::invokeMethod(
+        this, [this] { ShowBandBox(); }, Qt::QueuedConnection);
     figureDrawn_ = revision;
     figureDirty_ = false;
   }
@@ -129,7 +155,7 @@ const QImage& GraphWindow::ShownImage() {
 
 bool GraphWindow::ExportFigure() {
   if (!graph_ || !files_ || !messages_) return false;
-  return ExportFigureView(*files_, *messages_, askSize_, graph_->PlotFigure(), windowTitle().toStdString());
+  return ExportFigureView(*files_, *messages_, askSize_, ShownFigure(), windowTitle().toStdString());
 }
 
 void GraphWindow::resizeEvent(QResizeEvent* event) {
@@ -148,6 +174,8 @@ void GraphWindow::LayOut() {
   figureView_->setGeometry(checkLeft, pictureHeight, TwipsToPixels(kCheckWidth, this), buttonHeight);
   export_->setGeometry(checkLeft + TwipsToPixels(kCheckWidth, this), pictureHeight,
                        TwipsToPixels(kExportWidth, this), buttonHeight);
+  band_->setGeometry(checkLeft + TwipsToPixels(kCheckWidth + kExportWidth, this), pictureHeight,
+                     band_->sizeHint().width(), buttonHeight);
 }
 
 std::optional<FigureSize> AskFigureSize(QWidget* parent, FigureFormat format) {

@@ -13,6 +13,7 @@
 
 #include <QWidget>
 
+#include "plotting/figure.h"
 #include "ui/export_commands.h"
 #include "ui/surface/qimage_surface.h"
 #include "ui/widget_window_ops.h"
@@ -52,10 +53,17 @@ class GraphWindow : public QWidget {
   QWidget* picture() const { return picture_; }        // Picture1
   QPushButton* copyButton() const { return button_; }  // CptoClipBtn
   QCheckBox* figureViewBox() const { return figureView_; }
+  // "Band": the figure view draws the fit's 95 % confidence band (on
+  // until the user turns it off; remembered).
+  QCheckBox* bandBox() const { return band_; }
   QPushButton* exportButton() const { return export_; }
 
   // "Export...": true when a file was written.
   bool ExportFigure();
+  // The figure the view draws and exports: the Graph's, without the band
+  // while "Band" is off.
+  Figure ShownFigure() const;
+  void ShowBandBox();
 
   // The image Picture1 shows: the plot, or the figure drawn anew when its
   // data or the picture's size changed since it was last drawn.
@@ -74,6 +82,7 @@ class GraphWindow : public QWidget {
   QWidget* picture_ = nullptr;
   QPushButton* button_ = nullptr;
   QCheckBox* figureView_ = nullptr;
+  QCheckBox* band_ = nullptr;
   QPushButton* export_ = nullptr;
   FileDialog* files_ = nullptr;
   MessageBox* messages_ = nullptr;

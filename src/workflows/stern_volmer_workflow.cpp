@@ -5,6 +5,7 @@
 
 #include "core/model_catalogue.h"
 #include "core/number_text.h"
+#include "fitting/analyzer_statistics.h"
 #include "plotting/plot_builders.h"
 #include "plotting/table_builders.h"
 #include "workflows/initial_parameters.h"
@@ -130,6 +131,40 @@ bool GetParameterforSternVolmer(Worksheet& ws, AnalyzerBase& analyzer, MessageBo
   return true;
 }
 
+namespace {
+
+// The fit's 95 % confidence band: under the curve of the figure view, and
+// in two columns of the fitted table's CSV.
+void AddConfidenceBand(Session& s, frmSternVolmerAnalyzer& analyzer) {
+  const FitStatistics statistics = AnalyzerFitStatistics(analyzer);
+  Figure& figure = s.Graph2.EditFigure();
+  if (figure.kind == FigureKind::SternVolmer && !figure.series.empty()) {
+    std::vector<double> xs;
+    for (const FigurePoint& p : figure.series.front().curve) xs.push_back(p.x);
+    figure.band.clear();
+    for (const BandPoint& b : FittedRelationBand(analyzer, statistics, xs))
+      figure.band.push_back({b.x, b.low, b.high});
+  }
+  // The table's concentrations, as its first column holds them.
+  std::vector<double> qs;
+  for (int row = 1; const auto q = s.SpreadSheet2.ExactAt(row, 0); ++row) qs.push_back(*q);
+  std::vector<std::vector<double>> rows;
+  const std::vector<BandPoint> band = FittedRelationBand(analyzer, statistics, qs);
+  std::size_t b = 0;
+  for (const double q : qs) {
+    if (b < band.size() && band[b].x == q) {
+      rows.push_back({band[b].low, band[b].high});
+      ++b;
+    } else {
+      rows.emplace_back();
+    }
+  }
+  if (!band.empty())
+    s.SpreadSheet2.SetCsvExtraColumns({"Φ₀/Φ 95 % band low", "Φ₀/Φ 95 % band high"}, std::move(rows));
+}
+
+}  // namespace
+
 CommandStatus RunSternVolmerAnalysis(Session& s) {
   Worksheet& ws = s.ws;
   frmSternVolmerAnalyzer& analyzer = s.SternVolmerAnalyzer;
@@ -163,6 +198,7 @@ CommandStatus RunSternVolmerAnalysis(Session& s) {
   s.SpreadSheet2.Cols(kSternVolmerTableCols);
   s.SpreadSheet2.Rows(kSternVolmerTableRows);
   FillSternVolmerTable(Targets(s), analyzer);
+  AddConfidenceBand(s, analyzer);
 
   const int row = StoreResult(ws, rec);
   ShowAndFocus(view);

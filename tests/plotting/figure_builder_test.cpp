@@ -263,5 +263,38 @@ TEST_F(FigureFromBuilders, SternVolmerKeepsMeasuredRatiosCurveAndResiduals) {
   EXPECT_NEAR(f.residuals[2].y, 1.39 - 1.4, 1e-12);
 }
 
+// The confidence band lies under the curve, inside the plot area, which
+// has grown to hold it; without a band nothing of its colour is drawn.
+TEST(FigureLayout, DrawsASternVolmerBandUnderTheCurveInsideThePlot) {
+  Figure figure = test::SternVolmerFigure(0.05, 1.6, 6);
+  for (const FigurePoint& p : figure.series.front().curve)
+    figure.band.push_back({p.x, p.y - 0.2 - p.x, p.y + 0.2 + p.x});
+  RecordingSurface surface(7680, 5760);
+  const FigureLayout layout = DrawFigure(figure, surface);
+  ASSERT_FALSE(layout.plots.empty());
+  const FigureBox& plot = layout.plots.front();
+  const auto lines = Calls(surface, "line");
+  std::size_t edges = 0, firstEdge = lines.size(), firstCurve = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].colour == "#f6cccc") {
+      ++edges;
+      firstEdge = std::min(firstEdge, i);
+      for (const std::size_t k : {1u, 3u}) {
+        EXPECT_GE(lines[i].numbers[k], plot.top - 1);
+        EXPECT_LE(lines[i].numbers[k], plot.bottom + 1);
+      }
+    }
+    if (lines[i].colour == "#c81e1e") firstCurve = std::min(firstCurve, i);
+  }
+  // The outline of 2 x 22 points, closed.
+  EXPECT_EQ(edges, 44u);
+  EXPECT_LT(firstEdge, firstCurve) << "the band first, the curve over it";
+
+  figure.band.clear();
+  RecordingSurface plain(7680, 5760);
+  DrawFigure(figure, plain);
+  for (const test::Call& c : Calls(plain, "line")) EXPECT_NE(c.colour, "#f6cccc");
+}
+
 }  // namespace
 }  // namespace morlan

@@ -199,5 +199,33 @@ TEST(GraphWindow, ExportWritesTheFigureViewInTheFormatOfTheChosenName) {
   EXPECT_EQ(shortcuts[0]->key(), QKeySequence(Qt::CTRL | Qt::Key_E));
 }
 
+// "Band" appears with a Stern-Volmer fit in the figure view and takes
+// the band out of what the view draws and exports.
+TEST(GraphWindow, TheBandBoxShowsAndHidesTheConfidenceBand) {
+  test::DesktopFixture f;
+  test::TypeDynamicQuenching(f.ws(), 5e9);
+  f.ws().SetCellText(9, 4, "0.73");  // off the line: a band of some width
+  GraphWindow& g = f.app->graph2();
+  g.SetFigureViewOn(false);
+  f.Menu("Stern-Volmer Analysis");
+  QApplication::processEvents();
+  EXPECT_TRUE(g.bandBox()->isHidden());
+  g.SetFigureViewOn(true);
+  QApplication::processEvents();
+  ASSERT_FALSE(g.bandBox()->isHidden());
+  ASSERT_TRUE(g.bandBox()->isChecked());
+  EXPECT_FALSE(g.ShownFigure().band.empty());
+  g.bandBox()->setChecked(false);
+  EXPECT_TRUE(g.ShownFigure().band.empty());
+  g.bandBox()->setChecked(true);  // as the next run finds it
+  // A calculation has no band to show.
+  f.Menu("Calc Stern-Volmer with Input param.");
+  QApplication::processEvents();
+  g.grab();
+  QApplication::processEvents();
+  EXPECT_TRUE(g.bandBox()->isHidden());
+  g.SetFigureViewOn(false);
+}
+
 }  // namespace
 }  // namespace morlan

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/number_pattern.h"
+#include "fitting/analyzer_statistics.h"
 #include "fitting/gauss_newton.h"
 #include "quenching_sheets.h"
 #include "session_fixture.h"
@@ -330,6 +333,48 @@ TEST(CalcSternVolmer, EndsWithAMessageWhenTheRelationCannotBeEvaluated) {
   EXPECT_EQ(f.Messages(), std::vector<std::string>{kArithmeticMessage});
   EXPECT_EQ(f.session.LastRun().status, CommandStatus::Failed);
   EXPECT_EQ(f.ws.ResultRowEnd, 1);
+}
+
+// Model 1 is linear in kq2, R = 1 + kq2 τ0 x, so its band is exactly
+// R ∓ t(0.975, dof) · se(kq2) · τ0 · x.
+TEST(SternVolmerAnalysis, AFitDrawsItsConfidenceBandAndItsCsvCarriesIt) {
+  SessionFixture f;
+  test::TypeIntensities(f, {{1, kTau0Ns}},
+                        [](double Q) { return (1 + kKq2 * kTau0 * Q) * (1 + 0.01 * std::sin(300 * Q)); });
+  f.TypeField(PanelField::kq2, "1e9");
+  ASSERT_EQ(f.session.mnuSternVolmerAnalysis_Click(), CommandStatus::Done);
+  const Figure& figure = f.session.Graph2.PlotFigure();
+  ASSERT_FALSE(figure.series.empty());
+  const std::vector<FigurePoint>& curve = figure.series.front().curve;
+  ASSERT_EQ(figure.band.size(), curve.size());
+  const FitStatistics st = AnalyzerFitStatistics(f.session.SternVolmerAnalyzer);
+  const double t = boost::math::quantile(
+      boost::math::complement(boost::math::students_t(static_cast<double>(st.dof)), 0.025));
+  const double se = *st.parameters.front().standardError;
+  const double tau0 = f.session.SternVolmerAnalyzer.TauZero();
+  for (std::size_t i = 0; i < curve.size(); ++i) {
+    SCOPED_TRACE(curve[i].x);
+    EXPECT_EQ(figure.band[i].x, curve[i].x);
+    const double half = t * se * tau0 * curve[i].x;
+    EXPECT_NEAR(figure.band[i].low, curve[i].y - half, 1e-6 * half + 1e-12);
+    EXPECT_NEAR(figure.band[i].high, curve[i].y + half, 1e-6 * half + 1e-12);
+  }
+  EXPECT_GT(figure.band.back().high - figure.band.back().low, 0);
+
+  // The fitted table's CSV: two columns more, the band at each row's [Q].
+  const std::string csv = f.session.SpreadSheet2.CsvText();
+  EXPECT_EQ(csv.substr(0, csv.find('\n') + 1),
+            "[Q] / M,Φ₀/Φ (fitted),Φ₀/Φ 95 % band low,Φ₀/Φ 95 % band high\r\n");
+  const std::string second =
+      csv.substr(csv.find('\n') + 1, csv.find('\n', csv.find('\n') + 1) - csv.find('\n'));
+  EXPECT_EQ(std::count(second.begin(), second.end(), ','), 3) << second;
+  EXPECT_EQ(f.session.SpreadSheet2.CopyText().find("band"), std::string::npos)
+      << "the table itself is as it was";
+
+  // A calculation has no band.
+  ASSERT_EQ(f.session.mnuCalcSternVolmer_Click(), CommandStatus::Done);
+  EXPECT_TRUE(f.session.Graph2.PlotFigure().band.empty());
+  EXPECT_EQ(f.session.SpreadSheet2.CsvText().find("band"), std::string::npos);
 }
 
 }  // namespace

@@ -163,6 +163,13 @@ void QImageSurface::Polyline(const std::vector<std::pair<double, double>>& point
   if (op.points.size() >= 2) Draw(std::move(op));
 }
 
+void QImageSurface::FilledPolygon(const std::vector<std::pair<double, double>>& points, Colour colour) {
+  Op op = Make(Op::Kind::Polygon, 0, 0, 0, 0, colour);
+  for (const auto& p : points)
+    if (std::isfinite(p.first) && std::isfinite(p.second)) op.points.push_back(p);
+  if (op.points.size() >= 3) Draw(std::move(op));
+}
+
 double QImageSurface::TextWidth(const std::string& text, double points) const {
   return QFontMetricsF(LabelFont(points, twipsPerPixel_)).horizontalAdvance(QString::fromStdString(text)) *
          twipsPerPixel_;
@@ -211,6 +218,15 @@ void QImageSurface::Paint(QPainter& painter, const Op& op) const {
       painter.setPen(pen);
       painter.setBrush(Qt::NoBrush);
       painter.drawPolyline(line);
+      break;
+    }
+    case Op::Kind::Polygon: {
+      QPolygonF area;
+      for (const auto& p : op.points) area << QPointF(p.first / twipsPerPixel_, p.second / twipsPerPixel_);
+      painter.setRenderHint(QPainter::Antialiasing, true);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(ToQColor(op.colour));
+      painter.drawPolygon(area);
       break;
     }
     case Op::Kind::Point:

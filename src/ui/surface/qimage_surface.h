@@ -76,6 +76,7 @@ class QImageSurface : public DrawingSurface {
   // Lines wider than one pixel are smoothed.
   void SetLineWidth(double twips) override { lineWidth_ = std::isfinite(twips) ? std::max(twips, 0.0) : 0; }
   void Polyline(const std::vector<std::pair<double, double>>& points, Colour colour) override;
+  void FilledPolygon(const std::vector<std::pair<double, double>>& points, Colour colour) override;
   void SetTextHalo(bool on) override { halo_ = on; }
 
   // The image in device pixels (PixelRatio() per surface pixel each way).
@@ -100,7 +101,7 @@ class QImageSurface : public DrawingSurface {
   // One recorded drawing call, in twips, with the fill and font state it
   // was drawn with.
   struct Op {
-    enum class Kind { Line, Point, Rectangle, FilledRectangle, Circle, Text, RotatedText, Polyline };
+    enum class Kind { Line, Point, Rectangle, FilledRectangle, Circle, Text, RotatedText, Polyline, Polygon };
     Kind kind = Kind::Line;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // Circle: centre and radius in x2
     Colour colour = 0;
@@ -110,7 +111,7 @@ class QImageSurface : public DrawingSurface {
     std::string text;
     double lineWidth = 0;  // twips; 0 is one pixel
     bool halo = true;
-    std::vector<std::pair<double, double>> points;  // Polyline
+    std::vector<std::pair<double, double>> points;  // Polyline, Polygon
   };
   const std::vector<Op>& DisplayList() const { return ops_; }
 

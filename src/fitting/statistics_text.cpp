@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/csv_text.h"
+
 namespace morlan {
 
 std::string StatisticText(std::optional<double> value, int digits) {
@@ -41,6 +43,43 @@ std::vector<std::string> SummaryLines(const FitStatistics& st) {
   if (st.runsP) runs += ", p = " + StatisticText(st.runsP);
   return {"dof " + std::to_string(st.dof), "residual variance s² " + StatisticText(st.reducedChi2),
           "AICc " + StatisticText(st.aicc), "BIC " + StatisticText(st.bic), runs};
+}
+
+std::vector<std::vector<std::string>> CorrelationRows(const FitStatistics& st) {
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>{""});
+  for (const ParameterStatistics& p : st.parameters) rows.front().push_back(p.name);
+  for (std::size_t a = 0; a < st.parameters.size(); ++a) {
+    std::vector<std::string> row{st.parameters[a].name};
+    for (std::size_t b = 0; b < st.parameters.size(); ++b)
+      row.push_back(StatisticText(
+          a < st.correlation.size() && b < st.correlation[a].size() ? st.correlation[a][b] : std::nullopt));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string ParametersTsv(const FitStatistics& st) {
+  const auto number = [](std::optional<double> v) { return v ? ExactNumberText(*v) : std::string(); };
+  const auto line = [](const std::vector<std::string>& fields) {
+    std::string out;
+    for (std::size_t i = 0; i < fields.size(); ++i) out += (i ? "\t" : "") + fields[i];
+    return out + "\r\n";
+  };
+  std::string out = line({"constant", "value", "standard error", "95 % low", "95 % high"});
+  for (const ParameterStatistics& p : st.parameters)
+    out += line({p.name, number(p.value), number(p.standardError), number(p.ciLow), number(p.ciHigh)});
+  out += "\r\n";
+  std::vector<std::string> header{"correlation"};
+  for (const ParameterStatistics& p : st.parameters) header.push_back(p.name);
+  out += line(header);
+  for (std::size_t a = 0; a < st.parameters.size(); ++a) {
+    std::vector<std::string> row{st.parameters[a].name};
+    for (std::size_t b = 0; b < st.parameters.size(); ++b)
+      row.push_back(number(a < st.correlation.size() && b < st.correlation[a].size() ? st.correlation[a][b]
+                                                                                     : std::nullopt));
+    out += line(row);
+  }
+  return out;
 }
 
 std::string StatisticsText(const FitStatistics& st, const std::string& indent) {

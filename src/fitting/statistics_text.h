@@ -29,6 +29,17 @@ std::string ProfileText(const ProfileInterval& interval, int digits = 4);
 // "AICc -85.21", "BIC -84.6", "runs test: 5 runs, p = 0.4286".
 std::vector<std::string> SummaryLines(const FitStatistics& statistics);
 
+// The correlation matrix as a table: a header row of the constants' names
+// (its first cell empty), then one row per constant, its name and its
+// correlations ("%.4g"; "–" where there is none).
+std::vector<std::vector<std::string>> CorrelationRows(const FitStatistics& statistics);
+
+// "Copy parameters": the constants with their standard errors and 95 %
+// intervals, then after an empty line the correlation matrix, as
+// tab-separated text with a header row, every row ended by CR LF; numbers
+// in full precision, an empty field for one that does not exist.
+std::string ParametersTsv(const FitStatistics& statistics);
+
 // Everything, one item per line, each line begun with `indent`: the
 // constants with their summaries (and profile intervals), N, P and S, the
 // summary lines, the warnings and the notes.

@@ -1,6 +1,7 @@
 #include "ui/analyzer_window.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -118,7 +119,24 @@ void AnalyzerWindow::BuildStatisticsPanel() {
   connect(cmdProfile_, &QPushButton::clicked, this, [this] {
     if (onProfile_) onProfile_();
   });
-  layout->addWidget(cmdProfile_, 0, Qt::AlignLeft);
+  cmdCopy_ = new QPushButton(QStringLiteral("&Copy parameters"), statsPanel_);
+  cmdCopy_->setObjectName(QStringLiteral("cmdCopyParameters"));
+  cmdCopy_->setAutoDefault(false);
+  connect(cmdCopy_, &QPushButton::clicked, this, [this] {
+    if (onCopy_) onCopy_();
+  });
+  cmdSave_ = new QPushButton(QStringLiteral("Save &report..."), statsPanel_);
+  cmdSave_->setObjectName(QStringLiteral("cmdSaveReport"));
+  cmdSave_->setAutoDefault(false);
+  connect(cmdSave_, &QPushButton::clicked, this, [this] {
+    if (onSave_) onSave_();
+  });
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(cmdProfile_);
+  buttons->addWidget(cmdCopy_);
+  buttons->addWidget(cmdSave_);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
   statsPanel_->hide();
 }
 
@@ -188,8 +206,10 @@ void AnalyzerWindow::SetStatistics(const FitStatistics* st) {
   statsTable_->resizeColumnsToContents();
   int tableWidth = 2 * statsTable_->frameWidth() + statsTable_->fontMetrics().averageCharWidth() * 4;
   for (int c = 0; c < statsTable_->columnCount(); ++c) tableWidth += statsTable_->columnWidth(c);
-  const int needed =
-      std::max(tableWidth, statsSummary_->sizeHint().width()) + 2 * TwipsToPixels(kMargin, this);
+  const int buttonsWidth = cmdProfile_->sizeHint().width() + cmdCopy_->sizeHint().width() +
+                           cmdSave_->sizeHint().width() + 2 * statsPanel_->layout()->spacing();
+  const int needed = std::max({tableWidth, statsSummary_->sizeHint().width(), buttonsWidth}) +
+                     2 * TwipsToPixels(kMargin, this);
   widthExtra_ = std::max(0, needed - baseWidth);
   resize(baseWidth + widthExtra_, base + panelExtra_);
   extendedHeight_ = height();

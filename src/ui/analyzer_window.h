@@ -52,6 +52,9 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
   void SetStatistics(const FitStatistics* statistics);
   // What the panel's "Profile intervals" button runs.
   void SetProfileHandler(std::function<void()> handler) { onProfile_ = std::move(handler); }
+  // What "Copy parameters" and "Save report..." run.
+  void SetCopyParametersHandler(std::function<void()> handler) { onCopy_ = std::move(handler); }
+  void SetSaveReportHandler(std::function<void()> handler) { onSave_ = std::move(handler); }
   // Another document is open: no report, model label, statistics or
   // progress of the last one stay.
   void Clear();
@@ -85,6 +88,8 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
   QLabel* statisticsWarnings() const { return statsWarnings_; }
   QLabel* statisticsNotes() const { return statsNotes_; }
   QPushButton* cmdProfile() const { return cmdProfile_; }
+  QPushButton* cmdCopyParameters() const { return cmdCopy_; }
+  QPushButton* cmdSaveReport() const { return cmdSave_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -106,6 +111,8 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
   std::function<void()> onOk_;
   std::function<void()> onStop_;
   std::function<void()> onProfile_;
+  std::function<void()> onCopy_;
+  std::function<void()> onSave_;
   bool reportChanged_ = false;
   int extendedHeight_ = -1;  // the height the panel made the window; -1 while not shown
   int panelExtra_ = 0;       // what the panel added to it
@@ -117,6 +124,8 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
   QLabel* statsWarnings_ = nullptr;
   QLabel* statsNotes_ = nullptr;
   QPushButton* cmdProfile_ = nullptr;
+  QPushButton* cmdCopy_ = nullptr;
+  QPushButton* cmdSave_ = nullptr;
   QLabel* lblModel_ = nullptr;
   QPlainTextEdit* txtResults_ = nullptr;
   QProgressBar* progress_ = nullptr;

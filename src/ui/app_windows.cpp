@@ -7,12 +7,15 @@
 #include <QThread>
 
 #include "core/headless_platform.h"
+#include "core/model_catalogue.h"
 #include "fitting/analyzer_statistics.h"
+#include "fitting/statistics_text.h"
 #include "ui/about_window.h"
 #include "ui/analyzer_window.h"
 #include "ui/comparison_window.h"
 #include "ui/escape_closes.h"
 #include "ui/export_commands.h"
+#include "ui/fit_report_export.h"
 #include "ui/graph_window.h"
 #include "ui/grid_model.h"
 #include "ui/help_window.h"
@@ -140,6 +143,10 @@ AppWindows::~AppWindows() {
   sternVolmer_->SetStopHandler({});
   decay_->SetProfileHandler({});
   sternVolmer_->SetProfileHandler({});
+  for (AnalyzerWindow* w : {decay_.get(), sternVolmer_.get()}) {
+    w->SetCopyParametersHandler({});
+    w->SetSaveReportHandler({});
+  }
   keeper_.reset();
   session_.reset();
 }
@@ -166,6 +173,12 @@ void AppWindows::Connect() {
   table1_->SetSpreadSheet(&s.SpreadSheet1, services_.files, services_.messages);
   table2_->SetSpreadSheet(&s.SpreadSheet2, services_.files, services_.messages);
   decay_->SetProfileHandler([this, &s] { AddProfile(s.DecayAnalyzer, *decay_, decayStatistics_); });
+  decay_->SetCopyParametersHandler([this] { CopyParameters(decayStatistics_); });
+  sternVolmer_->SetCopyParametersHandler([this] { CopyParameters(sternVolmerStatistics_); });
+  decay_->SetSaveReportHandler(
+      [this, &s] { SaveReport(*decay_, s.DecayAnalyzer.Model(), decayStatistics_); });
+  sternVolmer_->SetSaveReportHandler(
+      [this, &s] { SaveReport(*sternVolmer_, s.SternVolmerAnalyzer.Model(), sternVolmerStatistics_); });
   sternVolmer_->SetProfileHandler(
       [this, &s] { AddProfile(s.SternVolmerAnalyzer, *sternVolmer_, sternVolmerStatistics_); });
   main_->resultModel()->SetToolTips(
@@ -223,6 +236,46 @@ void AppWindows::AddProfile(Analyzer& analyzer, AnalyzerWindow& window,
   if (!statistics || window.ReportChanged()) return;
   AddProfileIntervals(analyzer, *statistics);
   window.SetStatistics(&*statistics);
+}
+
+void AppWindows::CopyParameters(const std::optional<FitStatistics>& statistics) {
+  if (!statistics) return;
+  services_.clipboard->Clear();
+  services_.clipboard->SetText(ParametersTsv(*statistics));
+}
+
+void AppWindows::SaveReport(AnalyzerWindow& window, int model,
+                            const std::optional<FitStatistics>& statistics) {
+  if (!statistics) return;
+  FitReportContent content;
+  content.title = window.windowTitle().toStdString();
+  content.model = "Model " + std::to_string(model);
+  if (const ModelEntry* entry = FindModel(model))
+    content.model += std::string(" (") + GroupCaption(entry->group) + ")";
+  // The sheet's block in use: the row labels, and every column up to the
+  // last that holds something.
+  const TextGrid& sheet = session_->ws.Sheet;
+  int last = 0;
+  for (int c = 1; c < sheet.Cols(); ++c)
+    for (int r = 1; r <= 9 && r < sheet.Rows(); ++r)
+      if (!sheet.TextAt(r, c).empty()) last = c;
+  for (int r = 0; r <= 9 && r < sheet.Rows(); ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c <= last; ++c)
+      row.push_back(r == 0 && c > 0 ? "Column " + std::to_string(c) : sheet.TextAt(r, c));
+    content.data.push_back(std::move(row));
+  }
+  content.report = window.ReportText();
+  content.statistics = *statistics;
+  // The figures this fit drew: the decay curves and their deviations, or
+  // the Stern-Volmer plot with its residuals.
+  const bool decay = window.kind() == AnalyzerWindow::Kind::DecayCurve;
+  for (const Graph* g : {&session_->Graph1, &session_->Graph2}) {
+    const FigureKind kind = g->PlotFigure().kind;
+    if (decay ? kind == FigureKind::Decay || kind == FigureKind::Deviation : kind == FigureKind::SternVolmer)
+      content.figures.push_back(g->PlotFigure());
+  }
+  SaveFitReport(*exportFiles_, *services_.messages, content);
 }
 
 void AppWindows::OpenDocument(const std::string& path) { keeper_->OpenPath(path); }

@@ -89,6 +89,9 @@ class AppWindows : public QObject {
   template <class Analyzer>
   void AddProfile(Analyzer& analyzer, AnalyzerWindow& window, std::optional<FitStatistics>& statistics);
   void KeepRecentDocuments();
+  // "Copy parameters" and "Save report..." of an analyzer window.
+  void CopyParameters(const std::optional<FitStatistics>& statistics);
+  void SaveReport(AnalyzerWindow& window, int model, const std::optional<FitStatistics>& statistics);
 
   std::unique_ptr<MainWindow> main_;
   std::unique_ptr<AnalyzerWindow> decay_;

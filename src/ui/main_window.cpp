@@ -606,7 +606,12 @@ void MainWindow::ShowPanel(Panel::Change change, PanelField field) {
   switch (change) {
     case Panel::Change::Text:
       // Only a real change: setting the same text would move the caret.
-      if (box->text() != Q(panel.Text(field))) box->setText(Q(panel.Text(field)));
+      if (box->text() != Q(panel.Text(field))) {
+        box->setText(Q(panel.Text(field)));
+        // A constant written by a command (estimate, Restore, a chosen
+        // model) shows from its first digit, not its exponent's end.
+        if (!box->hasFocus()) box->setCursorPosition(0);
+      }
       ShowReadAs(field);
       break;
     case Panel::Change::Enabled:

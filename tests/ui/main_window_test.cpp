@@ -147,6 +147,7 @@ TEST(MainWindow, EstimateFillsTheFieldsAndSaysSoInTheStatusBar) {
   w.menuItem(QStringLiteral("Estimate Initial Parameters"))->trigger();
   EXPECT_EQ(w.statusBar()->currentMessage(),
             QStringLiteral("Initial values estimated for model 1 from the Stern-Volmer data."));
+  EXPECT_EQ(w.field(PanelField::kq2)->cursorPosition(), 0) << "the field shows the start of the constant";
   EXPECT_NEAR(w.field(PanelField::kq2)->text().toDouble() / 5e9, 1, 1e-4)
       << w.field(PanelField::kq2)->text().toStdString();
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include "app_fixture.h"
 #include "fitting/analyzer_statistics.h"
@@ -80,6 +83,42 @@ TEST(StatisticsPanel, AFitPinnedAtTheSolverLimitShowsItsWarnings) {
   EXPECT_TRUE(
       sv.statisticsWarnings()->text().contains(QStringLiteral("K ended at a range limit of the solver")));
   EXPECT_TRUE(sv.statisticsWarnings()->text().contains(QStringLiteral("R2 is below 0")));
+}
+
+// "Copy parameters" and "Save report...": the constants for a spreadsheet,
+// the whole fit as HTML or PDF, from the statistics the panel shows.
+TEST(StatisticsPanel, CopiesTheParametersAndSavesTheReportAsHtmlAndPdf) {
+  DesktopFixture f;
+  TypeDynamicQuenching(f.ws(), 3e9);
+  f.ws().SetCellText(9, 4, "0.62");  // some scatter
+  f.Menu("Stern-Volmer Analysis");
+  AnalyzerWindow& sv = f.app->sternVolmerAnalyzer();
+  ASSERT_FALSE(sv.statisticsPanel()->isHidden());
+  sv.cmdCopyParameters()->click();
+  const QString copied = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(
+      copied.startsWith(QStringLiteral("constant\tvalue\tstandard error\t95 % low\t95 % high\r\nkq2\t")))
+      << copied.toStdString();
+  EXPECT_TRUE(copied.contains(QStringLiteral("\r\ncorrelation\tkq2\r\nkq2\t1\r\n")));
+
+  QTemporaryDir dir;
+  const std::string html = dir.filePath(QStringLiteral("fit")).toStdString();
+  const std::string pdf = dir.filePath(QStringLiteral("fit.pdf")).toStdString();
+  f.files.answers = {html, pdf};
+  sv.cmdSaveReport()->click();
+  sv.cmdSaveReport()->click();
+  EXPECT_TRUE(f.messages.messages.empty());
+  QFile page(QString::fromStdString(html + ".html"));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(page.readAll());
+  for (const char* part :
+       {"<title>Stern-Volmer Analyzer</title>", "Model 1 (Dynamic Quenching)", "Qtotal/ M", "Model  1",
+        "residual variance s²", "Correlation matrix", "<img src=\"data:image/png;base64,"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+  QFile document(QString::fromStdString(pdf));
+  ASSERT_TRUE(document.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(document.read(5).startsWith("%PDF-"));
+  EXPECT_GT(document.size(), 20000) << "pages with the figure";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/elementary.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr double kModel10Coverage = 0.99;
 constexpr double kModel11Coverage = 0.95;
 constexpr double kPowerBound = 1e200;
+constexpr double kHuge = std::numeric_limits<double>::max();
+// A rate constant up to this, times the number of a term, stays finite.
+constexpr double kRateBound = 1e300;
 
 // The points of one column are evaluated in blocks of this many, each
 // exponential over a block at once.
@@ -100,15 +104,22 @@ const std::vector<double>& RecentPoissonWeights(double p1, double Q, double E, d
 
 // Adds A·(E·e^(-rate0·t) + sum over n of P_n·e^(-(k + n·kq1)·t)) to I:
 // one component of models 10 and 11, the n = 0 term's rate chosen by the
-// model.
+// model. With `finiteDecays` (every e^(-(k + n·kq1)·t) of the block lies
+// in [0, 1]) a term whose weight is 0 (e^-lambda underflowed) adds +0 to
+// a sum of +0 or more: it is left out, with the same bits.
 void AddPoissonSeries(double A, double k, double rate0, bool rate0Fixed, double p2, double E,
-                      const std::vector<double>& weights, const BlockDecays& d, double* I) {
+                      const std::vector<double>& weights, bool finiteDecays, const BlockDecays& d,
+                      double* I) {
   const std::size_t n = d.n;
   Block sum{}, scratch{};
   const double* e0 = rate0Fixed ? d.Fixed(rate0, scratch.data()) : d.Varying(rate0, scratch.data());
   for (std::size_t i = 0; i < n; ++i) sum[i] = E * e0[i];
   double term = 1;
   for (const double P : weights) {
+    if (P == 0 && finiteDecays) {
+      term = term + 1;
+      continue;
+    }
     const double* e = d.Fixed(k + term * p2, scratch.data());
     for (std::size_t i = 0; i < n; ++i) sum[i] = sum[i] + P * e[i];
     term = term + 1;
@@ -137,9 +148,24 @@ void TwoSite(const ParamVector& p, const DataColumn& ref, std::int32_t m, const 
   for (std::size_t i = 0; i < n; ++i) I[i] = w1 * I[i] + w2 * site2[i];
 }
 
-// DecayIntensities for at most kBlock times.
-void BlockIntensities(std::int32_t model, const ParamVector& p, double Cp, const DataColumn& ref,
-                      const BlockDecays& d, double Q, double* I) {
+// v[i] = logs[i] / kLog10Divisor where v[i] > 0, else 0 or the NaN, for
+// i < n, in the widest vectors the CPU has (a division per point costs
+// as much as the rest of the point; the same correctly rounded IEEE
+// division in every width).
+__attribute__((target_clones("avx512f", "avx", "default"))) void Log10Values(double* v, const double* logs,
+                                                                             std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = v[i];
+    const double quotient = logs[i] / kLog10Divisor;
+    v[i] = x > 0 ? quotient : (x != x ? x : 0.0);
+  }
+}
+
+// DecayIntensities for at most kBlock times, in the widest vectors the CPU
+// has (each sum and product rounded on its own in every width).
+__attribute__((target_clones("avx512f", "avx", "default"))) void BlockIntensities(
+    std::int32_t model, const ParamVector& p, double Cp, const DataColumn& ref, const BlockDecays& d,
+    double Q, double* I) {
   const std::size_t n = d.n;
   const std::int32_t m = std::clamp(ref.Component, 0, 3);
   if (model == 12) return TwoSite(p, ref, m, d, Q, true, I);
@@ -199,11 +225,23 @@ void BlockIntensities(std::int32_t model, const ParamVector& p, double Cp, const
     case 11: {
       const double E = Exp(-p[1] * Q);
       const double Qd = E * Q;
+      // Finite rates k + n·kq1 of 0 or more at finite times of 0 or more:
+      // decays within [0, 1].
+      const auto rate = [](double r) { return r >= 0 && r <= kRateBound; };
+      bool finiteDecays =
+          rate(p[2]) && std::all_of(d.t, d.t + n, [](double t) { return t >= 0 && t < kHuge; });
+      for (std::int32_t j = 1; j <= m; ++j) finiteDecays = finiteDecays && rate(ref.Rate[j]);
+      // Once e^-lambda has underflowed, every weight lambda^n·E / n! is 0
+      // (lambda^n stays finite within the series): none of them counts.
+      const bool allZero = E == 0 && std::isfinite(p[1] * Q) && finiteDecays;
+      static const std::vector<double> none;
       const std::vector<double>& weights =
-          RecentPoissonWeights(p[1], Q, E, model == 10 ? kModel10Coverage : kModel11Coverage);
+          allZero ? none
+                  : RecentPoissonWeights(p[1], Q, E, model == 10 ? kModel10Coverage : kModel11Coverage);
       for (std::int32_t j = 1; j <= m; ++j) {
         const double k = ref.Rate[j];
-        AddPoissonSeries(ref.A[j], k, model == 10 ? k + p[3] * Qd : k, model == 11, p[2], E, weights, d, I);
+        AddPoissonSeries(ref.A[j], k, model == 10 ? k + p[3] * Qd : k, model == 11, p[2], E, weights,
+                         finiteDecays, d, I);
       }
       break;
     }
@@ -224,15 +262,13 @@ DecayCache::DecayCache(const double* grid, std::size_t n) : grid_(grid), n_(n) {
 
 const double* DecayCache::Get(double rate) {
   const auto bits = std::bit_cast<std::uint64_t>(rate);
-  const std::size_t count = entries_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t at = next_ + i < count ? next_ + i : next_ + i - count;
-    if (entries_[at].rate == bits) {
-      next_ = at + 1;
-      return entries_[at].values.data();
-    }
+  if (next_ < entries_.size() && entries_[next_].rate == bits) return entries_[next_++].values.data();
+  if (const auto found = index_.find(bits); found != index_.end()) {
+    next_ = found->second + 1;
+    return entries_[found->second].values.data();
   }
-  next_ = count + 1;
+  next_ = entries_.size() + 1;
+  index_.emplace(bits, entries_.size());
   Entry& e = entries_.emplace_back(Entry{bits, std::vector<double>(n_)});
   Decay(rate, grid_, n_, e.values.data());
   return e.values.data();
@@ -262,12 +298,7 @@ void DecayLogValues(double* values, std::size_t n) {
     const std::size_t count = std::min(kBlock, n - at);
     double* v = values + at;
     LogArray(v, logs.data(), count);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (v[i] > 0)
-        v[i] = logs[i] / kLog10Divisor;
-      else if (!std::isnan(v[i]))
-        v[i] = 0;
-    }
+    Log10Values(v, logs.data(), count);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/worksheet.h"
@@ -44,8 +45,10 @@ class DecayCache {
   const double* grid_;
   std::size_t n_;
   std::vector<Entry> entries_;
-  // Where the search for the next rate begins: the columns of a pass ask
-  // for the same rates in the same order (the Poisson terms one by one).
+  // Where each rate's entry is (by its bits), and the entry looked at
+  // first: the columns of a pass ask for the same rates in the same order
+  // (the Poisson terms one by one).
+  std::unordered_map<std::uint64_t, std::size_t> index_;
   std::size_t next_ = 0;
 };
 

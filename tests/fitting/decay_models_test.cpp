@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/elementary.h"
 #include "core/number_text.h"
 
 namespace morlan {
@@ -157,6 +158,47 @@ TEST(DecayIntensity, EndsTheSeriesWhenTheProbabilitiesHaveUnderflowed) {
     const double I = DecayIntensity(model, {0, 1e6, 2e8, 3e9}, 0, ref, kT, 0.01);
     EXPECT_EQ(I, 0) << "model " << model;
     EXPECT_EQ(DecayLogValue(I), 0);
+  }
+}
+
+// The series of one component of amplitude 1 term by term as the model
+// states it, with the program's own exp, pow and factorial.
+double SeriesTermByTerm(std::int32_t model, double K, double kq1, double kq2, double k, double t, double Q) {
+  const double lambda = K * Q, E = Exp(-K * Q);
+  const double rate0 = model == 10 ? k + kq2 * (E * Q) : k;
+  double sum = E * Exp(-rate0 * t);
+  double c = E, n = 1, power = Pow(lambda, n);
+  do {
+    const double P = power * E / Factorial(n);
+    sum = sum + P * Exp(-(k + n * kq1) * t);
+    c = c + P;
+    n = n + 1;
+    power = Pow(lambda, n);
+  } while (power <= 1e200 && c < (model == 10 ? 0.99 : 0.95));
+  return sum;
+}
+
+// Terms whose weight has underflowed to 0 are left out of the sum only
+// where they add nothing: the bits stay those of every term added, where
+// e^-lambda is small, partly or wholly underflowed, and where a negative
+// kq1 makes a later decay grow without bound.
+TEST(DecayIntensity, LeavesOutOnlyPoissonTermsThatAddNothing) {
+  const DataColumn ref = OneComponent();
+  const double k = ref.Rate[1];
+  const struct {
+    double K, kq1, t;
+  } cases[] = {{50, 2e8, kT},  {3.5e4, 2e8, kT}, {3.7e4, 2e8, kT},   {3.8e4, 2e8, kT},
+               {1e6, 2e8, kT}, {3.7e4, 2e8, 0},  {3.8e4, -4e10, kT}, {1e6, -4e11, kT}};
+  for (const std::int32_t model : {10, 11}) {
+    for (const auto& c : cases) {
+      const double I = DecayIntensity(model, {0, c.K, c.kq1, 3e9}, 0, ref, c.t, 0.02);
+      const double expected = SeriesTermByTerm(model, c.K, c.kq1, 3e9, k, c.t, 0.02);
+      if (std::isnan(expected))
+        EXPECT_TRUE(std::isnan(I)) << "model " << model << " K " << c.K << " kq1 " << c.kq1;
+      else
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(I), std::bit_cast<std::uint64_t>(expected))
+            << "model " << model << " K " << c.K << " kq1 " << c.kq1 << " t " << c.t;
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include "app/batch/batch_options.h"
 #include "app/batch/batch_run.h"
 #include "app/batch/json_text.h"
+#include "core/version.h"
 #include "support/file_bytes.h"
 #include "support/recording_views.h"
 #include "workflows/document_commands.h"
@@ -152,6 +153,25 @@ TEST(BatchOptions, RefusesWrongCommandLinesWithStatusTwo) {
             0u);
   EXPECT_EQ(Batch({"--help"}).code, ExitCode::Ok);
   EXPECT_NE(Batch({"--help"}).out.find("--intensity-scale"), std::string::npos);
+}
+
+TEST(BatchOptions, VersionAndTheEndOfTheOptions) {
+  const Outcome version = Batch({"--version"});
+  EXPECT_EQ(version.code, ExitCode::Ok);
+  EXPECT_EQ(version.out, std::string("morlan-batch ") + kVersion + "\n");
+  EXPECT_TRUE(version.err.empty());
+  // After "--" an argument that looks like an option is the document.
+  ParseResult r = ParseArguments({"--model", "2", "--", "--json"});
+  ASSERT_TRUE(r.options) << r.error;
+  EXPECT_EQ(r.options->document, "--json");
+  EXPECT_FALSE(r.options->json);
+  EXPECT_EQ(r.options->model, 2);
+  r = ParseArguments({"--", "-weird.mrl"});
+  ASSERT_TRUE(r.options) << r.error;
+  EXPECT_EQ(r.options->document, "-weird.mrl");
+  // A second document after "--" is still a usage error.
+  EXPECT_EQ(Batch({"a.mrl", "--", "b.mrl"}).code, ExitCode::Usage);
+  EXPECT_EQ(Batch({"--"}).code, ExitCode::Usage);
 }
 
 TEST(JsonText, EscapesStringsAndWritesRoundTripNumbers) {
@@ -405,9 +425,13 @@ TEST(BatchRefusals, ForeignAndMissingFilesGiveStatusOne) {
   ASSERT_EQ(messages.size(), 1);
   EXPECT_EQ(messages[0].toString(), "This file type is not recognized.");
 
+  EXPECT_EQ(o.err, "morlan-batch: This file type is not recognized.\n");
+
   o = Batch({"--run", "sv", (dir / "missing.mrl").string()});
   EXPECT_EQ(o.code, ExitCode::Refused);
   EXPECT_NE(o.out.find("missing.mrl"), std::string::npos) << "the message names the file: " << o.out;
+  EXPECT_EQ(o.err.rfind("morlan-batch: ", 0), 0u) << "and goes to the error output too: " << o.err;
+  EXPECT_NE(o.err.find("missing.mrl"), std::string::npos) << o.err;
 }
 
 TEST(BatchOutput, SavesPlotsTablesAndTheDocument) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/version.h"
 #include "document/document.h"
 #include "ui/surface/figure_export.h"
 
@@ -326,12 +327,19 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     result.error = std::move(message);
     return result;
   };
+  bool optionsEnded = false;  // after "--" every argument is a document
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (!optionsEnded && a == "--") {
+      optionsEnded = true;
+      continue;
+    }
     // Options that take a value accept "--opt VALUE" and "--opt=VALUE".
     std::string name = a, value;
     bool inlineValue = false;
-    if (a.rfind("--", 0) == 0) {
+    if (optionsEnded) {
+      name.clear();
+    } else if (a.rfind("--", 0) == 0) {
       const std::size_t eq = a.find('=');
       if (eq != std::string::npos) {
         name = a.substr(0, eq);
@@ -343,14 +351,18 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
       result.help = true;
       return result;
     }
-    if (const OptionSpec* spec = FindOption(name)) {
+    if (name == "--version") {
+      result.version = true;
+      return result;
+    }
+    if (const OptionSpec* spec = optionsEnded ? nullptr : FindOption(name)) {
       const bool takesValue = spec->takes != nullptr;
       if (takesValue && !inlineValue) {
         if (i + 1 >= args.size()) return fail(name + " needs a value");
         value = args[++i];
       }
       if (!spec->read(o, value)) return fail(name + " takes " + spec->takes() + ", not \"" + value + "\"");
-    } else if (a.rfind("-", 0) == 0 && a != "-") {
+    } else if (!optionsEnded && a.rfind("-", 0) == 0 && a != "-") {
       return fail("unknown option " + a);
     } else {
       if (!o.document.empty()) return fail("only one document, not also \"" + a + "\"");
@@ -402,11 +414,12 @@ A value that does not exist (dof <= 0, S = 0, JᵀJ singular) is null.
 )HELP";
 
 std::string HelpText() {
-  std::string out = R"HELP(Usage: morlan-batch [OPTIONS] DOCUMENT.mrl
+  std::string out = R"HELP(Usage: morlan-batch [OPTIONS] [--] DOCUMENT.mrl
 
 Opens DOCUMENT as the desktop program's "Open" does, applies the options
 below in this order, runs each --run command in the order given, and
-prints what the commands showed and the result table.
+prints what the commands showed and the result table. After "--" the next
+argument is the document, even when it starts with "-".
 
 Panel and settings (applied in this order, whatever their order here):
 )HELP";
@@ -418,6 +431,7 @@ Panel and settings (applied in this order, whatever their order here):
   out += "\n";
   out += kStatisticsHelp;
   HelpEntry(out, "-h, --help", "this text");
+  HelpEntry(out, "--version", "the program's name and version");
   out += R"HELP(
 Exit status: 0 when every command ran; 1 when a command was refused, failed
 or showed a message, or a file could not be read or written; 2 for a usage
@@ -425,5 +439,7 @@ error.
 )HELP";
   return out;
 }
+
+std::string VersionText() { return std::string("morlan-batch ") + kVersion + "\n"; }
 
 }  // namespace morlan::batch

@@ -74,9 +74,10 @@ struct Options {
 };
 
 struct ParseResult {
-  std::optional<Options> options;  // empty on a usage error or --help
-  std::string error;               // the usage error; empty for --help
+  std::optional<Options> options;  // empty on a usage error, --help or --version
+  std::string error;               // the usage error; empty for --help and --version
   bool help = false;
+  bool version = false;
 };
 
 // A whole decimal number as the command line takes it: digits only, no
@@ -88,5 +89,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args);
 
 // The text of --help.
 std::string HelpText();
+
+// The text of --version: "morlan-batch VERSION" and a line break.
+std::string VersionText();
 
 }  // namespace morlan::batch

@@ -354,6 +354,7 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
   std::vector<RunRecord> runs;
   Beside beside;
   if (!OpenDocument(session.ws, o.document, box, o.maxDocumentBytes)) {
+    if (!box.entries.empty()) err << "morlan-batch: " << box.entries.back().text << "\n";
     code = ExitCode::Refused;
   } else {
     ApplyOptions(session, o);
@@ -437,13 +438,15 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
 
 ExitCode BatchMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const ParseResult parsed = ParseArguments(args);
-  if (!parsed.help && !parsed.options) {
+  if (!parsed.help && !parsed.version && !parsed.options) {
     err << "morlan-batch: " << parsed.error << "\nTry 'morlan-batch --help'.\n";
     return ExitCode::Usage;
   }
   ExitCode code = ExitCode::Ok;
   if (parsed.help)
     out << HelpText();
+  else if (parsed.version)
+    out << VersionText();
   else
     code = RunBatch(*parsed.options, out, err);
   // Output that did not arrive is a failure, never a silent success.

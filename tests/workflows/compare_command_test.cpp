@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,23 +77,31 @@ TEST_P(CompareModelsOnNoisyData, ReachesTheLowestSumOfEveryModelAndNeverRanksAnU
 // fixture, the comparison's sum is SciPy's lowest from many starts or
 // lower. The misses it caught were constants whose best value lies on a
 // limit of the search (the others then stopped short) and narrow valleys
-// between the points of the coarse grid.
-TEST(CompareModels, ReachesTheLowestSumAnIndependentSearchFindsForEveryModel) {
-  for (const test::ReferenceSheet& sheet : test::kReferenceSheets) {
-    SessionFixture f;
-    f.TypeColumn(1, 0, {{1, test::kTau0Ns}}, 1);
-    for (int c = 2; c <= 10; ++c) {
-      f.ws.SetCellText(1, c, sheet.conc[static_cast<std::size_t>(c - 1)]);
-      f.ws.SetCellText(9, c, sheet.phi[static_cast<std::size_t>(c - 1)]);
-    }
-    ASSERT_EQ(f.session.CompareModels(AnalysisMethod::SternVolmer), CommandStatus::Done);
-    for (const ComparedModel& m : f.session.LastComparison()->models) {
-      const double reference = sheet.minimum[static_cast<std::size_t>(m.model)];
-      if (!(reference > 0)) continue;
-      ASSERT_TRUE(m.fitted) << "model " << m.model << " on data of model " << sheet.model;
-      EXPECT_LE(m.statistics.sse, reference * (1 + 1e-6))
-          << "model " << m.model << " on data of model " << sheet.model;
-    }
+// between the points of the coarse grid. One case per sheet, so that each
+// stays well inside the time a test may take under the sanitizers.
+class CompareModelsOnTheReferenceSheets : public ::testing::TestWithParam<std::size_t> {};
+
+INSTANTIATE_TEST_SUITE_P(EverySheet, CompareModelsOnTheReferenceSheets,
+                         ::testing::Range(std::size_t{0}, std::size(test::kReferenceSheets)),
+                         [](const ::testing::TestParamInfo<std::size_t>& param) {
+                           return "Sheet" + std::to_string(param.param) + "OfModel" +
+                                  std::to_string(test::kReferenceSheets[param.param].model);
+                         });
+
+TEST_P(CompareModelsOnTheReferenceSheets, ReachesTheLowestSumAnIndependentSearchFindsForEveryModel) {
+  const test::ReferenceSheet& sheet = test::kReferenceSheets[GetParam()];
+  SessionFixture f;
+  f.TypeColumn(1, 0, {{1, test::kTau0Ns}}, 1);
+  for (int c = 2; c <= 10; ++c) {
+    f.ws.SetCellText(1, c, sheet.conc[static_cast<std::size_t>(c - 1)]);
+    f.ws.SetCellText(9, c, sheet.phi[static_cast<std::size_t>(c - 1)]);
+  }
+  ASSERT_EQ(f.session.CompareModels(AnalysisMethod::SternVolmer), CommandStatus::Done);
+  for (const ComparedModel& m : f.session.LastComparison()->models) {
+    const double reference = sheet.minimum[static_cast<std::size_t>(m.model)];
+    if (!(reference > 0)) continue;
+    ASSERT_TRUE(m.fitted) << "model " << m.model;
+    EXPECT_LE(m.statistics.sse, reference * (1 + 1e-6)) << "model " << m.model;
   }
 }
 

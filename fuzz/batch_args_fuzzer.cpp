@@ -1,8 +1,8 @@
 // Parses arbitrary command lines as morlan-batch does: the input split at
 // NUL bytes into the arguments after the program name. Besides crashes and
 // undefined behaviour it checks that every command line is either help, a
-// usage error with its reason, or options within the limits the run relies
-// on.
+// usage error with its reason, the version, or options within the limits
+// the run relies on.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const morlan::batch::ParseResult r = morlan::batch::ParseArguments(args);
-  if (r.help) {
-    Check(!r.options && r.error.empty(), "help came with options or an error");
+  if (r.help || r.version) {
+    Check(!r.options && r.error.empty(), "help or version came with options or an error");
     return 0;
   }
   if (!r.options) {

@@ -689,8 +689,13 @@ TEST(BatchOutput, JsonIsValidUtf8WhateverBytesAPathHolds) {
   EXPECT_TRUE(
       json["messages"].toArray()[0].toString().contains(QStringLiteral("/nonexistent/caf\uFFFD\uFFFD.mrl")))
       << o.out;
-  EXPECT_EQ(o.err,
-            "morlan-batch: some texts are not UTF-8; their bytes are shown as U+FFFD in the JSON output\n");
+  // The failed open on the error output (the path's bytes as they are),
+  // then the note about the JSON.
+  EXPECT_EQ(
+      o.err,
+      "morlan-batch: The document \"" + path +
+          "\" was not opened: the file cannot be opened (No such file or directory).\n"
+          "morlan-batch: some texts are not UTF-8; their bytes are shown as U+FFFD in the JSON output\n");
 
   const struct {
     std::string text, whole;

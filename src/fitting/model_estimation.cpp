@@ -243,8 +243,8 @@ struct Candidate {
 template <class Analyzer>
 class Search {
  public:
-  Search(Analyzer& analyzer, const QuenchingRatios& ratios)
-      : analyzer_(analyzer), saved_(analyzer.SolverState()), ratios_(ratios) {
+  Search(Analyzer& analyzer, const QuenchingRatios& ratios, const SolverCallback& callback)
+      : analyzer_(analyzer), saved_(analyzer.SolverState()), ratios_(ratios), callback_(callback) {
     work_ = saved_;
     work_.LogMode = 1;
     for (std::int32_t k = 1; k <= saved_.UsedParams(); ++k) {
@@ -271,10 +271,16 @@ class Search {
     const std::int32_t n = saved_.UsedParams();
     if (n == 0) return result;
     std::vector<Candidate> best;
+    // Stopped by the callback: nothing found.
+    const auto stopped = [&result] {
+      result.stopped = true;
+      return result;
+    };
     if (free_.empty()) {
       ConsiderAll(best, {work_.Param});
     } else {
       ConsiderAll(best, GridPoints());
+      if (Stopped()) return stopped();
       // The seeds start as well even when the coarse grid holds lower
       // points elsewhere: a narrow valley between grid points is often
       // where the data's own slopes lead.
@@ -283,11 +289,13 @@ class Search {
       if (seeded.size() > kSeedStarts) seeded.resize(kSeedStarts);
       best.insert(best.end(), seeded.begin(), seeded.end());
     }
+    if (Stopped()) return stopped();
     Candidate winner{std::numeric_limits<double>::infinity(), work_.Param};
     // A small problem descends from every start to the end; a large one
     // scouts first.
     const bool small = Small();
     std::vector<Candidate> scouted = DescendAll(best, small ? kDescentIterations : kScoutIterations);
+    if (Stopped()) return stopped();
     std::sort(scouted.begin(), scouted.end(),
               [](const Candidate& x, const Candidate& y) { return x.S < y.S; });
     if (!small && scouted.size() > kFinalists) scouted.resize(kFinalists);
@@ -298,10 +306,12 @@ class Search {
                        [&](const Candidate& f) { return f.S == c.S && f.slots == c.slots; }))
         finalists.push_back(c);
     const std::vector<Candidate> ends = DescendAll(finalists, kDescentIterations);
+    if (Stopped()) return stopped();
     for (const Candidate& descended : ends)
       if (descended.S < winner.S) winner = descended;
     if (!std::isfinite(winner.S)) return result;
     winner = Polish(winner);
+    if (Stopped()) return stopped();
     // Two branches of a model can end close together, each with a constant
     // running towards a different limit (static against dynamic quenching
     // in model 3): each end near the best goes to its limits.
@@ -309,6 +319,7 @@ class Search {
     for (const Candidate& c : ends) {
       if (!(c.S <= nearBest)) continue;
       const Candidate tried = TryTheLimits(c);
+      if (Stopped()) return stopped();
       if (tried.S < winner.S) winner = tried;
     }
     result.found = true;
@@ -322,6 +333,29 @@ class Search {
   }
 
  private:
+  // Asks the callback, on the calling thread between the search's stages
+  // (each of bounded length), whether to go on; once told to stop, stays
+  // stopped.
+  bool Stopped() {
+    if (stopped_ || !callback_) return stopped_;
+    SolverProgress progress;
+    progress.kind = SolverProgress::Kind::kPass;
+    progress.iteration = ++stages_;
+    stopped_ = callback_(progress) != SolverCommand::kContinue;
+    return stopped_;
+  }
+
+  // The solver's callback for the iterations the search runs: the same
+  // question once per iteration.
+  SolverCallback IterationCallback() {
+    if (!callback_) return {};
+    return [this](const SolverProgress& p) {
+      const SolverCommand command = callback_(p);
+      if (command != SolverCommand::kContinue) stopped_ = true;
+      return command;
+    };
+  }
+
   // Few enough points that the coarse search takes them all.
   bool Small() const { return view_->FittedPointCount() <= kSearchPoints; }
 
@@ -545,7 +579,7 @@ class Search {
   // span a factor of ten and more. Kept only where it lowers the sum
   // within the descent's limits; the iteration's status goes with the
   // result, also where the slots stay those of `from`.
-  Candidate Polish(const Candidate& from) const {
+  Candidate Polish(const Candidate& from) {
     GaussNewtonState st;
     st.ParamCount = static_cast<std::int32_t>(free_.size());
     for (std::int32_t m = 1; m <= st.ParamCount; ++m) st.Param[m] = 1;
@@ -558,7 +592,7 @@ class Search {
                                         [&points](const ParamVector& p, std::size_t begin, std::size_t end,
                                                   double* out) { points.Residuals(p, begin, end, out); },
                                         view_->FittedPointCost()),
-                                    StateOptions(st)));
+                                    StateOptions(st), IterationCallback()));
     const ParamVector slots = points.Slots(st.Param);
     for (std::size_t j = 0; j < free_.size(); ++j)
       if (!(slots[free_[j]] >= limits_[j].first && slots[free_[j]] <= limits_[j].second)) return from;
@@ -577,6 +611,9 @@ class Search {
   std::vector<std::pair<double, double>> limits_;
   std::vector<PointRange> coarse_;  // the points of the coarse sums
   std::size_t coarsePoints_ = 0;
+  const SolverCallback& callback_;
+  bool stopped_ = false;
+  double stages_ = 0;
 };
 
 template <class Analyzer>
@@ -618,14 +655,16 @@ SearchBounds BoundsOf(PanelField field) {
   }
 }
 
-ConstantEstimate EstimateConstants(frmSternVolmerAnalyzer& analyzer, const QuenchingRatios& ratios) {
+ConstantEstimate EstimateConstants(frmSternVolmerAnalyzer& analyzer, const QuenchingRatios& ratios,
+                                   const SolverCallback& callback) {
   QuenchingRatios withLifetime = ratios;
   if (!(withLifetime.tau0 > 0)) withLifetime.tau0 = analyzer.TauZero();
-  return Search<frmSternVolmerAnalyzer>(analyzer, withLifetime).Run();
+  return Search<frmSternVolmerAnalyzer>(analyzer, withLifetime, callback).Run();
 }
 
-ConstantEstimate EstimateConstants(frmDecayCurveAnalyzer& analyzer, const QuenchingRatios& ratios) {
-  return Search<frmDecayCurveAnalyzer>(analyzer, ratios).Run();
+ConstantEstimate EstimateConstants(frmDecayCurveAnalyzer& analyzer, const QuenchingRatios& ratios,
+                                   const SolverCallback& callback) {
+  return Search<frmDecayCurveAnalyzer>(analyzer, ratios, callback).Run();
 }
 
 double ResidualSum(const frmSternVolmerAnalyzer& analyzer) { return CurrentSum(analyzer); }

@@ -9,6 +9,7 @@
 
 #include "fitting/decay_curve_analyzer.h"
 #include "fitting/gauss_newton.h"
+#include "fitting/solver.h"
 #include "fitting/stern_volmer_analyzer.h"
 
 namespace morlan {
@@ -33,6 +34,7 @@ struct ConstantEstimate {
   // How the search ended: 1 at a minimum, 2 when its last iteration still
   // lowered the sum at its limit (as the analyzers' Status).
   std::int32_t status = 1;
+  bool stopped = false;  // the callback stopped the search; nothing found then
 };
 
 // Bounds of the search for a slot typed into `field`, in the slot's units:
@@ -46,8 +48,15 @@ SearchBounds BoundsOf(PanelField field);
 // the slot count and the fixed flags, and the fixed slots' values (in its
 // log mode). Returns the constants with the lowest residual sum found;
 // fixed slots keep their values. The analyzer is left exactly as it was.
-ConstantEstimate EstimateConstants(frmSternVolmerAnalyzer& analyzer, const QuenchingRatios& ratios);
-ConstantEstimate EstimateConstants(frmDecayCurveAnalyzer& analyzer, const QuenchingRatios& ratios);
+// The search's iteration counts are its own, whatever the analyzer's
+// limit. `callback` is asked on the calling thread between the search's
+// stages and once per iteration of its refinement (a pass in
+// SolverProgress for a stage); anything but kContinue ends the search
+// there with `stopped` and nothing found.
+ConstantEstimate EstimateConstants(frmSternVolmerAnalyzer& analyzer, const QuenchingRatios& ratios,
+                                   const SolverCallback& callback = {});
+ConstantEstimate EstimateConstants(frmDecayCurveAnalyzer& analyzer, const QuenchingRatios& ratios,
+                                   const SolverCallback& callback = {});
 
 // The residual sum of the analyzer's fitted points at its current slots.
 double ResidualSum(const frmSternVolmerAnalyzer& analyzer);

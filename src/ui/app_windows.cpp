@@ -311,6 +311,8 @@ void AppWindows::Quit() {
   // A comparison in progress ends before its next model, and shows nothing.
   session_->comparisonProgress = nullptr;
   session_->cmdStopComparison_Click();
+  // So does an estimate, writing nothing.
+  session_->cmdStopEstimate_Click();
   for (AboutWindow* about : main_->findChildren<AboutWindow*>()) about->close();
   // A fit in progress lets events run; it ends after its iteration, and
   // what its command would show then is not shown (quietMessages_).

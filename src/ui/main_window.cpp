@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -513,6 +514,7 @@ void MainWindow::FocusSheet() {
 void MainWindow::Attach(Session& session) {
   Detach();
   session_ = &session;
+  session.estimateProgress = [this](int steps) { ShowEstimateProgress(steps); };
   Worksheet& ws = session.ws;
   sheetModel_ = std::make_unique<GridModel>(ws.Sheet);
   resultModel_ = std::make_unique<GridModel>(ws.ResultGrid);
@@ -574,6 +576,7 @@ void MainWindow::Attach(Session& session) {
 
 void MainWindow::Detach() {
   if (!session_) return;
+  session_->estimateProgress = nullptr;
   session_->ws.panel.RemoveListener(panelListener_);
   for (QWidget* w : {static_cast<QWidget*>(sheet_), static_cast<QWidget*>(results_)}) {
     std::erase_if(places_, [w](const Place& p) { return p.widget == w; });
@@ -644,6 +647,7 @@ void MainWindow::Run(SessionCommand command) {
 void MainWindow::Run(const std::function<void()>& command) {
   if (!session_) return;
   command();
+  EndEstimateProgress();
   RecordChange();
   ShowStatusLine();
   emit commandFinished();
@@ -678,6 +682,37 @@ void MainWindow::ShowStatusLine() {
   // Lines are shown side by side.
   const QString shown = QString(line).replace(QLatin1Char('\n'), QStringLiteral("   "));
   if (statusBar_->currentMessage() != shown) statusBar_->showMessage(shown);
+}
+
+void MainWindow::ShowEstimateProgress(int steps) {
+  // Often enough to show it goes on, seldom enough to cost nothing.
+  constexpr int kStepsPerUpdate = 25;
+  if (!estimateStop_) {
+    if (!statusBar_) {
+      statusBar_ = statusBar();
+      statusBar_->show();
+    }
+    estimateBusy_ = new QProgressBar(statusBar_);
+    estimateBusy_->setRange(0, 0);  // busy: the estimate has no known length
+    estimateBusy_->setMaximumWidth(120);
+    estimateStop_ = new QPushButton(QStringLiteral("STOP"), statusBar_);
+    connect(estimateStop_, &QPushButton::clicked, this, [this] {
+      if (session_) session_->cmdStopEstimate_Click();
+    });
+    statusBar_->addPermanentWidget(estimateBusy_);
+    statusBar_->addPermanentWidget(estimateStop_);
+  }
+  if (steps != 1 && steps % kStepsPerUpdate != 0) return;
+  estimateBusy_->show();
+  estimateStop_->show();
+  statusBar_->showMessage(QStringLiteral("Estimating initial values (%1 steps)...").arg(steps));
+}
+
+void MainWindow::EndEstimateProgress() {
+  if (!estimateStop_ || !estimateStop_->isVisible()) return;
+  estimateBusy_->hide();
+  estimateStop_->hide();
+  statusBar_->clearMessage();
 }
 
 void MainWindow::OnSheetClick() {

@@ -33,6 +33,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QUndoStack;
@@ -92,6 +93,8 @@ class MainWindow : public QMainWindow {
   QCheckBox* Check2() const { return check2_; }
   // A button or a menu item by its text without the access key's "&".
   QPushButton* button(const QString& caption) const;
+  // The STOP of an estimate in the status bar; null before the first one.
+  QPushButton* estimateStopButton() const { return estimateStop_; }
   // A menu item by its text ("Normalization", "Paste").
   QAction* menuItem(const QString& text) const;
   // File > "Export CSV...": the result table as CSV.
@@ -138,6 +141,10 @@ class MainWindow : public QMainWindow {
   // The session's status line in the status bar, and the first number
   // not read as typed.
   void ShowStatusLine();
+  // An estimate going on: the status bar says so with a busy bar and its
+  // STOP button; EndEstimateProgress takes them away.
+  void ShowEstimateProgress(int steps);
+  void EndEstimateProgress();
   // A field whose text is not read as typed shows in red, with the
   // reading as its tooltip.
   void ShowReadAs(PanelField field);
@@ -178,7 +185,9 @@ class MainWindow : public QMainWindow {
   GridView* results_ = nullptr;
   std::array<QLineEdit*, kPanelFieldCount> fields_{};
   QLabel* lblkq1_ = nullptr;
-  QStatusBar* statusBar_ = nullptr;  // created with the first status line
+  QStatusBar* statusBar_ = nullptr;       // created with the first status line
+  QProgressBar* estimateBusy_ = nullptr;  // created with the first estimate
+  QPushButton* estimateStop_ = nullptr;
   QButtonGroup* models_ = nullptr;
   QButtonGroup* fitRegion_ = nullptr;
   QCheckBox* check1_ = nullptr;

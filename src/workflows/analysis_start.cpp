@@ -27,6 +27,10 @@ inline constexpr double kNear = 1e-3;
 // The run far past the tolerance: its tolerance and iteration limit.
 inline constexpr double kSettledTolerance = 1e-15;
 inline constexpr double kSettleIterations = 300;
+// The most iterations a start is tried with: an analysis that goes on
+// longer from a start near the minimum tells nothing more, and the panel's
+// limit (which may be 1e15) must not make the estimate endless.
+inline constexpr double kTrialIterations = 300;
 // A settling point is looked for where the sum is at most this factor of
 // the lowest.
 inline constexpr double kNearSum = 1.1;
@@ -67,12 +71,14 @@ struct Tried {
 template <class Analyzer>
 class StartChooser {
  public:
-  StartChooser(Analyzer& analysis, const ParamVector& panel, const SlotBounds& bounds)
+  StartChooser(Analyzer& analysis, const ParamVector& panel, const SlotBounds& bounds,
+               const SolverCallback& callback)
       : analysis_(analysis),
         panel_(panel),
         bounds_(bounds),
         base_(analysis.SolverState()),
-        points_{analysis} {
+        points_{analysis},
+        callback_(callback) {
     for (std::int32_t k = 1; k <= base_.UsedParams(); ++k)
       if (base_.Fixed[k] != 1) free_.push_back(k);
   }
@@ -99,7 +105,11 @@ class StartChooser {
       WithLeads(settled, starts);
       Evaluate(starts);
     }
-    const AnalysisStart best = best_.start;
+    AnalysisStart best;
+    if (stopped_)
+      best.stopped = true;
+    else
+      best = best_.start;
     analysis_.setInitialParameter(base_.ParamCount, panel_[1], panel_[2], panel_[3]);
     return best;
   }
@@ -121,15 +131,25 @@ class StartChooser {
   GaussNewtonState Run(const ParamVector& slots, double first, double limit) {
     return Run(slots, first, limit, base_.Tolerance);
   }
+  // Once stopped, every run is none: it ends where it starts.
   GaussNewtonState Run(const ParamVector& slots, double first, double limit, double tolerance) {
     GaussNewtonState st = base_;
     st.Param = slots;
+    if (stopped_) return st;
     st.Tolerance = tolerance;
     st.IterationLimit = limit;
     SolverOptions options = StateOptions(st);
     options.firstIteration = first;
+    SolverCallback callback;
+    if (callback_)
+      callback = [this](const SolverProgress& p) {
+        const SolverCommand command = callback_(p);
+        if (command != SolverCommand::kContinue) stopped_ = true;
+        return command;
+      };
     const SolverSummary summary = RunGaussNewton(
-        StateProblem(st, points_.Count(), points_.Function(), points_.analyzer.FittedPointCost()), options);
+        StateProblem(st, points_.Count(), points_.Function(), points_.analyzer.FittedPointCost()), options,
+        callback);
     failed_ = failed_ || SolverFailed(summary.outcome);
     ApplySummary(st, summary);
     return st;
@@ -302,11 +322,11 @@ class StartChooser {
       values[k] = LeadingNumber(text);
     }
     failed_ = false;
-    out.end = Run(SlotsOf(values), 0, base_.IterationLimit).Param;
+    out.end = Run(SlotsOf(values), 0, std::min(base_.IterationLimit, kTrialIterations)).Param;
     out.start.sse = Sum(out.end);
     // A run that needs a message (a value it cannot compute, a failed
     // solve) is no start to hand the user.
-    out.start.found = !failed_ && std::isfinite(out.start.sse);
+    out.start.found = !failed_ && !stopped_ && std::isfinite(out.start.sse);
     return out.start.found;
   }
 
@@ -318,13 +338,15 @@ class StartChooser {
   std::vector<std::int32_t> free_;
   ParamVector scale_{};
   bool failed_ = false;  // a run since it was last cleared failed
+  const SolverCallback& callback_;
+  bool stopped_ = false;  // the callback said to stop
   Tried best_;
 };
 
 template <class Analyzer>
 AnalysisStart Choose(Analyzer& analysis, const ParamVector& panel, const ParamVector& minimum,
-                     const SlotBounds& bounds) {
-  return StartChooser<Analyzer>(analysis, panel, bounds).Choose(minimum);
+                     const SlotBounds& bounds, const SolverCallback& callback) {
+  return StartChooser<Analyzer>(analysis, panel, bounds, callback).Choose(minimum);
 }
 
 }  // namespace
@@ -336,13 +358,15 @@ std::string SignificantText(double value, int digits) {
 }
 
 AnalysisStart ChooseAnalysisStart(frmSternVolmerAnalyzer& analysis, const ParamVector& panel,
-                                  const ParamVector& minimum, const SlotBounds& bounds) {
-  return Choose(analysis, panel, minimum, bounds);
+                                  const ParamVector& minimum, const SlotBounds& bounds,
+                                  const SolverCallback& callback) {
+  return Choose(analysis, panel, minimum, bounds, callback);
 }
 
 AnalysisStart ChooseAnalysisStart(frmDecayCurveAnalyzer& analysis, const ParamVector& panel,
-                                  const ParamVector& minimum, const SlotBounds& bounds) {
-  return Choose(analysis, panel, minimum, bounds);
+                                  const ParamVector& minimum, const SlotBounds& bounds,
+                                  const SolverCallback& callback) {
+  return Choose(analysis, panel, minimum, bounds, callback);
 }
 
 std::string RoundTripText(double value, int minDigits) {

@@ -25,6 +25,7 @@
 #include "fitting/decay_curve_analyzer.h"
 #include "fitting/gauss_newton.h"
 #include "fitting/model_estimation.h"
+#include "fitting/solver.h"
 #include "fitting/stern_volmer_analyzer.h"
 
 namespace morlan {
@@ -33,6 +34,7 @@ struct AnalysisStart {
   bool found = false;                             // false: no start from which the analysis ends
   std::array<std::string, kMaxParams + 1> texts;  // slots 1..ParamCount; empty for a fixed slot
   double sse = 0;                                 // the residual sum where the analysis from the texts ends
+  bool stopped = false;                           // the callback stopped the choice: nothing found
 };
 
 // The bounds of each slot's constant (slots 1..3).
@@ -44,11 +46,17 @@ using SlotBounds = std::array<SearchBounds, kMaxParams + 1>;
 // keep them), `minimum` the constants of the lowest residual sum (not
 // logarithms), `bounds` the bounds of the slots' constants. The
 // analyzer's slots are left as `panel` sets them; its report and results
-// are not touched (the runs are on copies of its state).
+// are not touched (the runs are on copies of its state). A start is tried
+// with the analysis's iteration limit, but 300 iterations at most, so that
+// no limit makes the choice endless. `callback` is called once per
+// iteration of every run (on the calling thread); anything but kContinue
+// ends the choice with `stopped` and nothing found.
 AnalysisStart ChooseAnalysisStart(frmSternVolmerAnalyzer& analysis, const ParamVector& panel,
-                                  const ParamVector& minimum, const SlotBounds& bounds);
+                                  const ParamVector& minimum, const SlotBounds& bounds,
+                                  const SolverCallback& callback = {});
 AnalysisStart ChooseAnalysisStart(frmDecayCurveAnalyzer& analysis, const ParamVector& panel,
-                                  const ParamVector& minimum, const SlotBounds& bounds);
+                                  const ParamVector& minimum, const SlotBounds& bounds,
+                                  const SolverCallback& callback = {});
 
 // `value` with `digits` significant digits (C locale, "." as the decimal
 // point, an exponent where the general format takes one).

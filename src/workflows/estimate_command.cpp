@@ -28,8 +28,27 @@ ParamVector PanelValues(const std::optional<InitialParameters>& p) {
 // Writes the texts of the start from which the analysis of `method`, as
 // `analysis` is prepared for it, ends lowest; the estimate's own
 // constants where no start lets it end.
+// The estimate's yield, once per iteration and between the stages of its
+// search: pending events run (STOP, Quit), the progress shows, and a stop
+// asked for ends the estimate.
+SolverCallback Yield(Session& s) {
+  return [&s, steps = 0](const SolverProgress&) mutable {
+    if (s.estimateProgress) s.estimateProgress(++steps);
+    s.views.pump.ProcessPendingEvents();
+    return s.EstimateStopRequested() ? SolverCommand::kStop : SolverCommand::kContinue;
+  };
+}
+
+// A stopped estimate writes nothing.
+CommandStatus Stopped(Session& s) {
+  s.SetStatusLine(kEstimateStoppedLine);
+  return CommandStatus::Refused;
+}
+
+// False when the estimate was stopped meanwhile (nothing written then).
 template <class Analyzer>
-void WriteConstants(Session& s, AnalysisMethod method, Analyzer& analysis, const ConstantEstimate& estimate) {
+bool WriteConstants(Session& s, AnalysisMethod method, Analyzer& analysis, const ConstantEstimate& estimate,
+                    const SolverCallback& yield) {
   const std::optional<InitialParameters> p =
       method == AnalysisMethod::Decay ? DecayInitialParameters(s.ws) : SternVolmerInitialParameters(s.ws);
   const GaussNewtonState& st = analysis.SolverState();
@@ -37,7 +56,9 @@ void WriteConstants(Session& s, AnalysisMethod method, Analyzer& analysis, const
   for (std::int32_t k = 1; k <= st.UsedParams(); ++k)
     if (const ModelSlot* slot = FindSlot(analysis.Model(), method, k))
       bounds[static_cast<std::size_t>(k)] = BoundsOf(slot->field);
-  const AnalysisStart start = ChooseAnalysisStart(analysis, PanelValues(p), estimate.constants, bounds);
+  const AnalysisStart start =
+      ChooseAnalysisStart(analysis, PanelValues(p), estimate.constants, bounds, yield);
+  if (start.stopped) return false;
   for (std::int32_t k = 1; k <= st.UsedParams(); ++k) {
     if (st.Fixed[k] == 1) continue;
     const ModelSlot* slot = FindSlot(analysis.Model(), method, k);
@@ -45,6 +66,7 @@ void WriteConstants(Session& s, AnalysisMethod method, Analyzer& analysis, const
     s.FieldEdited(slot->field, start.found ? start.texts[static_cast<std::size_t>(k)]
                                            : EstimateText(estimate.constants[k]));
   }
+  return true;
 }
 
 // `estimator` holds the data for the estimate, `analysis` everything the
@@ -52,12 +74,14 @@ void WriteConstants(Session& s, AnalysisMethod method, Analyzer& analysis, const
 template <class Analyzer>
 CommandStatus Finish(Session& s, AnalysisMethod method, Analyzer& estimator, Analyzer& analysis,
                      const QuenchingRatios& ratios) {
-  const ConstantEstimate estimate = EstimateConstants(estimator, ratios);
+  const SolverCallback yield = Yield(s);
+  const ConstantEstimate estimate = EstimateConstants(estimator, ratios, yield);
+  if (estimate.stopped) return Stopped(s);
   if (!estimate.found) {
     s.views.messages.Show(NoEstimateMessage(estimator.Model()));
     return CommandStatus::Failed;
   }
-  WriteConstants(s, method, analysis, estimate);
+  if (!WriteConstants(s, method, analysis, estimate, yield)) return Stopped(s);
   s.SetStatusLine(EstimateStatusLine(estimator.Model(), method));
   return CommandStatus::Done;
 }
@@ -129,6 +153,7 @@ std::string EstimateStatusLine(int model, AnalysisMethod method) {
 }
 
 CommandStatus RunEstimateInitialParameters(Session& s, AnalysisMethod method) {
+  s.ClearEstimateStop();
   return method == AnalysisMethod::Decay ? FromDecay(s) : FromSternVolmer(s);
 }
 

@@ -50,6 +50,9 @@ AnalysisMethod EstimateMethod(const Worksheet& ws);
 // model N from the Stern-Volmer data." (or "... from the decay curves.").
 std::string EstimateStatusLine(int model, AnalysisMethod method);
 
+// The status-bar line after an estimate that was stopped.
+inline constexpr char kEstimateStoppedLine[] = "The estimate was stopped; the fields are as they were.";
+
 // (Session refuses it while another run is busy.) Reads the sheet and the
 // panel as the analysis of `method` does, refusing with the same
 // messages ("You must input intensity data.", "Please Input Cp value above
@@ -60,7 +63,11 @@ std::string EstimateStatusLine(int model, AnalysisMethod method);
 // analysis, as the panel and the session's log mode will run it, ends
 // lowest (ChooseAnalysisStart; the texts read back as the start tried). A
 // model that cannot be evaluated anywhere in the search shows a message
-// (Failed).
+// (Failed). The estimate's own iteration counts are bounded, whatever the
+// panel's Iteration; once per iteration and between its stages it lets
+// pending events run and reports to Session::estimateProgress, and STOP
+// (Session::cmdStopEstimate_Click) ends it there: nothing is written, the
+// status line is kEstimateStoppedLine, and it returns Refused.
 CommandStatus RunEstimateInitialParameters(Session& s, AnalysisMethod method);
 
 }  // namespace morlan

@@ -89,6 +89,12 @@ class Session {
   // Stern-Volmer data (estimate_command.h).
   CommandStatus mnuEstimateInitialParameters_Click();
   CommandStatus EstimateInitialParameters(AnalysisMethod method);
+  // STOP (or Quit, or a time limit) during an estimate: it ends at its
+  // next iteration or stage and writes nothing.
+  void cmdStopEstimate_Click() { estimateStop_ = true; }
+  // Called while an estimate runs, on each of its iterations and stages,
+  // with how many have passed: the estimate is going on.
+  std::function<void(int steps)> estimateProgress;
   // "Compare Models": on the decay curves once the sheet is normalized,
   // else on the Stern-Volmer data (compare_command.h).
   CommandStatus mnuCompareModels_Click();
@@ -180,6 +186,9 @@ class Session {
   }
   void ClearComparisonStop() { comparisonStop_ = false; }
   bool ComparisonStopRequested() const { return comparisonStop_; }
+  // For the estimate command.
+  void ClearEstimateStop() { estimateStop_ = false; }
+  bool EstimateStopRequested() const { return estimateStop_; }
 
   // For the workflow functions: record what a command left.
   RunSummary& MutableLastRun() { return lastRun_; }
@@ -196,6 +205,7 @@ class Session {
   std::optional<ModelComparison> comparison_;
   bool comparisonStop_ = false;
   std::size_t comparisonCount_ = 0;
+  bool estimateStop_ = false;
 };
 
 }  // namespace morlan

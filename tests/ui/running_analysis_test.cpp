@@ -11,6 +11,7 @@
 #include "ui/analyzer_window.h"
 #include "workflows/document_commands.h"
 #include "workflows/editing.h"
+#include "workflows/estimate_command.h"
 #include "workflows/workflow_messages.h"
 
 namespace morlan {
@@ -56,6 +57,34 @@ TEST(RunningAnalysisOnTheDesktop, OpenClearAllAndDeleteAreRefusedAndStopWritesIn
   EXPECT_EQ(f.ws().ResultGrid.TextAt(2, 0), "Decay");
   EXPECT_EQ(f.ws().ResultGrid.TextAt(1, 0), "Decay");
   std::filesystem::remove(other);
+}
+
+// An estimate shows that it goes on and has its STOP in the status bar;
+// STOP ends it with the fields as they were and takes both away.
+TEST(RunningAnalysisOnTheDesktop, AnEstimateShowsItsProgressAndStopsWithItsButton) {
+  DesktopFixture f;
+  TypeDynamicQuenching(f.ws(), 5e9);
+  const std::string kq2 = f.ws().panel.Text(PanelField::kq2);
+  const auto progress = f.session().estimateProgress;
+  bool shown = false;
+  f.session().estimateProgress = [&](int steps) {
+    progress(steps);
+    QPushButton* stop = f.main().estimateStopButton();
+    if (steps == 1 && stop && stop->isVisible()) {
+      shown = true;
+      stop->click();
+    }
+  };
+  f.Menu("Estimate Initial Parameters");
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(f.session().StatusLine(), kEstimateStoppedLine);
+  EXPECT_EQ(f.ws().panel.Text(PanelField::kq2), kq2);
+  ASSERT_NE(f.main().estimateStopButton(), nullptr);
+  EXPECT_FALSE(f.main().estimateStopButton()->isVisible());
+
+  f.session().estimateProgress = progress;
+  f.Menu("Estimate Initial Parameters");
+  EXPECT_NE(f.ws().panel.Text(PanelField::kq2), kq2) << "the next estimate runs to its end";
 }
 
 }  // namespace

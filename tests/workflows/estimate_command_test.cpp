@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/number_text.h"
 #include "fitting/stern_volmer_models.h"
@@ -81,6 +82,68 @@ TEST(EstimateInitialParameters, LeavesAHeldConstantsFieldAsItIs) {
   ASSERT_EQ(f.session.mnuEstimateInitialParameters_Click(), CommandStatus::Done);
   EXPECT_EQ(f.ws.panel.Text(PanelField::kq2), "3e9");
   EXPECT_NE(f.ws.panel.Text(PanelField::K), "50");
+}
+
+// Multi-step quenching (model 6) on exact Stern-Volmer data.
+void TypeModelSixIntensities(SessionFixture& f) {
+  const ParamVector truth{0, 12, 1e8, 3e9};
+  test::TypeIntensities(f, {{1, test::kTau0Ns}}, [&](double Q) {
+    return SternVolmerRelation(6, truth, test::kTau0Ns * 1e-9, test::kCp, Q);
+  });
+  f.session.opnModel_Click(6);
+}
+
+// The panel's Iteration once made the estimate's own runs as long as the
+// analysis could run (1e15: without end); they stop at their own bound
+// and give what a limit of that bound gives.
+TEST(EstimateInitialParameters, EndsWhateverThePanelsIterationLimitAndNoTolerance) {
+  std::vector<std::string> texts;
+  for (const char* limit : {"300", "1e15"}) {
+    SessionFixture f;
+    TypeModelSixIntensities(f);
+    f.TypeField(PanelField::Iteration, limit);
+    f.TypeField(PanelField::Tolerance, "0");
+    int steps = 0;
+    f.session.estimateProgress = [&steps](int n) { steps = n; };
+    ASSERT_EQ(f.session.mnuEstimateInitialParameters_Click(), CommandStatus::Done) << limit;
+    EXPECT_GT(steps, 0) << "the estimate reports that it goes on";
+    texts.push_back(f.ws.panel.Text(PanelField::K) + " " + f.ws.panel.Text(PanelField::kq1) + " " +
+                    f.ws.panel.Text(PanelField::kq2));
+  }
+  EXPECT_EQ(texts[0], texts[1]);
+}
+
+// STOP (and Quit, and morlan-batch's time limit, which press it) ends the
+// estimate at its next step with nothing written, whichever stage it is in.
+TEST(EstimateInitialParameters, StopEndsItWithTheFieldsAsTheyWere) {
+  SessionFixture probe;
+  TypeModelSixIntensities(probe);
+  int total = 0;
+  probe.session.estimateProgress = [&total](int n) { total = n; };
+  ASSERT_EQ(probe.session.mnuEstimateInitialParameters_Click(), CommandStatus::Done);
+  ASSERT_GT(total, 2);
+  for (const int at : {1, total / 2, total}) {
+    SessionFixture f;
+    TypeModelSixIntensities(f);
+    const std::string before =
+        f.ws.panel.Text(PanelField::K) + f.ws.panel.Text(PanelField::kq1) + f.ws.panel.Text(PanelField::kq2);
+    int pumped = 0;
+    f.views.pump.onPump = [&pumped] { ++pumped; };
+    f.session.estimateProgress = [&f, at](int n) {
+      if (n == at) f.session.cmdStopEstimate_Click();
+    };
+    EXPECT_EQ(f.session.mnuEstimateInitialParameters_Click(), CommandStatus::Refused) << at;
+    EXPECT_EQ(f.session.StatusLine(), kEstimateStoppedLine);
+    EXPECT_EQ(
+        f.ws.panel.Text(PanelField::K) + f.ws.panel.Text(PanelField::kq1) + f.ws.panel.Text(PanelField::kq2),
+        before);
+    EXPECT_TRUE(f.Messages().empty());
+    EXPECT_GE(pumped, 1) << "events ran meanwhile";
+    EXPECT_FALSE(f.session.FitRunning());
+  }
+  // The next estimate runs to its end again.
+  probe.session.estimateProgress = nullptr;
+  EXPECT_EQ(probe.session.mnuEstimateInitialParameters_Click(), CommandStatus::Done);
 }
 
 TEST(EstimateText, KeepsEightDigitsWithAPoint) {

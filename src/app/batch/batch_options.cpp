@@ -195,7 +195,9 @@ constexpr OptionSpec kOptions[] = {
     {OptionSpec::Group::Commands, "--timeout", "SECONDS",
      "stop a fit that runs longer, as STOP would, after\n"
      "its iteration in progress; the run ends there with\n"
-     "\"The analysis was stopped after SECONDS s.\" and status 1",
+     "\"The analysis was stopped after SECONDS s.\" and status 1;\n"
+     "likewise an --estimate (\"The estimate was stopped\n"
+     "after SECONDS s.\"), which then writes nothing",
      TakesSeconds,
      [](Options& o, const std::string& v) {
        const auto n = WholeNumber(v);

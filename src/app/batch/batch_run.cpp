@@ -369,8 +369,14 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
         box.current = kEstimateName;
         const std::size_t before = box.entries.size();
         const bool decay = c == Command::Decay || c == Command::CalcDecay;
+        if (o.timeoutSeconds) pump.Arm(*o.timeoutSeconds, [&session] { session.cmdStopEstimate_Click(); });
         const CommandStatus status =
             session.EstimateInitialParameters(decay ? AnalysisMethod::Decay : AnalysisMethod::SternVolmer);
+        pump.Disarm();
+        if (pump.Expired()) {
+          box.Show("The estimate was stopped after " + std::to_string(*o.timeoutSeconds) + " s.");
+          err << "morlan-batch: " << box.entries.back().text << "\n";
+        }
         beside.estimate = status == CommandStatus::Done ? session.StatusLine() : std::string();
         if (status != CommandStatus::Done || box.entries.size() > before) {
           code = ExitCode::Refused;

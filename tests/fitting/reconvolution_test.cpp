@@ -1,0 +1,248 @@
+// The reconvolution fit's pieces against direct sums, and the fit on exact
+// (noise-free) simulated histograms, which it must recover.
+#include "fitting/reconvolution.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fitting/exponential_convolution.h"
+#include "fitting/irf_profile.h"
+#include "fitting/reconvolution_model.h"
+#include "support/decay_simulator.h"
+
+namespace morlan {
+namespace {
+
+constexpr double kRelTol = 1e-12;
+
+// The channel-averaged response of a unit excitation spread over channel
+// 0, in channel m, by numerical double integration (midpoint rule).
+double DirectKernel(double width, double tau, int m) {
+  constexpr int kSteps = 20000;
+  double sum = 0;
+  for (int i = 0; i < kSteps; ++i) {
+    const double u = (i + 0.5) * width / kSteps;
+    // ∫ over channel m of e^-(t-u)/τ for t >= u, divided by the width.
+    const double lo = std::max(m * width, u), hi = (m + 1) * width;
+    if (hi > lo) sum += tau * (std::exp(-(lo - u) / tau) - std::exp(-(hi - u) / tau)) / width;
+  }
+  return sum / kSteps;
+}
+
+TEST(ChannelKernel, MatchesTheDoubleIntegralOfTheDecayOverTwoChannels) {
+  for (double tau : {0.01, 0.2, 1.0, 7.5, 400.0}) {
+    const ChannelKernel k = MakeChannelKernel(0.1, tau);
+    EXPECT_NEAR(k.alpha, DirectKernel(0.1, tau, 0), 1e-6 * (k.alpha + 1e-300)) << tau;
+    EXPECT_NEAR(k.beta, DirectKernel(0.1, tau, 1), 1e-6 * k.beta + 1e-300) << tau;
+    EXPECT_NEAR(k.beta * k.q, DirectKernel(0.1, tau, 2), 1e-6 * k.beta * k.q + 1e-300) << tau;
+  }
+}
+
+TEST(ChannelKernel, IsContinuousWhereItsSeriesHandsOverToTheClosedForm) {
+  const ChannelKernel below = MakeChannelKernel(std::nextafter(0.5, 0.0), 1.0), above = MakeChannelKernel(0.5, 1.0);
+  EXPECT_NEAR(below.alpha, above.alpha, 1e-14);
+  EXPECT_NEAR(below.beta, above.beta, 1e-14);
+  EXPECT_NEAR(below.dAlpha, above.dAlpha, 1e-14);
+  EXPECT_NEAR(below.dBeta, above.dBeta, 1e-14);
+  EXPECT_DOUBLE_EQ(OneMinusExpOverX(0), 1.0);
+  EXPECT_NEAR(OneMinusExpOverX(1e-9), 1 - 0.5e-9, 1e-18);
+}
+
+TEST(ChannelKernel, DerivativesMatchCentralDifferencesInLnTau) {
+  for (double tau : {0.05, 0.3, 2.0, 50.0}) {
+    const double h = 1e-6;
+    const ChannelKernel k = MakeChannelKernel(0.1, tau);
+    const ChannelKernel up = MakeChannelKernel(0.1, tau * std::exp(h)), down = MakeChannelKernel(0.1, tau * std::exp(-h));
+    EXPECT_NEAR(k.dAlpha, (up.alpha - down.alpha) / (2 * h), 1e-7) << tau;
+    EXPECT_NEAR(k.dBeta, (up.beta - down.beta) / (2 * h), 1e-7) << tau;
+    EXPECT_NEAR(k.dq, (up.q - down.q) / (2 * h), 1e-7) << tau;
+  }
+}
+
+std::vector<double> TestExcitation(std::size_t n) {
+  std::vector<double> e(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) e[i] = std::exp(-0.5 * std::pow((static_cast<double>(i) - 12.3) / 2.1, 2));
+  return e;
+}
+
+TEST(ExponentialConvolution, SinglePulseEqualsTheDirectSum) {
+  const std::size_t n = 200;
+  const auto e = TestExcitation(n);
+  for (double tau : {0.03, 1.0, 30.0}) {
+    const ChannelKernel k = MakeChannelKernel(0.1, tau);
+    std::vector<double> out(n), d(n);
+    ConvolveSinglePulse(e.data(), n, k, out.data(), d.data());
+    for (std::size_t c : {std::size_t{0}, std::size_t{12}, std::size_t{40}, std::size_t{199}}) {
+      double direct = 0;
+      for (std::size_t i = 0; i <= c; ++i) direct += e[i] * (i == c ? k.alpha : k.beta * std::pow(k.q, double(c - i - 1)));
+      EXPECT_NEAR(out[c], direct, kRelTol * std::fabs(direct) + 1e-300) << tau << " " << c;
+    }
+    // The ln τ derivative against central differences.
+    const double h = 1e-6;
+    std::vector<double> up(n), down(n);
+    ConvolveSinglePulse(e.data(), n, MakeChannelKernel(0.1, tau * std::exp(h)), up.data(), nullptr);
+    ConvolveSinglePulse(e.data(), n, MakeChannelKernel(0.1, tau * std::exp(-h)), down.data(), nullptr);
+    for (std::size_t c = 0; c < n; c += 17)
+      EXPECT_NEAR(d[c], (up[c] - down[c]) / (2 * h), 1e-6 * (std::fabs(d[c]) + 1e-3)) << tau << " " << c;
+  }
+}
+
+TEST(ExponentialConvolution, EarlierPulsesEqualTheSumOfTheirTails) {
+  const std::size_t n = 150;
+  const double width = 0.1, period = 20.0;  // 200 channels apart: the window is 150
+  const auto e = TestExcitation(n);
+  for (double tau : {0.5, 5.0, 40.0}) {
+    const ChannelKernel k = MakeChannelKernel(width, tau);
+    std::vector<double> out(n, 0.0), d(n, 0.0);
+    AddEarlierPulses(e.data(), n, k, width, period, out.data(), d.data());
+    for (std::size_t c : {std::size_t{0}, std::size_t{70}, std::size_t{149}}) {
+      // The tails of pulses 1..2000 periods back, channel by channel.
+      double direct = 0;
+      for (int p = 1; p <= 2000; ++p)
+        for (std::size_t i = 0; i < n; ++i) {
+          const double lagChannels = p * period / width + double(c) - double(i);
+          direct += e[i] * k.beta * std::exp(-(lagChannels - 1) * width / tau);
+        }
+      EXPECT_NEAR(out[c], direct, 1e-10 * direct) << tau << " " << c;
+    }
+    const double h = 1e-6;
+    std::vector<double> up(n, 0.0), down(n, 0.0);
+    AddEarlierPulses(e.data(), n, MakeChannelKernel(width, tau * std::exp(h)), width, period, up.data(), nullptr);
+    AddEarlierPulses(e.data(), n, MakeChannelKernel(width, tau * std::exp(-h)), width, period, down.data(), nullptr);
+    for (std::size_t c = 0; c < n; c += 13)
+      EXPECT_NEAR(d[c], (up[c] - down[c]) / (2 * h), 1e-6 * (std::fabs(d[c]) + 1e-6)) << tau << " " << c;
+  }
+}
+
+TEST(IrfProfile, ShiftByWholeChannelsMovesTheChannelsExactly) {
+  const auto e = TestExcitation(60);
+  const ShiftableExcitation s = PrepareShift(e);
+  std::vector<double> out(60);
+  ShiftExcitation(s, 3, out.data(), nullptr);
+  for (std::size_t k = 0; k < 60; ++k) EXPECT_NEAR(out[k], k >= 3 ? e[k - 3] : 0.0, 1e-15) << k;
+  ShiftExcitation(s, -2, out.data(), nullptr);
+  for (std::size_t k = 0; k + 2 < 60; ++k) EXPECT_NEAR(out[k], e[k + 2], 1e-15) << k;
+  // A fraction of a channel keeps the sum and, on a sharp edge, every channel >= 0.
+  std::vector<double> edge(20, 0.0);
+  for (std::size_t k = 5; k < 15; ++k) edge[k] = 1000;
+  ShiftExcitation(PrepareShift(edge), 0.5, out.data(), nullptr);
+  double sum = 0;
+  for (std::size_t k = 0; k < 20; ++k) {
+    EXPECT_GE(out[k], 0) << k;
+    sum += out[k];
+  }
+  EXPECT_NEAR(sum, 10000, 1e-9);
+}
+
+TEST(IrfProfile, ShiftDerivativeMatchesCentralDifferencesAndIsContinuousAcrossChannels) {
+  const ShiftableExcitation e = PrepareShift(TestExcitation(60));
+  std::vector<double> out(60), d(60), up(60), down(60);
+  for (double s : {-1.3, 0.0, 0.25, 0.999999, 1.0, 2.6}) {
+    ShiftExcitation(e, s, out.data(), d.data());
+    ShiftExcitation(e, s + 1e-7, up.data(), nullptr);
+    ShiftExcitation(e, s - 1e-7, down.data(), nullptr);
+    for (std::size_t k = 5; k < 30; ++k) EXPECT_NEAR(d[k], (up[k] - down[k]) / 2e-7, 1e-5) << s << " " << k;
+  }
+}
+
+TEST(IrfProfile, BaselineComesFromBeforeTheRiseOrElseFromTheTail) {
+  std::vector<double> late(100, 4.0), early(100, 2.0);
+  for (int i = 0; i < 7; ++i) late[static_cast<std::size_t>(50 + i)] += 1000 * std::exp(-0.5 * (i - 3) * (i - 3));
+  EXPECT_DOUBLE_EQ(EstimateIrfBaseline(late), 4.0);
+  // A response peaking at channel 5: too few channels before it, so the tail.
+  for (int i = 0; i < 7; ++i) early[static_cast<std::size_t>(2 + i)] += 1000 * std::exp(-0.5 * (i - 3) * (i - 3));
+  early[3] += 500;  // a channel before the rise must not count
+  EXPECT_DOUBLE_EQ(EstimateIrfBaseline(early), 2.0);
+}
+
+TEST(ReconvolutionModel, JacobianMatchesCentralDifferences) {
+  const std::size_t n = 120;
+  for (bool periodic : {false, true}) {
+    const ReconvolutionSlots slots{2, true};
+    const ReconvolutionModel model(*NormalisedExcitation(TestExcitation(n), 0), 0.1,
+                                   periodic ? std::optional<double>(15.0) : std::nullopt, slots, n);
+    const std::vector<double> x{std::log(2.0), std::log(0.4), 500, 300, 3, 1.7, 80};
+    std::vector<double> m, J, up, down;
+    model.Evaluate(x, m, &J);
+    for (std::size_t s = 0; s < slots.Count(); ++s) {
+      auto xu = x, xd = x;
+      const double h = 1e-6 * std::max(1.0, std::fabs(x[s]));
+      xu[s] += h;
+      xd[s] -= h;
+      model.Evaluate(xu, up, nullptr);
+      model.Evaluate(xd, down, nullptr);
+      for (std::size_t k = 0; k < n; k += 7)
+        EXPECT_NEAR(J[k * slots.Count() + s], (up[k] - down[k]) / (2 * h), 1e-5 * (std::fabs(J[k * slots.Count() + s]) + 1))
+            << "slot " << s << " channel " << k << " periodic " << periodic;
+    }
+  }
+}
+
+// Exact simulated histograms (the expected counts, no draw): the fit must
+// come back to the truth, up to what the simulator's finer grid differs by.
+struct ExactCase {
+  std::string name;
+  test::DecaySimulation sim;
+  bool scatter = false;
+  double tolerance;  // relative, on the lifetimes
+};
+
+std::vector<ExactCase> ExactCases() {
+  std::vector<ExactCase> cases;
+  test::DecaySimulation one;
+  one.channels = 512;
+  cases.push_back({"one exponential, single pulse", one, false, 2e-3});
+  test::DecaySimulation two = one;
+  two.lifetimesNs = {4.0, 1.0};
+  two.amplitudes = {0.3, 0.7};
+  two.background = 5;
+  two.shiftNs = 0.037;
+  two.repetitionRateMHz = 20;  // 50 ns apart, the window is 25.6 ns
+  cases.push_back({"two exponentials, periodic, background and shift", two, false, 3e-3});
+  test::DecaySimulation three = one;
+  three.channels = 1024;
+  three.lifetimesNs = {8.0, 2.5, 0.8};
+  three.amplitudes = {0.2, 0.3, 0.5};
+  three.decayCounts = 1e8;
+  three.background = 2;
+  cases.push_back({"three exponentials", three, false, 5e-3});
+  test::DecaySimulation scattered = one;
+  scattered.scatterFraction = 0.05;
+  scattered.irfBackground = 3;
+  cases.push_back({"scatter and a response with a baseline", scattered, true, 3e-3});
+  return cases;
+}
+
+TEST(Reconvolution, RecoversTheTruthOfExactHistograms) {
+  for (const ExactCase& c : ExactCases()) {
+    test::DecaySimulation sim = c.sim;
+    sim.poisson = false;
+    const auto h = test::SimulateDecay(sim);
+    ReconvolutionInput in;
+    in.decay = h.decay;
+    in.irf = h.irf;
+    in.channelWidthNs = sim.channelWidthNs;
+    in.exponentials = static_cast<int>(sim.lifetimesNs.size());
+    in.repetitionRateMHz = sim.repetitionRateMHz;
+    in.scatter = c.scatter;
+    if (sim.irfBackground > 0) in.irfBaseline = sim.irfBackground;
+    const ReconvolutionResult r = FitReconvolution(in);
+    ASSERT_EQ(r.outcome, ReconvolutionOutcome::Converged) << c.name << ": " << r.error;
+    double sumA = 0;
+    for (double a : sim.amplitudes) sumA += a;
+    for (std::size_t j = 0; j < sim.lifetimesNs.size(); ++j) {
+      EXPECT_NEAR(r.lifetimesNs[j], sim.lifetimesNs[j], c.tolerance * sim.lifetimesNs[j]) << c.name << " tau" << j;
+      EXPECT_NEAR(r.amplitudes[j], sim.amplitudes[j] / sumA, 10 * c.tolerance) << c.name << " a" << j;
+    }
+    EXPECT_NEAR(r.shiftNs, sim.shiftNs, 0.005) << c.name;
+    EXPECT_NEAR(r.background, sim.background, 0.01 + 1e-3 * sim.background) << c.name;
+    EXPECT_EQ(r.repetitionRateMHz, sim.repetitionRateMHz) << c.name;
+    EXPECT_LT(*r.devianceDof, 1e-3) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace morlan

@@ -108,7 +108,8 @@ DampedSummary SolveDampedLeastSquares(const DampedProblem& problem, std::vector<
     // A slot on a bound that the descent direction pushes further out
     // stays there for this step.
     for (std::size_t k = 0; k < P; ++k)
-      held[k] = (summary.x[k] <= problem.lower[k] && g[k] < 0) || (summary.x[k] >= problem.upper[k] && g[k] > 0);
+      held[k] =
+          (summary.x[k] <= problem.lower[k] && g[k] < 0) || (summary.x[k] >= problem.upper[k] && g[k] > 0);
 
     bool accepted = false, stalled = false;
     double Snew = S;

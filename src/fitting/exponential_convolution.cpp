@@ -40,60 +40,89 @@ ChannelKernel MakeChannelKernel(double channelWidth, double tau) {
   k.x = channelWidth / tau;
   k.q = Exp(-k.x);
   k.dq = k.x * k.q;
-  double g = 0, dg = 0;  // g = (1 - q)/x and its ln τ derivative
-  if (k.x < kSeriesLimit) {
-    g = FactorialSeries(k.x, 1, dg);
-    k.alpha = FactorialSeries(k.x, 2, k.dAlpha);
+  const double x = k.x;
+  if (x < kSeriesLimit) {
+    k.g = FactorialSeries(x, 1, k.dG);
+    k.alpha = FactorialSeries(x, 2, k.dAlpha);
+    // κ = Σ_{j>=1} -j (-x)^j / (2 j! (j+1)(j+2)); λ = -κ/x.
+    double term = 1;  // (-x)^j / j!
+    for (int j = 1; j <= kSeriesTerms; ++j) {
+      term = term * (-x) / j;
+      const double c = -j * term / (2.0 * (j + 1) * (j + 2));
+      k.kappa += c;
+      k.dKappa -= j * c;
+      k.lambda -= c / x;
+      k.dLambda -= (j - 1) * (-c / x);
+    }
   } else {
-    g = (1 - k.q) / k.x;
-    dg = g - k.q;
-    k.alpha = (1 - g) / k.x;
-    k.dAlpha = (1 + k.q - 2 * g) / k.x;
+    k.g = (1 - k.q) / x;
+    k.dG = k.g - k.q;
+    k.alpha = (1 - k.g) / x;
+    k.dAlpha = (1 + k.q - 2 * k.g) / x;
+    // μ_n = ∫₀¹ s^n e^(-xs) ds, dμ_n/d ln τ = x μ_(n+1); κ = μ₀/2 - μ₁.
+    const double mu1 = (k.g - k.q) / x, mu2 = (2 * mu1 - k.q) / x;
+    k.kappa = k.g / 2 - mu1;
+    k.dKappa = x * mu1 / 2 - x * mu2;
+    k.lambda = -k.kappa / x;
+    k.dLambda = -(k.dKappa + k.kappa) / x;
   }
-  k.beta = g * g;
-  k.dBeta = 2 * g * dg;
+  k.beta = k.g * k.g;
+  k.dBeta = 2 * k.g * k.dG;
   return k;
 }
 
+namespace {
+
+// σ_i = (e_(i+1) - e_(i-1)) / 2, 0 outside the histogram.
+double Slope(const double* e, std::size_t n, std::size_t i) {
+  const double after = i + 1 < n ? e[i + 1] : 0.0, before = i > 0 ? e[i - 1] : 0.0;
+  return (after - before) / 2;
+}
+
+}  // namespace
+
 void ConvolveSinglePulse(const double* excitation, std::size_t n, const ChannelKernel& kernel, double* out,
                          double* dOut) {
-  // S_k = Σ_{i<k} e_i q^(k-1-i) and its derivative D_k.
+  // S_k = Σ_{i<k} M_i q^(k-1-i) and its derivative D_k.
   double S = 0, D = 0;
   for (std::size_t k = 0; k < n; ++k) {
-    const double e = excitation[k];
-    out[k] = kernel.alpha * e + kernel.beta * S;
+    const double e = excitation[k], sigma = Slope(excitation, n, k);
+    out[k] = kernel.alpha * e + kernel.lambda * sigma + kernel.g * S;
     if (dOut != nullptr) {
-      dOut[k] = kernel.dAlpha * e + kernel.dBeta * S + kernel.beta * D;
-      D = kernel.q * D + kernel.dq * S;
+      dOut[k] = kernel.dAlpha * e + kernel.dLambda * sigma + kernel.dG * S + kernel.g * D;
+      D = kernel.q * D + kernel.dq * S + kernel.dG * e + kernel.dKappa * sigma;
     }
-    S = kernel.q * S + e;
+    S = kernel.q * S + kernel.g * e + kernel.kappa * sigma;
   }
 }
 
-void AddEarlierPulses(const double* excitation, std::size_t n, const ChannelKernel& kernel, double channelWidth,
-                      double period, double* out, double* dOut) {
+void AddEarlierPulses(const double* excitation, std::size_t n, const ChannelKernel& kernel,
+                      double channelWidth, double period, double* out, double* dOut) {
   if (n == 0) return;
-  // With y = T/τ the sum is β/(1 - e^-y) q^k H, H = Σ_i e_i e^-(y - (i+1)x):
+  // With y = T/τ the sum is g/(1 - e^-y) q^k H, H = Σ_i M_i e^-(y - (i+1)x):
   // every exponent is >= 0 since the period spans the window, so nothing
   // overflows however short τ is.
   const double x = kernel.x;
   const double y = period / channelWidth * x;
   const double oneMinusR = y * OneMinusExpOverX(y);
   const double r = Exp(-y);
-  const double gamma = kernel.beta / oneMinusR;
-  const double dGamma = kernel.dBeta / oneMinusR + kernel.beta * y * r / (oneMinusR * oneMinusR);
+  const double gamma = kernel.g / oneMinusR;
+  const double dGamma = kernel.dG / oneMinusR + kernel.g * y * r / (oneMinusR * oneMinusR);
   double H = 0, dH = 0;
   double w = Exp(-(y - static_cast<double>(n) * x));
   for (std::size_t i = n; i-- > 0;) {
     const double exponent = y - static_cast<double>(i + 1) * x;
-    H += excitation[i] * w;
-    dH += excitation[i] * w * exponent;
+    const double e = excitation[i], sigma = Slope(excitation, n, i);
+    const double M = kernel.g * e + kernel.kappa * sigma;
+    H += M * w;
+    dH += (kernel.dG * e + kernel.dKappa * sigma) * w + M * w * exponent;
     w *= kernel.q;
   }
   double u = 1;  // q^k
   for (std::size_t k = 0; k < n; ++k) {
     out[k] += gamma * u * H;
-    if (dOut != nullptr) dOut[k] += dGamma * u * H + gamma * (static_cast<double>(k) * x * u) * H + gamma * u * dH;
+    if (dOut != nullptr)
+      dOut[k] += dGamma * u * H + gamma * (static_cast<double>(k) * x * u) * H + gamma * u * dH;
     u *= kernel.q;
   }
 }

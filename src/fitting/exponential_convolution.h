@@ -1,15 +1,19 @@
 // One exponential component as a photon-counting histogram records it: the
-// excitation profile (a sampled instrument response, taken as constant
-// within each channel) convolved with e^(-t/τ) and averaged over each
-// channel.
+// excitation profile (a sampled instrument response) convolved with
+// e^(-t/τ) and averaged over each channel.
 //
-// Channel k covers [kΔ, (k+1)Δ). A unit excitation spread evenly over
-// channel i gives in channel i + m, with x = Δ/τ and q = e^(-x),
-//   m = 0:  α = (x - (1 - q)) / x²
-//   m ≥ 1:  β q^(m-1),  β = ((1 - q) / x)²
-// (the decay averaged over the channel, so a unit excitation gives τ/Δ in
-// all). The sum over the excitation's channels is then a first-order
-// recursion, O(channels) per component instead of a full convolution.
+// Within channel i the excitation is taken as a straight line through its
+// channel's mean e_i with the slope σ_i = (e_(i+1) - e_(i-1)) / 2 of its
+// neighbours (per channel width): a steep rise puts its weight late in a
+// channel, and a constant would let the decay start half a channel early.
+// With x = Δ/τ and q = e^(-x), the mass of channel i, seen from the end of
+// its channel, is M_i = g e_i + κ σ_i (g = (1 - q)/x, κ = ∫₀¹ (t - ½)
+// e^(-x(1-t)) dt); it gives channel i + m (m >= 1) g q^(m-1) M_i, and its
+// own channel α e_i + λ σ_i (α = (1 - g)/x, λ = -κ/x). For a constant
+// excitation that is α, β = g², β q, ... (the decay averaged over the
+// channel: a unit excitation gives τ/Δ in all). The sum over the
+// excitation's channels is a first-order recursion, O(channels) per
+// component instead of a full convolution.
 //
 // Every derivative here is with respect to ln τ, the slot a fit steps.
 #pragma once
@@ -20,13 +24,19 @@ namespace morlan {
 
 // The per-channel response of a unit excitation and its ln τ derivatives.
 struct ChannelKernel {
-  double x = 0;          // Δ/τ
-  double q = 0;          // e^(-x), the decay over one channel
-  double alpha = 0;      // response in the excitation's own channel
-  double beta = 0;       // response one channel later; q times more each further channel
-  double dq = 0;         // dq / d ln τ = x q
-  double dAlpha = 0;     // dα / d ln τ
-  double dBeta = 0;      // dβ / d ln τ
+  double x = 0;       // Δ/τ
+  double q = 0;       // e^(-x), the decay over one channel
+  double alpha = 0;   // response in the excitation's own channel
+  double beta = 0;    // response one channel later; q times more each further channel
+  double g = 0;       // (1 - q)/x: a constant excitation's mass seen from its channel's end
+  double kappa = 0;   // the same for a unit slope
+  double lambda = 0;  // a unit slope's response in its own channel
+  double dq = 0;      // dq / d ln τ = x q
+  double dAlpha = 0;  // dα / d ln τ, and so on
+  double dBeta = 0;
+  double dG = 0;
+  double dKappa = 0;
+  double dLambda = 0;
 };
 
 // The kernel of lifetime `tau` on channels of width `channelWidth` (same
@@ -47,10 +57,10 @@ void ConvolveSinglePulse(const double* excitation, std::size_t n, const ChannelK
 // Periodic form: adds to out[k] the tails of all earlier pulses, `period`
 // apart (unit of the channel width; at least n channel widths, so that
 // every earlier pulse has ended its excitation before the window starts):
-//   Σ_{p >= 1} Σ_i excitation[i] (β/q) e^(-(pT + (k - i)Δ)/τ).
+//   Σ_{p >= 1} Σ_i g M_i e^(-(pT + (k - i - 1)Δ)/τ).
 // Added to the single-pulse form, this is the histogram of a steady pulse
 // train. dOut (may be null) receives the ln τ derivative added likewise.
-void AddEarlierPulses(const double* excitation, std::size_t n, const ChannelKernel& kernel, double channelWidth,
-                      double period, double* out, double* dOut);
+void AddEarlierPulses(const double* excitation, std::size_t n, const ChannelKernel& kernel,
+                      double channelWidth, double period, double* out, double* dOut);
 
 }  // namespace morlan

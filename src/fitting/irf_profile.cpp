@@ -39,7 +39,8 @@ double EstimateIrfBaseline(const std::vector<double>& irf) {
   const double before = static_cast<double>(p.peak) - 3 * p.fwhm;
   if (before >= static_cast<double>(kMinBaselineChannels)) return mean(0, static_cast<std::size_t>(before));
   const std::size_t n = irf.size();
-  const double tailStart = std::max(static_cast<double>(n - n / 4), static_cast<double>(p.peak) + 10 * p.fwhm);
+  const double tailStart =
+      std::max(static_cast<double>(n - n / 4), static_cast<double>(p.peak) + 10 * p.fwhm);
   const std::size_t from = std::min(static_cast<std::size_t>(std::ceil(tailStart)), n - 1);
   return mean(from, n);
 }

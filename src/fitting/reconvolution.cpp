@@ -77,9 +77,10 @@ bool ChannelResidual(DecayEstimator estimator, double y, double m, double& r, do
 std::optional<std::string> Refusal(const ReconvolutionInput& in) {
   if (in.decay.empty()) return "The decay has no channels.";
   if (in.irf.size() != in.decay.size())
-    return Format("The instrument response has %.0f channels, the decay %.0f.", static_cast<double>(in.irf.size()),
-                  static_cast<double>(in.decay.size()));
-  if (!(in.channelWidthNs > 0) || !std::isfinite(in.channelWidthNs)) return "The channel width must be above 0.";
+    return Format("The instrument response has %.0f channels, the decay %.0f.",
+                  static_cast<double>(in.irf.size()), static_cast<double>(in.decay.size()));
+  if (!(in.channelWidthNs > 0) || !std::isfinite(in.channelWidthNs))
+    return "The channel width must be above 0.";
   if (in.exponentials < 1 || in.exponentials > 3) return "The number of exponentials must be 1, 2 or 3.";
   for (std::size_t k = 0; k < in.decay.size(); ++k) {
     if (!std::isfinite(in.decay[k]) || !std::isfinite(in.irf[k]))
@@ -93,7 +94,8 @@ std::optional<std::string> Refusal(const ReconvolutionInput& in) {
     const double period = 1e3 / *in.repetitionRateMHz;
     const double window = in.channelWidthNs * static_cast<double>(in.decay.size());
     if (period < window * (1 - 1e-9))
-      return Format("The repetition period (%g ns) is shorter than the histogram's window (%g ns).", period, window);
+      return Format("The repetition period (%g ns) is shorter than the histogram's window (%g ns).", period,
+                    window);
   }
   if (!in.start.lifetimesNs.empty()) {
     if (in.start.lifetimesNs.size() != static_cast<std::size_t>(in.exponentials))
@@ -140,7 +142,8 @@ std::string_view ReconvolutionOutcomeText(ReconvolutionOutcome outcome) {
   return "";
 }
 
-std::optional<ChannelRange> ChannelsWithin(double fromNs, double toNs, double channelWidthNs, std::size_t channels) {
+std::optional<ChannelRange> ChannelsWithin(double fromNs, double toNs, double channelWidthNs,
+                                           std::size_t channels) {
   if (!(channelWidthNs > 0) || channels == 0 || !(fromNs <= toNs)) return std::nullopt;
   // Channel k's centre is (k + 1/2) Δ.
   const double first = std::max(0.0, std::ceil(fromNs / channelWidthNs - 0.5));
@@ -165,8 +168,8 @@ ReconvolutionResult FitReconvolution(const ReconvolutionInput& in) {
   const std::size_t P = slots.Count();
   const std::size_t N = range.last - range.first + 1;
   if (N < P + 1) {
-    res.error = Format("The fit range holds %.0f channels; the fit needs at least %.0f.", static_cast<double>(N),
-                       static_cast<double>(P + 1));
+    res.error = Format("The fit range holds %.0f channels; the fit needs at least %.0f.",
+                       static_cast<double>(N), static_cast<double>(P + 1));
     return res;
   }
   res.irfBaseline = in.irfBaseline.value_or(EstimateIrfBaseline(in.irf));
@@ -368,40 +371,44 @@ ReconvolutionResult FitReconvolution(const ReconvolutionInput& in) {
     if (slots.scatter) res.stderrs.scatter = std::sqrt(C(slots.Scatter(), slots.Scatter()));
     for (std::size_t i = 0; i < P; ++i)
       for (std::size_t j = 0; j < P; ++j)
-        res.correlation[i][j] = C(slotOf[i], slotOf[j]) / std::sqrt(C(slotOf[i], slotOf[i]) * C(slotOf[j], slotOf[j]));
+        res.correlation[i][j] =
+            C(slotOf[i], slotOf[j]) / std::sqrt(C(slotOf[i], slotOf[i]) * C(slotOf[j], slotOf[j]));
   }
 
   // Warnings, most serious first.
   if (res.outcome == ReconvolutionOutcome::IterationLimit)
     res.warnings.push_back("The fit stopped at its iteration limit before it converged.");
-  if (!haveCov) res.warnings.push_back("The standard errors cannot be computed: the information matrix is singular.");
+  if (!haveCov)
+    res.warnings.push_back("The standard errors cannot be computed: the information matrix is singular.");
   for (int j = 0; j < K; ++j) {
     const std::size_t lt = slots.LnTau(order[static_cast<std::size_t>(j)]);
     if (summary.atBound[lt])
-      res.warnings.push_back(Format("Lifetime tau%.0f ended at a bound of the fit (%g ns).", j + 1.0, tau[j]));
+      res.warnings.push_back(
+          Format("Lifetime tau%.0f ended at a bound of the fit (%g ns).", j + 1.0, tau[j]));
   }
   if (res.pearsonChi2r && *res.pearsonChi2r > kChi2Warning)
-    res.warnings.push_back(Format("Pearson chi2/dof is %.3g, above 1.3: the model may not describe the decay.",
-                                  *res.pearsonChi2r));
+    res.warnings.push_back(Format(
+        "Pearson chi2/dof is %.3g, above 1.3: the model may not describe the decay.", *res.pearsonChi2r));
   const double fitWindowNs = width * static_cast<double>(N);
   for (int j = 0; j < K; ++j) {
     const auto u = static_cast<std::size_t>(j);
     if (tau[u] < width)
-      res.warnings.push_back(Format("Lifetime tau%.0f (%g ns) is shorter than the channel width (%g ns).", j + 1.0,
-                                    tau[u], width));
+      res.warnings.push_back(Format("Lifetime tau%.0f (%g ns) is shorter than the channel width (%g ns).",
+                                    j + 1.0, tau[u], width));
     if (tau[u] > fitWindowNs)
-      res.warnings.push_back(Format("Lifetime tau%.0f (%g ns) is longer than the fit window (%g ns).", j + 1.0,
-                                    tau[u], fitWindowNs));
+      res.warnings.push_back(Format("Lifetime tau%.0f (%g ns) is longer than the fit window (%g ns).",
+                                    j + 1.0, tau[u], fitWindowNs));
   }
   for (int i = 0; i < K && haveCov; ++i)
     for (int j = i + 1; j < K; ++j) {
       const auto& r = res.correlation[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
       if (r && std::fabs(*r) > kCorrelationWarning)
-        res.warnings.push_back(Format("Lifetimes tau%.0f and tau%.0f are correlated (r = %.3f).", i + 1.0, j + 1.0, *r));
+        res.warnings.push_back(
+            Format("Lifetimes tau%.0f and tau%.0f are correlated (r = %.3f).", i + 1.0, j + 1.0, *r));
     }
   if (res.counts < kFewCounts)
-    res.warnings.push_back(
-        Format("Only %.0f counts in the fit range (fewer than 10^4): the lifetimes are uncertain.", res.counts));
+    res.warnings.push_back(Format(
+        "Only %.0f counts in the fit range (fewer than 10^4): the lifetimes are uncertain.", res.counts));
   return res;
 }
 

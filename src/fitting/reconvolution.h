@@ -36,7 +36,8 @@ struct ChannelRange {
 };
 // The channels whose centres lie in [fromNs, toNs] (time 0 at the start of
 // channel 0); nothing when none does.
-std::optional<ChannelRange> ChannelsWithin(double fromNs, double toNs, double channelWidthNs, std::size_t channels);
+std::optional<ChannelRange> ChannelsWithin(double fromNs, double toNs, double channelWidthNs,
+                                           std::size_t channels);
 
 // Starting values the user gives; each absent one comes from the data.
 struct ReconvolutionStart {
@@ -53,12 +54,12 @@ struct ReconvolutionInput {
   std::vector<double> decay;  // counts per channel (need not be whole numbers)
   std::vector<double> irf;    // the instrument response on the same channels
   double channelWidthNs = 0;
-  int exponentials = 1;                      // 1..3
-  std::optional<double> repetitionRateMHz;   // the periodic form when given
-  std::optional<double> irfBaseline;         // counts per channel; estimated when absent
-  bool scatter = false;                      // fit the scatter term c
+  int exponentials = 1;                     // 1..3
+  std::optional<double> repetitionRateMHz;  // the periodic form when given
+  std::optional<double> irfBaseline;        // counts per channel; estimated when absent
+  bool scatter = false;                     // fit the scatter term c
   DecayEstimator estimator = DecayEstimator::Poisson;
-  std::optional<ChannelRange> range;         // all channels when absent
+  std::optional<ChannelRange> range;  // all channels when absent
   ReconvolutionStart start;
   int iterationLimit = 200;
   ReconvolutionProgress progress;  // may be empty
@@ -107,15 +108,15 @@ struct ReconvolutionResult {
   std::vector<std::string> slotNames;
   std::vector<std::vector<std::optional<double>>> correlation;
 
-  std::size_t n = 0;                       // channels fitted
-  std::size_t p = 0;                       // free slots
-  double counts = 0;                       // Σ y over the fitted channels
-  double deviance = 0;                     // 2 Σ (m - y + y ln(y/m))
-  std::optional<double> devianceDof;       // deviance / (n - p)
-  std::optional<double> pearsonChi2r;      // Σ (y - m)² / m / (n - p)
-  std::optional<double> objective;         // what the estimator minimised, at the end
-  std::size_t runs = 0;                    // runs of sign among the weighted residuals
-  std::optional<double> runsP;             // two-sided p-value of that many runs
+  std::size_t n = 0;                          // channels fitted
+  std::size_t p = 0;                          // free slots
+  double counts = 0;                          // Σ y over the fitted channels
+  double deviance = 0;                        // 2 Σ (m - y + y ln(y/m))
+  std::optional<double> devianceDof;          // deviance / (n - p)
+  std::optional<double> pearsonChi2r;         // Σ (y - m)² / m / (n - p)
+  std::optional<double> objective;            // what the estimator minimised, at the end
+  std::size_t runs = 0;                       // runs of sign among the weighted residuals
+  std::optional<double> runsP;                // two-sided p-value of that many runs
   std::optional<double> lag1Autocorrelation;  // Σ e_k e_k-1 / Σ e_k²
   std::optional<double> durbinWatson;         // Σ (e_k - e_k-1)² / Σ e_k²
 

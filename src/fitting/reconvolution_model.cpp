@@ -37,7 +37,8 @@ void ReconvolutionModel::LinearColumns(const std::vector<double>& x,
     const ChannelKernel kernel = MakeChannelKernel(width_, Exp(x[slots_.LnTau(j)]));
     ConvolveSinglePulse(shifted_.data(), n, kernel, component_.data(), nullptr);
     if (period_) AddEarlierPulses(shifted_.data(), n, kernel, width_, *period_, component_.data(), nullptr);
-    columns[static_cast<std::size_t>(j)].assign(component_.begin(), component_.begin() + static_cast<long>(channels_));
+    columns[static_cast<std::size_t>(j)].assign(component_.begin(),
+                                                component_.begin() + static_cast<long>(channels_));
   }
   columns.back().assign(shifted_.begin(), shifted_.begin() + static_cast<long>(channels_));
 }
@@ -65,7 +66,8 @@ void ReconvolutionModel::Evaluate(const std::vector<double>& x, std::vector<doub
     if (jacobian == nullptr) continue;
     // The shift enters through the shifted response, linearly.
     ConvolveSinglePulse(dShifted_.data(), n, kernel, dShiftComponent_.data(), nullptr);
-    if (period_) AddEarlierPulses(dShifted_.data(), n, kernel, width_, *period_, dShiftComponent_.data(), nullptr);
+    if (period_)
+      AddEarlierPulses(dShifted_.data(), n, kernel, width_, *period_, dShiftComponent_.data(), nullptr);
     double* J = jacobian->data();
     for (std::size_t k = 0; k < count; ++k) {
       J[k * P + slots_.LnTau(j)] = a * dComponent_[k];

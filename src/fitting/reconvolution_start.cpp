@@ -82,9 +82,9 @@ double TailLifetimeChannels(const std::vector<double>& decay, double background,
   return slope < 0 ? -1 / slope : 0;
 }
 
-std::vector<double> ReconvolutionStartingSlots(const ReconvolutionModel& model, const std::vector<double>& decay,
-                                               const ChannelRange& range, double channelWidthNs,
-                                               std::size_t irfPeak, double irfFwhm,
+std::vector<double> ReconvolutionStartingSlots(const ReconvolutionModel& model,
+                                               const std::vector<double>& decay, const ChannelRange& range,
+                                               double channelWidthNs, std::size_t irfPeak, double irfFwhm,
                                                const std::vector<double>& excitation,
                                                const ReconvolutionStart& given) {
   const ReconvolutionSlots& slots = model.Slots();
@@ -198,7 +198,12 @@ std::vector<double> ReconvolutionStartingSlots(const ReconvolutionModel& model, 
     x[slots.Amplitude(j)] = a > 0 ? a : largest / 10;
   }
   const double fittedBackground = best.coefficients.empty() ? background : best.coefficients[K];
-  x[slots.Background()] = given.background ? background : std::max(fittedBackground, 0.0);
+  // A background of 0 would leave the Poisson likelihood without a value
+  // at a stray count where the components expect none: start a little above.
+  double mean = 0;
+  for (std::size_t k = range.first; k <= range.last; ++k) mean += decay[k];
+  mean /= static_cast<double>(range.last - range.first + 1);
+  x[slots.Background()] = given.background ? background : std::max(fittedBackground, 0.01 * mean);
   if (slots.scatter)
     x[slots.Scatter()] = best.coefficients.empty() ? 0 : std::max(best.coefficients[K + 1], 0.0);
   return x;

@@ -23,9 +23,9 @@ double TailLifetimeChannels(const std::vector<double>& decay, double background,
 
 // The starting slots (in ReconvolutionSlots' order) for `model`, fitted to
 // `decay` over `range`. irfPeak and irfFwhm locate the response.
-std::vector<double> ReconvolutionStartingSlots(const ReconvolutionModel& model, const std::vector<double>& decay,
-                                               const ChannelRange& range, double channelWidthNs,
-                                               std::size_t irfPeak, double irfFwhm,
+std::vector<double> ReconvolutionStartingSlots(const ReconvolutionModel& model,
+                                               const std::vector<double>& decay, const ChannelRange& range,
+                                               double channelWidthNs, std::size_t irfPeak, double irfFwhm,
                                                const std::vector<double>& excitation,
                                                const ReconvolutionStart& given);
 

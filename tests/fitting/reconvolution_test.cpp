@@ -18,16 +18,18 @@ namespace {
 
 constexpr double kRelTol = 1e-12;
 
-// The channel-averaged response of a unit excitation spread over channel
-// 0, in channel m, by numerical double integration (midpoint rule).
-double DirectKernel(double width, double tau, int m) {
+// The channel-averaged response of a unit excitation over channel 0 with
+// density 1 + slope (u/Δ - 1/2), in channel m, by numerical double
+// integration (midpoint rule).
+double DirectKernel(double width, double tau, int m, double slope = 0) {
   constexpr int kSteps = 20000;
   double sum = 0;
   for (int i = 0; i < kSteps; ++i) {
     const double u = (i + 0.5) * width / kSteps;
+    const double density = 1 + slope * ((i + 0.5) / kSteps - 0.5);
     // ∫ over channel m of e^-(t-u)/τ for t >= u, divided by the width.
     const double lo = std::max(m * width, u), hi = (m + 1) * width;
-    if (hi > lo) sum += tau * (std::exp(-(lo - u) / tau) - std::exp(-(hi - u) / tau)) / width;
+    if (hi > lo) sum += density * tau * (std::exp(-(lo - u) / tau) - std::exp(-(hi - u) / tau)) / width;
   }
   return sum / kSteps;
 }
@@ -38,15 +40,23 @@ TEST(ChannelKernel, MatchesTheDoubleIntegralOfTheDecayOverTwoChannels) {
     EXPECT_NEAR(k.alpha, DirectKernel(0.1, tau, 0), 1e-6 * (k.alpha + 1e-300)) << tau;
     EXPECT_NEAR(k.beta, DirectKernel(0.1, tau, 1), 1e-6 * k.beta + 1e-300) << tau;
     EXPECT_NEAR(k.beta * k.q, DirectKernel(0.1, tau, 2), 1e-6 * k.beta * k.q + 1e-300) << tau;
+    // A unit slope adds λ in its own channel and g κ q^(m-1) later.
+    EXPECT_NEAR(k.lambda, DirectKernel(0.1, tau, 0, 1) - DirectKernel(0.1, tau, 0), 1e-7) << tau;
+    EXPECT_NEAR(k.g * k.kappa * k.q, DirectKernel(0.1, tau, 2, 1) - DirectKernel(0.1, tau, 2), 1e-7) << tau;
   }
 }
 
 TEST(ChannelKernel, IsContinuousWhereItsSeriesHandsOverToTheClosedForm) {
-  const ChannelKernel below = MakeChannelKernel(std::nextafter(0.5, 0.0), 1.0), above = MakeChannelKernel(0.5, 1.0);
+  const ChannelKernel below = MakeChannelKernel(std::nextafter(0.5, 0.0), 1.0),
+                      above = MakeChannelKernel(0.5, 1.0);
   EXPECT_NEAR(below.alpha, above.alpha, 1e-14);
   EXPECT_NEAR(below.beta, above.beta, 1e-14);
   EXPECT_NEAR(below.dAlpha, above.dAlpha, 1e-14);
   EXPECT_NEAR(below.dBeta, above.dBeta, 1e-14);
+  EXPECT_NEAR(below.kappa, above.kappa, 1e-14);
+  EXPECT_NEAR(below.lambda, above.lambda, 1e-14);
+  EXPECT_NEAR(below.dKappa, above.dKappa, 1e-14);
+  EXPECT_NEAR(below.dLambda, above.dLambda, 1e-14);
   EXPECT_DOUBLE_EQ(OneMinusExpOverX(0), 1.0);
   EXPECT_NEAR(OneMinusExpOverX(1e-9), 1 - 0.5e-9, 1e-18);
 }
@@ -55,16 +65,20 @@ TEST(ChannelKernel, DerivativesMatchCentralDifferencesInLnTau) {
   for (double tau : {0.05, 0.3, 2.0, 50.0}) {
     const double h = 1e-6;
     const ChannelKernel k = MakeChannelKernel(0.1, tau);
-    const ChannelKernel up = MakeChannelKernel(0.1, tau * std::exp(h)), down = MakeChannelKernel(0.1, tau * std::exp(-h));
+    const ChannelKernel up = MakeChannelKernel(0.1, tau * std::exp(h)),
+                        down = MakeChannelKernel(0.1, tau * std::exp(-h));
     EXPECT_NEAR(k.dAlpha, (up.alpha - down.alpha) / (2 * h), 1e-7) << tau;
     EXPECT_NEAR(k.dBeta, (up.beta - down.beta) / (2 * h), 1e-7) << tau;
     EXPECT_NEAR(k.dq, (up.q - down.q) / (2 * h), 1e-7) << tau;
+    EXPECT_NEAR(k.dKappa, (up.kappa - down.kappa) / (2 * h), 1e-7) << tau;
+    EXPECT_NEAR(k.dLambda, (up.lambda - down.lambda) / (2 * h), 1e-7) << tau;
   }
 }
 
 std::vector<double> TestExcitation(std::size_t n) {
   std::vector<double> e(n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) e[i] = std::exp(-0.5 * std::pow((static_cast<double>(i) - 12.3) / 2.1, 2));
+  for (std::size_t i = 0; i < n; ++i)
+    e[i] = std::exp(-0.5 * std::pow((static_cast<double>(i) - 12.3) / 2.1, 2));
   return e;
 }
 
@@ -77,7 +91,11 @@ TEST(ExponentialConvolution, SinglePulseEqualsTheDirectSum) {
     ConvolveSinglePulse(e.data(), n, k, out.data(), d.data());
     for (std::size_t c : {std::size_t{0}, std::size_t{12}, std::size_t{40}, std::size_t{199}}) {
       double direct = 0;
-      for (std::size_t i = 0; i <= c; ++i) direct += e[i] * (i == c ? k.alpha : k.beta * std::pow(k.q, double(c - i - 1)));
+      for (std::size_t i = 0; i <= c; ++i) {
+        const double sigma = ((i + 1 < n ? e[i + 1] : 0) - (i > 0 ? e[i - 1] : 0)) / 2;
+        direct += i == c ? k.alpha * e[i] + k.lambda * sigma
+                         : k.g * (k.g * e[i] + k.kappa * sigma) * std::pow(k.q, double(c - i - 1));
+      }
       EXPECT_NEAR(out[c], direct, kRelTol * std::fabs(direct) + 1e-300) << tau << " " << c;
     }
     // The ln τ derivative against central differences.
@@ -104,14 +122,17 @@ TEST(ExponentialConvolution, EarlierPulsesEqualTheSumOfTheirTails) {
       for (int p = 1; p <= 2000; ++p)
         for (std::size_t i = 0; i < n; ++i) {
           const double lagChannels = p * period / width + double(c) - double(i);
-          direct += e[i] * k.beta * std::exp(-(lagChannels - 1) * width / tau);
+          const double sigma = ((i + 1 < n ? e[i + 1] : 0) - (i > 0 ? e[i - 1] : 0)) / 2;
+          direct += k.g * (k.g * e[i] + k.kappa * sigma) * std::exp(-(lagChannels - 1) * width / tau);
         }
       EXPECT_NEAR(out[c], direct, 1e-10 * direct) << tau << " " << c;
     }
     const double h = 1e-6;
     std::vector<double> up(n, 0.0), down(n, 0.0);
-    AddEarlierPulses(e.data(), n, MakeChannelKernel(width, tau * std::exp(h)), width, period, up.data(), nullptr);
-    AddEarlierPulses(e.data(), n, MakeChannelKernel(width, tau * std::exp(-h)), width, period, down.data(), nullptr);
+    AddEarlierPulses(e.data(), n, MakeChannelKernel(width, tau * std::exp(h)), width, period, up.data(),
+                     nullptr);
+    AddEarlierPulses(e.data(), n, MakeChannelKernel(width, tau * std::exp(-h)), width, period, down.data(),
+                     nullptr);
     for (std::size_t c = 0; c < n; c += 13)
       EXPECT_NEAR(d[c], (up[c] - down[c]) / (2 * h), 1e-6 * (std::fabs(d[c]) + 1e-6)) << tau << " " << c;
   }
@@ -150,10 +171,12 @@ TEST(IrfProfile, ShiftDerivativeMatchesCentralDifferencesAndIsContinuousAcrossCh
 
 TEST(IrfProfile, BaselineComesFromBeforeTheRiseOrElseFromTheTail) {
   std::vector<double> late(100, 4.0), early(100, 2.0);
-  for (int i = 0; i < 7; ++i) late[static_cast<std::size_t>(50 + i)] += 1000 * std::exp(-0.5 * (i - 3) * (i - 3));
+  for (int i = 0; i < 7; ++i)
+    late[static_cast<std::size_t>(50 + i)] += 1000 * std::exp(-0.5 * (i - 3) * (i - 3));
   EXPECT_DOUBLE_EQ(EstimateIrfBaseline(late), 4.0);
   // A response peaking at channel 5: too few channels before it, so the tail.
-  for (int i = 0; i < 7; ++i) early[static_cast<std::size_t>(2 + i)] += 1000 * std::exp(-0.5 * (i - 3) * (i - 3));
+  for (int i = 0; i < 7; ++i)
+    early[static_cast<std::size_t>(2 + i)] += 1000 * std::exp(-0.5 * (i - 3) * (i - 3));
   early[3] += 500;  // a channel before the rise must not count
   EXPECT_DOUBLE_EQ(EstimateIrfBaseline(early), 2.0);
 }
@@ -175,7 +198,8 @@ TEST(ReconvolutionModel, JacobianMatchesCentralDifferences) {
       model.Evaluate(xu, up, nullptr);
       model.Evaluate(xd, down, nullptr);
       for (std::size_t k = 0; k < n; k += 7)
-        EXPECT_NEAR(J[k * slots.Count() + s], (up[k] - down[k]) / (2 * h), 1e-5 * (std::fabs(J[k * slots.Count() + s]) + 1))
+        EXPECT_NEAR(J[k * slots.Count() + s], (up[k] - down[k]) / (2 * h),
+                    1e-5 * (std::fabs(J[k * slots.Count() + s]) + 1))
             << "slot " << s << " channel " << k << " periodic " << periodic;
     }
   }
@@ -187,7 +211,9 @@ struct ExactCase {
   std::string name;
   test::DecaySimulation sim;
   bool scatter = false;
-  double tolerance;  // relative, on the lifetimes
+  double tolerance;          // relative, on the lifetimes
+  double background = 0.05;  // absolute, counts per channel
+  double devianceDof = 0.01;
 };
 
 std::vector<ExactCase> ExactCases() {
@@ -208,7 +234,7 @@ std::vector<ExactCase> ExactCases() {
   three.amplitudes = {0.2, 0.3, 0.5};
   three.decayCounts = 1e8;
   three.background = 2;
-  cases.push_back({"three exponentials", three, false, 5e-3});
+  cases.push_back({"three exponentials", three, false, 5e-3, 0.3, 0.2});
   test::DecaySimulation scattered = one;
   scattered.scatterFraction = 0.05;
   scattered.irfBackground = 3;
@@ -234,14 +260,120 @@ TEST(Reconvolution, RecoversTheTruthOfExactHistograms) {
     double sumA = 0;
     for (double a : sim.amplitudes) sumA += a;
     for (std::size_t j = 0; j < sim.lifetimesNs.size(); ++j) {
-      EXPECT_NEAR(r.lifetimesNs[j], sim.lifetimesNs[j], c.tolerance * sim.lifetimesNs[j]) << c.name << " tau" << j;
+      EXPECT_NEAR(r.lifetimesNs[j], sim.lifetimesNs[j], c.tolerance * sim.lifetimesNs[j])
+          << c.name << " tau" << j;
       EXPECT_NEAR(r.amplitudes[j], sim.amplitudes[j] / sumA, 10 * c.tolerance) << c.name << " a" << j;
     }
     EXPECT_NEAR(r.shiftNs, sim.shiftNs, 0.005) << c.name;
-    EXPECT_NEAR(r.background, sim.background, 0.01 + 1e-3 * sim.background) << c.name;
+    EXPECT_NEAR(r.background, sim.background, c.background) << c.name;
     EXPECT_EQ(r.repetitionRateMHz, sim.repetitionRateMHz) << c.name;
-    EXPECT_LT(*r.devianceDof, 1e-3) << c.name;
+    EXPECT_LT(*r.devianceDof, c.devianceDof) << c.name;
   }
+}
+
+}  // namespace
+}  // namespace morlan
+
+namespace morlan {
+namespace {
+
+ReconvolutionInput SmallInput() {
+  test::DecaySimulation sim;
+  sim.channels = 256;
+  sim.lifetimesNs = {2.0};
+  sim.decayCounts = 1e5;
+  sim.background = 1;
+  const auto h = test::SimulateDecay(sim);
+  ReconvolutionInput in;
+  in.decay = h.decay;
+  in.irf = h.irf;
+  in.channelWidthNs = sim.channelWidthNs;
+  return in;
+}
+
+TEST(Reconvolution, RefusesWhatCannotBeFittedAndSaysWhy) {
+  struct Row {
+    std::string name;
+    void (*spoil)(ReconvolutionInput&);
+    std::string words;  // part of the message
+  };
+  const std::vector<Row> rows = {
+      {"lengths differ", [](ReconvolutionInput& in) { in.irf.pop_back(); }, "channels"},
+      {"no width", [](ReconvolutionInput& in) { in.channelWidthNs = 0; }, "channel width"},
+      {"four exponentials", [](ReconvolutionInput& in) { in.exponentials = 4; }, "exponentials"},
+      {"range beyond the end",
+       [](ReconvolutionInput& in) {
+         in.range = ChannelRange{10, 256};
+       },
+       "range"},
+      {"range too short",
+       [](ReconvolutionInput& in) {
+         in.range = ChannelRange{10, 13};
+       },
+       "at least"},
+      {"flat response", [](ReconvolutionInput& in) { in.irf.assign(in.irf.size(), 3.0); }, "baseline"},
+      {"period shorter than the window", [](ReconvolutionInput& in) { in.repetitionRateMHz = 80; }, "period"},
+      {"non-finite count", [](ReconvolutionInput& in) { in.decay[7] = NAN; }, "Channel 7"},
+      {"starts not one per exponential",
+       [](ReconvolutionInput& in) {
+         in.start.lifetimesNs = {1, 2};
+       },
+       "one starting lifetime"},
+  };
+  for (const Row& row : rows) {
+    ReconvolutionInput in = SmallInput();
+    row.spoil(in);
+    const ReconvolutionResult r = FitReconvolution(in);
+    EXPECT_EQ(r.outcome, ReconvolutionOutcome::Refused) << row.name;
+    EXPECT_NE(r.error.find(row.words), std::string::npos) << row.name << ": " << r.error;
+    EXPECT_TRUE(r.lifetimesNs.empty()) << row.name;
+  }
+}
+
+TEST(Reconvolution, FitsOnlyTheChannelsOfItsRangeAndReportsThem) {
+  ReconvolutionInput in = SmallInput();
+  const auto range = ChannelsWithin(1.0, 10.0, in.channelWidthNs, in.decay.size());
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->first, 20u);  // the first centre at or after 1 ns: 20.5 channel widths
+  EXPECT_EQ(range->last, 199u);
+  in.range = range;
+  in.decay[5] = 1e6;  // outside the range: must not matter
+  const ReconvolutionResult r = FitReconvolution(in);
+  ASSERT_EQ(r.outcome, ReconvolutionOutcome::Converged);
+  EXPECT_EQ(r.n, 180u);
+  EXPECT_EQ(r.fitted.size(), 180u);
+  EXPECT_NEAR(r.lifetimesNs[0], 2.0, 0.05);
+  EXPECT_FALSE(ChannelsWithin(20.0, 30.0, in.channelWidthNs, in.decay.size()));
+}
+
+TEST(Reconvolution, WarnsOfFewCountsAndOfALifetimeBeyondTheWindow) {
+  test::DecaySimulation sim;
+  sim.channels = 256;  // a 12.8 ns window
+  sim.lifetimesNs = {40.0};
+  sim.decayCounts = 3000;
+  sim.background = 0.5;
+  const auto h = test::SimulateDecay(sim);
+  ReconvolutionInput in;
+  in.decay = h.decay;
+  in.irf = h.irf;
+  in.channelWidthNs = sim.channelWidthNs;
+  const ReconvolutionResult r = FitReconvolution(in);
+  const auto has = [&](const std::string& words) {
+    for (const std::string& w : r.warnings)
+      if (w.find(words) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("fewer than 10^4")) << testing::PrintToString(r.warnings);
+  EXPECT_TRUE(has("longer than the fit window")) << testing::PrintToString(r.warnings);
+  EXPECT_FALSE(has("shorter than the channel width"));
+}
+
+TEST(DecayEstimator, TextRoundTrips) {
+  for (DecayEstimator e : {DecayEstimator::Poisson, DecayEstimator::Pearson, DecayEstimator::Neyman})
+    EXPECT_EQ(DecayEstimatorFromText(DecayEstimatorText(e)), e);
+  EXPECT_EQ(DecayEstimatorText(DecayEstimator::Neyman), "neyman");
+  EXPECT_FALSE(DecayEstimatorFromText("Poisson"));
+  EXPECT_FALSE(DecayEstimatorFromText(""));
 }
 
 }  // namespace

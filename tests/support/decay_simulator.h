@@ -21,15 +21,15 @@ struct DecaySimulation {
   double irfFwhmNs = 0.2;
   double irfTailNs = 0;
   double irfTailWeight = 0;
-  double irfCounts = 1e6;      // expected counts of the response histogram
-  double irfBackground = 0;    // expected counts per channel under the response
+  double irfCounts = 1e6;    // expected counts of the response histogram
+  double irfBackground = 0;  // expected counts per channel under the response
 
   std::vector<double> lifetimesNs{5.0};
-  std::vector<double> amplitudes{1.0};  // pre-exponential, any scale
-  double decayCounts = 1e6;             // expected counts of the decay, background excluded
-  double background = 0;                // expected counts per channel
-  double shiftNs = 0;                   // the decay's excitation runs this much later than the response
-  double scatterFraction = 0;           // share of decayCounts that is scattered excitation
+  std::vector<double> amplitudes{1.0};      // pre-exponential, any scale
+  double decayCounts = 1e6;                 // expected counts of the decay, background excluded
+  double background = 0;                    // expected counts per channel
+  double shiftNs = 0;                       // the decay's excitation runs this much later than the response
+  double scatterFraction = 0;               // share of decayCounts that is scattered excitation
   std::optional<double> repetitionRateMHz;  // periodic excitation; single pulse when absent
 
   std::uint64_t seed = 1;

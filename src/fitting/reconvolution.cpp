@@ -4,14 +4,18 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
+#include <mutex>
 #include <numeric>
 
 #include "core/elementary.h"
-#include "fitting/damped_least_squares.h"
+#include "fitting/fit_problem.h"
 #include "fitting/fit_uncertainty.h"
 #include "fitting/irf_profile.h"
+#include "fitting/positive_definite.h"
 #include "fitting/reconvolution_model.h"
 #include "fitting/reconvolution_start.h"
+#include "fitting/solver.h"
 
 namespace morlan {
 namespace {
@@ -106,6 +110,43 @@ std::optional<std::string> Refusal(const ReconvolutionInput& in) {
   return std::nullopt;
 }
 
+// The residuals of the fitted channels as the solver asks for them: a
+// range of channels at a time, from several threads at once. The model is
+// a recursion over all channels, so it is evaluated once per set of slots
+// and the ranges are read from that.
+class ChannelResiduals {
+ public:
+  ChannelResiduals(const ReconvolutionModel& model, const std::vector<double>& decay, ChannelRange range,
+                   DecayEstimator estimator)
+      : model_(model), decay_(decay), range_(range), estimator_(estimator) {}
+
+  void operator()(std::span<const double> slots, std::size_t begin, std::size_t end, double* out) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!valid_ || !std::equal(slots.begin(), slots.end(), slots_.begin(), slots_.end())) {
+      slots_.assign(slots.begin(), slots.end());
+      model_.Evaluate(slots_, m_, nullptr);
+      r_.resize(range_.last - range_.first + 1);
+      for (std::size_t i = 0; i < r_.size(); ++i) {
+        double drdm = 0;
+        const std::size_t k = range_.first + i;
+        if (!ChannelResidual(estimator_, decay_[k], m_[k], r_[i], drdm))
+          r_[i] = std::numeric_limits<double>::quiet_NaN();
+      }
+      valid_ = true;
+    }
+    std::copy(r_.begin() + static_cast<long>(begin), r_.begin() + static_cast<long>(end), out);
+  }
+
+ private:
+  const ReconvolutionModel& model_;
+  const std::vector<double>& decay_;
+  ChannelRange range_;
+  DecayEstimator estimator_;
+  std::mutex mutex_;
+  bool valid_ = false;
+  std::vector<double> slots_, m_, r_;
+};
+
 }  // namespace
 
 std::string_view DecayEstimatorText(DecayEstimator estimator) {
@@ -187,57 +228,63 @@ ReconvolutionResult FitReconvolution(const ReconvolutionInput& in) {
   const std::vector<double> x0 =
       ReconvolutionStartingSlots(model, in.decay, range, width, peak.peak, peak.fwhm, *excitation, in.start);
 
-  DampedProblem problem;
-  problem.residuals = N;
-  problem.slots = P;
-  problem.lower.assign(P, -INFINITY);
-  problem.upper.assign(P, INFINITY);
+  FitProblem problem;
+  problem.points = N;
+  problem.logMode = kLogModeValues;  // the lifetimes' slots are their logarithms already
+  problem.params.resize(P);
+  for (std::size_t k = 0; k < P; ++k) problem.params[k].start = x0[k];
   const double windowNs = width * static_cast<double>(channels);
   for (int j = 0; j < slots.exponentials; ++j) {
-    problem.lower[slots.LnTau(j)] = Log(width / 10);
-    problem.upper[slots.LnTau(j)] = Log(100 * windowNs);
+    problem.params[slots.LnTau(j)].low = Log(width / 10);
+    problem.params[slots.LnTau(j)].high = Log(100 * windowNs);
   }
-  problem.lower[slots.Background()] = 0;
-  problem.lower[slots.Shift()] = -static_cast<double>(channels) / 2;
-  problem.upper[slots.Shift()] = static_cast<double>(channels) / 2;
-  if (slots.scatter) problem.lower[slots.Scatter()] = 0;
-  std::vector<double> m, Jm;
-  problem.evaluate = [&](const std::vector<double>& x, std::vector<double>& r, std::vector<double>* J) {
-    model.Evaluate(x, m, J != nullptr ? &Jm : nullptr);
-    for (std::size_t i = 0; i < N; ++i) {
-      const std::size_t k = range.first + i;
-      double drdm = 0;
-      if (!ChannelResidual(in.estimator, in.decay[k], m[k], r[i], drdm)) return false;
-      if (J != nullptr)
-        for (std::size_t s = 0; s < P; ++s) (*J)[i * P + s] = drdm * Jm[k * P + s];
-    }
-    return true;
-  };
-  DampedOptions options;
+  problem.params[slots.Background()].low = 0;
+  problem.params[slots.Shift()].low = -static_cast<double>(channels) / 2;
+  problem.params[slots.Shift()].high = static_cast<double>(channels) / 2;
+  if (slots.scatter) problem.params[slots.Scatter()].low = 0;
+  for (FitSlot& slot : problem.params) slot.start = std::clamp(slot.start, slot.low, slot.high);
+  ChannelResiduals residuals(model, in.decay, range, in.estimator);
+  problem.residuals = [&residuals](std::span<const double> at, std::size_t begin, std::size_t end,
+                                   double* out) { residuals(at, begin, end, out); };
+  SolverOptions options;
+  options.method = SolverMethod::kLevenbergMarquardt;
   options.iterationLimit = in.iterationLimit;
   options.tolerance = kTolerance;
-  options.progress = in.progress;
-  const DampedSummary summary = SolveDampedLeastSquares(problem, x0, options);
-  res.iterations = summary.iterations;
+  SolverCallback callback;
+  if (in.progress) {
+    callback = [&](const SolverProgress& progress) {
+      if (progress.kind != SolverProgress::Kind::kIteration) return SolverCommand::kContinue;
+      return in.progress(static_cast<int>(progress.iteration), progress.sum) ? SolverCommand::kContinue
+                                                                             : SolverCommand::kStop;
+    };
+  }
+  const SolverSummary summary = RunSolver(problem, options, callback);
+  res.iterations = static_cast<int>(summary.iterations);
   switch (summary.outcome) {
-    case DampedOutcome::Converged:
+    case SolverOutcome::kConverged:
       res.outcome = ReconvolutionOutcome::Converged;
       break;
-    case DampedOutcome::IterationLimit:
+    case SolverOutcome::kIterationLimit:
       res.outcome = ReconvolutionOutcome::IterationLimit;
       break;
-    case DampedOutcome::Stopped:
+    case SolverOutcome::kStopped:
+    case SolverOutcome::kTimeLimit:
       res.outcome = ReconvolutionOutcome::Stopped;
       break;
-    case DampedOutcome::Failed:
+    default:
       res.outcome = ReconvolutionOutcome::Failed;
       res.warnings.push_back("The model could not be evaluated near its starting values.");
       break;
   }
-  res.objective = summary.objective;
-  const std::vector<double>& x = summary.x;
+  const std::vector<double>& x = summary.values;
+  const auto atBound = [&](std::size_t k) {
+    const FitSlot& slot = problem.params[k];
+    return x[k] <= slot.low + 1e-9 || x[k] >= slot.high - 1e-9;
+  };
+  res.objective = summary.sum;
 
   // Statistics at the optimum.
+  std::vector<double> m, Jm;
   model.Evaluate(x, m, &Jm);
   res.n = N;
   res.p = P;
@@ -382,7 +429,7 @@ ReconvolutionResult FitReconvolution(const ReconvolutionInput& in) {
     res.warnings.push_back("The standard errors cannot be computed: the information matrix is singular.");
   for (int j = 0; j < K; ++j) {
     const std::size_t lt = slots.LnTau(order[static_cast<std::size_t>(j)]);
-    if (summary.atBound[lt])
+    if (atBound(lt))
       res.warnings.push_back(
           Format("Lifetime tau%.0f ended at a bound of the fit (%g ns).", j + 1.0, tau[j]));
   }

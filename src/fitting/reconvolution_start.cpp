@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/elementary.h"
-#include "fitting/damped_least_squares.h"
+#include "fitting/positive_definite.h"
 #include "fitting/irf_profile.h"
 
 namespace morlan {

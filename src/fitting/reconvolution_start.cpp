@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/elementary.h"
-#include "fitting/positive_definite.h"
 #include "fitting/irf_profile.h"
+#include "fitting/positive_definite.h"
 
 namespace morlan {
 namespace {

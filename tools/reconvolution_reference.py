@@ -27,7 +27,8 @@ Gaussian response and its decay computed on a grid ten times finer).
     clang-format -i tests/fitting/reconvolution_reference.h
 
 With --bench FILE (a JSON series written by bench's morlan_reconvolution_data)
-it times its own fits of that series instead and prints milliseconds per fit.
+it times its own fits of that series instead (SciPy's default tolerances and
+2-point Jacobian) and prints the median milliseconds per fit and the lifetimes as JSON.
 Needs Debian's python3-scipy; not run by CI.
 """
 import argparse
@@ -293,17 +294,17 @@ def bench(path, rounds):
     width, K = data["channelWidthNs"], data["exponentials"]
     irf = np.array(data["irf"], float)
     model = Model(irf, width, K, data.get("repetitionRateMHz"))
-    times = []
+    times, lifetimes = [], []
     for _ in range(rounds):
         for decay, start in zip(data["decays"], data["starts"]):
             y = np.array(decay, float)
             begin = time.perf_counter()
-            fit(model, y, np.array(start, float), "poisson", tight=False)
+            x = fit(model, y, np.array(start, float), "poisson", tight=False)
             times.append(time.perf_counter() - begin)
+            lifetimes.append(sorted((math.exp(v) for v in x[:K]), reverse=True))
     per_fit = 1e3 * float(np.median(times))
-    print("SciPy reconvolution: %d channels, %d exponentials, %d fits: median %.1f ms per fit, "
-          "%.1f ms per series of %d" % (len(irf), K, len(times), per_fit, per_fit * len(data["decays"]),
-                                        len(data["decays"])))
+    print(json.dumps({"ms_per_fit": per_fit, "fits": len(times), "channels": len(irf), "exponentials": K,
+                      "lifetimes_ns": lifetimes[:len(data["decays"])]}))
 
 
 def main():

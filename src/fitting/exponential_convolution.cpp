@@ -71,33 +71,37 @@ ChannelKernel MakeChannelKernel(double channelWidth, double tau) {
   return k;
 }
 
-namespace {
-
-// σ_i = (e_(i+1) - e_(i-1)) / 2, 0 outside the histogram.
-double Slope(const double* e, std::size_t n, std::size_t i) {
-  const double after = i + 1 < n ? e[i + 1] : 0.0, before = i > 0 ? e[i - 1] : 0.0;
-  return (after - before) / 2;
+void NeighbourSlopes(const double* excitation, std::size_t n, double* slopes) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const double after = i + 1 < n ? excitation[i + 1] : 0.0, before = i > 0 ? excitation[i - 1] : 0.0;
+    slopes[i] = (after - before) / 2;
+  }
 }
 
-}  // namespace
-
-void ConvolveSinglePulse(const double* excitation, std::size_t n, const ChannelKernel& kernel, double* out,
-                         double* dOut) {
+void ConvolveSinglePulse(const double* excitation, const double* slopes, std::size_t n,
+                         const ChannelKernel& kernel, double* out, double* dOut) {
   // S_k = Σ_{i<k} M_i q^(k-1-i) and its derivative D_k.
   double S = 0, D = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    const double e = excitation[k], sigma = Slope(excitation, n, k);
-    out[k] = kernel.alpha * e + kernel.lambda * sigma + kernel.g * S;
-    if (dOut != nullptr) {
-      dOut[k] = kernel.dAlpha * e + kernel.dLambda * sigma + kernel.dG * S + kernel.g * D;
-      D = kernel.q * D + kernel.dq * S + kernel.dG * e + kernel.dKappa * sigma;
+  if (dOut == nullptr) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const double e = excitation[k], sigma = slopes[k];
+      out[k] = kernel.alpha * e + kernel.lambda * sigma + kernel.g * S;
+      S = kernel.q * S + kernel.g * e + kernel.kappa * sigma;
     }
+    return;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const double e = excitation[k], sigma = slopes[k];
+    out[k] = kernel.alpha * e + kernel.lambda * sigma + kernel.g * S;
+    dOut[k] = kernel.dAlpha * e + kernel.dLambda * sigma + kernel.dG * S + kernel.g * D;
+    D = kernel.q * D + kernel.dq * S + kernel.dG * e + kernel.dKappa * sigma;
     S = kernel.q * S + kernel.g * e + kernel.kappa * sigma;
   }
 }
 
-void AddEarlierPulses(const double* excitation, std::size_t n, const ChannelKernel& kernel,
-                      double channelWidth, double period, double* out, double* dOut) {
+void AddEarlierPulses(const double* excitation, const double* slopes, std::size_t n,
+                      const ChannelKernel& kernel, double channelWidth, double period, double* out,
+                      double* dOut) {
   if (n == 0) return;
   // With y = T/τ the sum is g/(1 - e^-y) q^k H, H = Σ_i M_i e^-(y - (i+1)x):
   // every exponent is >= 0 since the period spans the window, so nothing
@@ -111,11 +115,13 @@ void AddEarlierPulses(const double* excitation, std::size_t n, const ChannelKern
   double H = 0, dH = 0;
   double w = Exp(-(y - static_cast<double>(n) * x));
   for (std::size_t i = n; i-- > 0;) {
-    const double exponent = y - static_cast<double>(i + 1) * x;
-    const double e = excitation[i], sigma = Slope(excitation, n, i);
+    const double e = excitation[i], sigma = slopes[i];
     const double M = kernel.g * e + kernel.kappa * sigma;
     H += M * w;
-    dH += (kernel.dG * e + kernel.dKappa * sigma) * w + M * w * exponent;
+    if (dOut != nullptr) {
+      const double exponent = y - static_cast<double>(i + 1) * x;
+      dH += (kernel.dG * e + kernel.dKappa * sigma) * w + M * w * exponent;
+    }
     w *= kernel.q;
   }
   double u = 1;  // q^k

@@ -48,11 +48,16 @@ ChannelKernel MakeChannelKernel(double channelWidth, double tau);
 // formula at small x (1 at x = 0).
 double OneMinusExpOverX(double x);
 
-// Single-pulse form: out[k] = Σ_{i <= k} excitation[i] K(k - i) for
-// k < n, one excitation at the start of the window. dOut (may be null)
-// receives d out[k] / d ln τ.
-void ConvolveSinglePulse(const double* excitation, std::size_t n, const ChannelKernel& kernel, double* out,
-                         double* dOut);
+// σ_i = (e_(i+1) - e_(i-1)) / 2 for i < n, 0 outside the histogram: the
+// slopes the convolutions below take with the excitation (computed once
+// for all components).
+void NeighbourSlopes(const double* excitation, std::size_t n, double* slopes);
+
+// Single-pulse form: out[k] = Σ_{i <= k} (the response of channel i's
+// excitation and slope) for k < n, one excitation at the start of the
+// window. dOut (may be null) receives d out[k] / d ln τ.
+void ConvolveSinglePulse(const double* excitation, const double* slopes, std::size_t n,
+                         const ChannelKernel& kernel, double* out, double* dOut);
 
 // Periodic form: adds to out[k] the tails of all earlier pulses, `period`
 // apart (unit of the channel width; at least n channel widths, so that
@@ -60,7 +65,8 @@ void ConvolveSinglePulse(const double* excitation, std::size_t n, const ChannelK
 //   Σ_{p >= 1} Σ_i g M_i e^(-(pT + (k - i - 1)Δ)/τ).
 // Added to the single-pulse form, this is the histogram of a steady pulse
 // train. dOut (may be null) receives the ln τ derivative added likewise.
-void AddEarlierPulses(const double* excitation, std::size_t n, const ChannelKernel& kernel,
-                      double channelWidth, double period, double* out, double* dOut);
+void AddEarlierPulses(const double* excitation, const double* slopes, std::size_t n,
+                      const ChannelKernel& kernel, double channelWidth, double period, double* out,
+                      double* dOut);
 
 }  // namespace morlan

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <numeric>
 
@@ -113,7 +114,8 @@ std::optional<std::string> Refusal(const ReconvolutionInput& in) {
 // The residuals of the fitted channels as the solver asks for them: a
 // range of channels at a time, from several threads at once. The model is
 // a recursion over all channels, so it is evaluated once per set of slots
-// and the ranges are read from that.
+// (by whichever range asks first); each range then takes its residuals
+// from it on its own thread.
 class ChannelResiduals {
  public:
   ChannelResiduals(const ReconvolutionModel& model, const std::vector<double>& decay, ChannelRange range,
@@ -121,20 +123,44 @@ class ChannelResiduals {
       : model_(model), decay_(decay), range_(range), estimator_(estimator) {}
 
   void operator()(std::span<const double> slots, std::size_t begin, std::size_t end, double* out) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (!valid_ || !std::equal(slots.begin(), slots.end(), slots_.begin(), slots_.end())) {
-      slots_.assign(slots.begin(), slots.end());
-      model_.Evaluate(slots_, m_, nullptr);
-      r_.resize(range_.last - range_.first + 1);
-      for (std::size_t i = 0; i < r_.size(); ++i) {
-        double drdm = 0;
-        const std::size_t k = range_.first + i;
-        if (!ChannelResidual(estimator_, decay_[k], m_[k], r_[i], drdm))
-          r_[i] = std::numeric_limits<double>::quiet_NaN();
+    std::shared_ptr<const std::vector<double>> m;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!m_ || !std::equal(slots.begin(), slots.end(), slots_.begin(), slots_.end())) {
+        slots_.assign(slots.begin(), slots.end());
+        auto fresh = std::make_shared<std::vector<double>>();
+        model_.Evaluate(slots_, *fresh, nullptr);
+        m_ = std::move(fresh);
       }
-      valid_ = true;
+      m = m_;
     }
-    std::copy(r_.begin() + static_cast<long>(begin), r_.begin() + static_cast<long>(end), out);
+    const double* model = m->data() + range_.first;
+    const double* y = decay_.data() + range_.first;
+    if (estimator_ != DecayEstimator::Poisson) {
+      for (std::size_t i = begin; i < end; ++i) {
+        double drdm = 0;
+        if (!ChannelResidual(estimator_, y[i], model[i], out[i - begin], drdm))
+          out[i - begin] = std::numeric_limits<double>::quiet_NaN();
+      }
+      return;
+    }
+    // The deviance residuals, with the logarithms of a whole range at once.
+    std::vector<double> logs(end - begin);
+    for (std::size_t i = begin; i < end; ++i)
+      logs[i - begin] = y[i] > 0 && model[i] > 0 ? y[i] / model[i] : 1.0;
+    LogArray(logs.data(), logs.data(), logs.size());
+    for (std::size_t i = begin; i < end; ++i) {
+      const double yi = y[i], mi = model[i];
+      double& r = out[i - begin];
+      if (yi <= 0) {
+        r = mi <= kNegligibleModel ? 0.0 : std::sqrt(2 * mi);
+      } else if (!(mi > 0)) {
+        r = std::numeric_limits<double>::quiet_NaN();
+      } else {
+        const double D = std::max(2 * (mi - yi + yi * logs[i - begin]), 0.0);
+        r = mi >= yi ? std::sqrt(D) : -std::sqrt(D);
+      }
+    }
   }
 
  private:
@@ -143,8 +169,8 @@ class ChannelResiduals {
   ChannelRange range_;
   DecayEstimator estimator_;
   std::mutex mutex_;
-  bool valid_ = false;
-  std::vector<double> slots_, m_, r_;
+  std::vector<double> slots_;
+  std::shared_ptr<const std::vector<double>> m_;
 };
 
 }  // namespace

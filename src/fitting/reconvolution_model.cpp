@@ -17,6 +17,8 @@ ReconvolutionModel::ReconvolutionModel(std::vector<double> excitation, double ch
       slots_(slots),
       channels_(std::min(channels, excitation_.Channels())),
       shifted_(excitation_.Channels()),
+      slopes_(excitation_.Channels()),
+      dSlopes_(excitation_.Channels()),
       dShifted_(excitation_.Channels()),
       component_(excitation_.Channels()),
       dComponent_(excitation_.Channels()),
@@ -33,10 +35,13 @@ void ReconvolutionModel::LinearColumns(const std::vector<double>& x,
   const std::size_t n = excitation_.Channels();
   columns.resize(static_cast<std::size_t>(slots_.exponentials) + 1);
   ShiftExcitation(excitation_, x[slots_.Shift()], shifted_.data(), nullptr);
+  NeighbourSlopes(shifted_.data(), n, slopes_.data());
   for (int j = 0; j < slots_.exponentials; ++j) {
     const ChannelKernel kernel = MakeChannelKernel(width_, Exp(x[slots_.LnTau(j)]));
-    ConvolveSinglePulse(shifted_.data(), n, kernel, component_.data(), nullptr);
-    if (period_) AddEarlierPulses(shifted_.data(), n, kernel, width_, *period_, component_.data(), nullptr);
+    ConvolveSinglePulse(shifted_.data(), slopes_.data(), n, kernel, component_.data(), nullptr);
+    if (period_)
+      AddEarlierPulses(shifted_.data(), slopes_.data(), n, kernel, width_, *period_, component_.data(),
+                       nullptr);
     columns[static_cast<std::size_t>(j)].assign(component_.begin(),
                                                 component_.begin() + static_cast<long>(channels_));
   }
@@ -54,20 +59,24 @@ void ReconvolutionModel::Evaluate(const std::vector<double>& x, std::vector<doub
   if (jacobian != nullptr) jacobian->assign(count * P, 0.0);
   const double shift = x[slots_.Shift()];
   ShiftExcitation(excitation_, shift, shifted_.data(), jacobian != nullptr ? dShifted_.data() : nullptr);
+  NeighbourSlopes(shifted_.data(), n, slopes_.data());
+  if (jacobian != nullptr) NeighbourSlopes(dShifted_.data(), n, dSlopes_.data());
 
   for (int j = 0; j < slots_.exponentials; ++j) {
     const double tau = Exp(x[slots_.LnTau(j)]);
     const double a = x[slots_.Amplitude(j)];
     const ChannelKernel kernel = MakeChannelKernel(width_, tau);
     double* d = jacobian != nullptr ? dComponent_.data() : nullptr;
-    ConvolveSinglePulse(shifted_.data(), n, kernel, component_.data(), d);
-    if (period_) AddEarlierPulses(shifted_.data(), n, kernel, width_, *period_, component_.data(), d);
+    ConvolveSinglePulse(shifted_.data(), slopes_.data(), n, kernel, component_.data(), d);
+    if (period_)
+      AddEarlierPulses(shifted_.data(), slopes_.data(), n, kernel, width_, *period_, component_.data(), d);
     for (std::size_t k = 0; k < count; ++k) m[k] += a * component_[k];
     if (jacobian == nullptr) continue;
     // The shift enters through the shifted response, linearly.
-    ConvolveSinglePulse(dShifted_.data(), n, kernel, dShiftComponent_.data(), nullptr);
+    ConvolveSinglePulse(dShifted_.data(), dSlopes_.data(), n, kernel, dShiftComponent_.data(), nullptr);
     if (period_)
-      AddEarlierPulses(dShifted_.data(), n, kernel, width_, *period_, dShiftComponent_.data(), nullptr);
+      AddEarlierPulses(dShifted_.data(), dSlopes_.data(), n, kernel, width_, *period_,
+                       dShiftComponent_.data(), nullptr);
     double* J = jacobian->data();
     for (std::size_t k = 0; k < count; ++k) {
       J[k * P + slots_.LnTau(j)] = a * dComponent_[k];

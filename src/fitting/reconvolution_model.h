@@ -57,7 +57,8 @@ class ReconvolutionModel {
   ReconvolutionSlots slots_;
   std::size_t channels_;
   // Work arrays, sized once: evaluation is called every iteration.
-  mutable std::vector<double> shifted_, dShifted_, component_, dComponent_, dShiftComponent_;
+  mutable std::vector<double> shifted_, slopes_, dSlopes_, dShifted_, component_, dComponent_,
+      dShiftComponent_;
 };
 
 }  // namespace morlan

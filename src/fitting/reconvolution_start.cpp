@@ -32,29 +32,33 @@ struct LinearFit {
 // components, a constant, and the scatter column when fitted.
 LinearFit SolveLinear(const std::vector<std::vector<double>>& columns, int exponentials, bool scatter,
                       const std::vector<double>& decay, const ChannelRange& range) {
+  const std::size_t N = range.last - range.first + 1;
+  const std::vector<double> ones(N, 1.0);
   std::vector<const double*> cols;
-  for (int j = 0; j < exponentials; ++j) cols.push_back(columns[static_cast<std::size_t>(j)].data());
-  const std::size_t background = cols.size();
-  cols.push_back(nullptr);
-  if (scatter) cols.push_back(columns.back().data());
+  for (int j = 0; j < exponentials; ++j)
+    cols.push_back(columns[static_cast<std::size_t>(j)].data() + range.first);
+  cols.push_back(ones.data());
+  if (scatter) cols.push_back(columns.back().data() + range.first);
   const std::size_t P = cols.size();
-  std::vector<double> A(P * P, 0.0), b(P, 0.0);
-  const auto value = [&](std::size_t c, std::size_t k) { return c == background ? 1.0 : cols[c][k]; };
-  for (std::size_t k = range.first; k <= range.last; ++k) {
-    const double w = 1 / std::max(decay[k], 1.0);
-    for (std::size_t i = 0; i < P; ++i) {
-      b[i] += w * value(i, k) * decay[k];
-      for (std::size_t j = 0; j < P; ++j) A[i * P + j] += w * value(i, k) * value(j, k);
+  const double* y = decay.data() + range.first;
+  std::vector<double> w(N), A(P * P, 0.0), b(P, 0.0);
+  for (std::size_t k = 0; k < N; ++k) w[k] = 1 / std::max(y[k], 1.0);
+  for (std::size_t i = 0; i < P; ++i) {
+    for (std::size_t k = 0; k < N; ++k) b[i] += w[k] * cols[i][k] * y[k];
+    for (std::size_t j = 0; j <= i; ++j) {
+      double s = 0;
+      for (std::size_t k = 0; k < N; ++k) s += w[k] * cols[i][k] * cols[j][k];
+      A[i * P + j] = A[j * P + i] = s;
     }
   }
   LinearFit fit;
   if (!SolveSymmetricPositive(A, b, P)) return fit;
   fit.coefficients = b;
   fit.chi2 = 0;
-  for (std::size_t k = range.first; k <= range.last; ++k) {
+  for (std::size_t k = 0; k < N; ++k) {
     double m = 0;
-    for (std::size_t i = 0; i < P; ++i) m += b[i] * value(i, k);
-    fit.chi2 += (decay[k] - m) * (decay[k] - m) / std::max(decay[k], 1.0);
+    for (std::size_t i = 0; i < P; ++i) m += b[i] * cols[i][k];
+    fit.chi2 += (y[k] - m) * (y[k] - m) * w[k];
   }
   return fit;
 }
@@ -177,13 +181,29 @@ std::vector<double> ReconvolutionStartingSlots(const ReconvolutionModel& model,
       bestShift = s;
     }
   };
+  // The tail's slopes mislead where the decay is not much longer than the
+  // response (or the background hides its tail): all lifetimes scaled
+  // together are tried at the central shift, and the best scale kept.
+  if (given.lifetimesNs.empty()) {
+    std::vector<double> lnTau(static_cast<std::size_t>(K));
+    for (int j = 0; j < K; ++j) lnTau[static_cast<std::size_t>(j)] = x[slots.LnTau(j)];
+    double bestScale = 0;
+    for (const double scale : {0.0, Log(1.0 / 30), Log(1.0 / 8), Log(1.0 / 3), Log(3.0)}) {
+      for (int j = 0; j < K; ++j) x[slots.LnTau(j)] = lnTau[static_cast<std::size_t>(j)] + scale;
+      const double before = best.chi2;
+      tryShift(centre);
+      if (best.chi2 < before) bestScale = scale;
+    }
+    for (int j = 0; j < K; ++j) x[slots.LnTau(j)] = lnTau[static_cast<std::size_t>(j)] + bestScale;
+  }
   if (given.shiftChannels) {
     tryShift(centre);
   } else {
-    const double reach = std::max(4.0, 2 * irfFwhm);
-    for (double s = centre - reach; s <= centre + reach; s += 0.5) tryShift(s);
+    // Steps of a quarter of the response's width, then an eighth around the best.
+    const double reach = std::max(3.0, irfFwhm), step = std::max(0.5, irfFwhm / 4);
+    for (double s = centre - reach; s <= centre + reach; s += step) tryShift(s);
     const double coarse = bestShift;
-    for (double s = coarse - 0.375; s <= coarse + 0.375; s += 0.125) tryShift(s);
+    for (double s = coarse - step / 2; s <= coarse + step / 2; s += step / 4) tryShift(s);
   }
   x[slots.Shift()] = bestShift;
 

@@ -151,9 +151,9 @@ TEST(StatisticalReconvolution, PhotonCountingPrecisionIsNearItsLimit) {
   // F = (σ_τ / τ) √N for one exponential: 1 at best, a little above with
   // a finite window, a response and the other slots to fit.
   const double counts = 1e4;
-  auto sim = Realistic({2.0}, {1.0}, counts, 256);
-  sim.background = 0.5;
-  const Draws d = Simulate(sim, 400, 9000);
+  auto sim = Realistic({2.0}, {1.0}, counts, 512);  // a window of 12.8 lifetimes
+  sim.background = 0.05;
+  const Draws d = Simulate(sim, 600, 9000);
   EXPECT_EQ(d.failed, 0);
   const double F = Spread(d.fitted[0]) / 2.0 * std::sqrt(counts);
   EXPECT_GE(F, 1.0);

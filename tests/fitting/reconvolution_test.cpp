@@ -85,10 +85,12 @@ std::vector<double> TestExcitation(std::size_t n) {
 TEST(ExponentialConvolution, SinglePulseEqualsTheDirectSum) {
   const std::size_t n = 200;
   const auto e = TestExcitation(n);
+  std::vector<double> sl(n);
+  NeighbourSlopes(e.data(), n, sl.data());
   for (double tau : {0.03, 1.0, 30.0}) {
     const ChannelKernel k = MakeChannelKernel(0.1, tau);
     std::vector<double> out(n), d(n);
-    ConvolveSinglePulse(e.data(), n, k, out.data(), d.data());
+    ConvolveSinglePulse(e.data(), sl.data(), n, k, out.data(), d.data());
     for (std::size_t c : {std::size_t{0}, std::size_t{12}, std::size_t{40}, std::size_t{199}}) {
       double direct = 0;
       for (std::size_t i = 0; i <= c; ++i) {
@@ -101,8 +103,10 @@ TEST(ExponentialConvolution, SinglePulseEqualsTheDirectSum) {
     // The ln τ derivative against central differences.
     const double h = 1e-6;
     std::vector<double> up(n), down(n);
-    ConvolveSinglePulse(e.data(), n, MakeChannelKernel(0.1, tau * std::exp(h)), up.data(), nullptr);
-    ConvolveSinglePulse(e.data(), n, MakeChannelKernel(0.1, tau * std::exp(-h)), down.data(), nullptr);
+    ConvolveSinglePulse(e.data(), sl.data(), n, MakeChannelKernel(0.1, tau * std::exp(h)), up.data(),
+                        nullptr);
+    ConvolveSinglePulse(e.data(), sl.data(), n, MakeChannelKernel(0.1, tau * std::exp(-h)), down.data(),
+                        nullptr);
     for (std::size_t c = 0; c < n; c += 17)
       EXPECT_NEAR(d[c], (up[c] - down[c]) / (2 * h), 1e-6 * (std::fabs(d[c]) + 1e-3)) << tau << " " << c;
   }
@@ -112,10 +116,12 @@ TEST(ExponentialConvolution, EarlierPulsesEqualTheSumOfTheirTails) {
   const std::size_t n = 150;
   const double width = 0.1, period = 20.0;  // 200 channels apart: the window is 150
   const auto e = TestExcitation(n);
+  std::vector<double> sl(n);
+  NeighbourSlopes(e.data(), n, sl.data());
   for (double tau : {0.5, 5.0, 40.0}) {
     const ChannelKernel k = MakeChannelKernel(width, tau);
     std::vector<double> out(n, 0.0), d(n, 0.0);
-    AddEarlierPulses(e.data(), n, k, width, period, out.data(), d.data());
+    AddEarlierPulses(e.data(), sl.data(), n, k, width, period, out.data(), d.data());
     for (std::size_t c : {std::size_t{0}, std::size_t{70}, std::size_t{149}}) {
       // The tails of pulses 1..2000 periods back, channel by channel.
       double direct = 0;
@@ -129,10 +135,10 @@ TEST(ExponentialConvolution, EarlierPulsesEqualTheSumOfTheirTails) {
     }
     const double h = 1e-6;
     std::vector<double> up(n, 0.0), down(n, 0.0);
-    AddEarlierPulses(e.data(), n, MakeChannelKernel(width, tau * std::exp(h)), width, period, up.data(),
-                     nullptr);
-    AddEarlierPulses(e.data(), n, MakeChannelKernel(width, tau * std::exp(-h)), width, period, down.data(),
-                     nullptr);
+    AddEarlierPulses(e.data(), sl.data(), n, MakeChannelKernel(width, tau * std::exp(h)), width, period,
+                     up.data(), nullptr);
+    AddEarlierPulses(e.data(), sl.data(), n, MakeChannelKernel(width, tau * std::exp(-h)), width, period,
+                     down.data(), nullptr);
     for (std::size_t c = 0; c < n; c += 13)
       EXPECT_NEAR(d[c], (up[c] - down[c]) / (2 * h), 1e-6 * (std::fabs(d[c]) + 1e-6)) << tau << " " << c;
   }
@@ -374,6 +380,81 @@ TEST(DecayEstimator, TextRoundTrips) {
   EXPECT_EQ(DecayEstimatorText(DecayEstimator::Neyman), "neyman");
   EXPECT_FALSE(DecayEstimatorFromText("Poisson"));
   EXPECT_FALSE(DecayEstimatorFromText(""));
+}
+
+}  // namespace
+}  // namespace morlan
+
+namespace morlan {
+namespace {
+
+ReconvolutionInput InputOf(const test::DecaySimulation& sim, int exponentials) {
+  const auto h = test::SimulateDecay(sim);
+  ReconvolutionInput in;
+  in.decay = h.decay;
+  in.irf = h.irf;
+  in.channelWidthNs = sim.channelWidthNs;
+  in.exponentials = exponentials;
+  return in;
+}
+
+bool Warns(const ReconvolutionResult& r, const std::string& words) {
+  for (const std::string& w : r.warnings)
+    if (w.find(words) != std::string::npos) return true;
+  return false;
+}
+
+TEST(Reconvolution, WarnsOfAModelThatMissesAndOfLifetimesItCannotTellApart) {
+  test::DecaySimulation two;
+  two.channels = 512;
+  two.lifetimesNs = {5.0, 1.0};
+  two.amplitudes = {0.5, 0.5};
+  two.background = 2;
+  // One exponential for two: the residuals say so.
+  const ReconvolutionResult one = FitReconvolution(InputOf(two, 1));
+  EXPECT_GT(*one.pearsonChi2r, 1.3);
+  EXPECT_TRUE(Warns(one, "above 1.3")) << testing::PrintToString(one.warnings);
+  EXPECT_LT(*one.runsP, 1e-3);
+  EXPECT_LT(*one.durbinWatson, 1.5);
+  // Two for two: no such warning, residuals without pattern.
+  const ReconvolutionResult right = FitReconvolution(InputOf(two, 2));
+  EXPECT_FALSE(Warns(right, "above 1.3")) << testing::PrintToString(right.warnings);
+  EXPECT_NEAR(*right.durbinWatson, 2, 0.3);
+  EXPECT_NEAR(*right.lag1Autocorrelation, 0, 0.15);
+  // Lifetimes 10 % apart at 10^4 counts cannot be told apart.
+  test::DecaySimulation close = two;
+  close.lifetimesNs = {2.2, 2.0};
+  close.decayCounts = 1e4;
+  close.background = 0.5;
+  const ReconvolutionResult blurred = FitReconvolution(InputOf(close, 2));
+  EXPECT_TRUE(Warns(blurred, "are correlated")) << testing::PrintToString(blurred.warnings);
+  // A decay far faster than a channel: the lifetime runs to its bound.
+  test::DecaySimulation flash = two;
+  flash.lifetimesNs = {0.0005};
+  flash.amplitudes = {1};
+  const ReconvolutionResult fast = FitReconvolution(InputOf(flash, 1));
+  EXPECT_TRUE(Warns(fast, "ended at a bound")) << testing::PrintToString(fast.warnings);
+  EXPECT_TRUE(Warns(fast, "shorter than the channel width")) << testing::PrintToString(fast.warnings);
+}
+
+TEST(Reconvolution, StopsWhenTheProgressCallbackSaysSoAndReportsEachIteration) {
+  test::DecaySimulation sim;
+  sim.channels = 256;
+  sim.lifetimesNs = {2.0};
+  sim.decayCounts = 1e5;
+  sim.background = 1;
+  ReconvolutionInput in = InputOf(sim, 1);
+  std::vector<int> seen;
+  in.progress = [&](int iteration, double objective) {
+    EXPECT_TRUE(std::isfinite(objective));
+    seen.push_back(iteration);
+    return false;
+  };
+  const ReconvolutionResult r = FitReconvolution(in);
+  EXPECT_EQ(r.outcome, ReconvolutionOutcome::Stopped);
+  EXPECT_EQ(seen, std::vector<int>{1});
+  EXPECT_EQ(r.iterations, 1);
+  EXPECT_EQ(ReconvolutionOutcomeText(r.outcome), "stopped");
 }
 
 }  // namespace

@@ -270,6 +270,10 @@ ReconvolutionResult FitReconvolution(const ReconvolutionInput& in) {
   if (slots.scatter) problem.params[slots.Scatter()].low = 0;
   for (FitSlot& slot : problem.params) slot.start = std::clamp(slot.start, slot.low, slot.high);
   ChannelResiduals residuals(model, in.decay, range, in.estimator);
+  // The model is one recursion over the channels, evaluated once per pass
+  // whoever asks: only the ranges' logarithms could share out, too little
+  // to pay for a team.
+  problem.pointCost = 1;
   problem.residuals = [&residuals](std::span<const double> at, std::size_t begin, std::size_t end,
                                    double* out) { residuals(at, begin, end, out); };
   SolverOptions options;

@@ -1,10 +1,14 @@
-// The first fit of a process against the fits after it: prints, for each
+// The first fit of a process against the fits after it: prints, for one
 // benchmark problem (bench_problems.h), the time of the first fit and the
-// median of the next kFits, in seconds, as one JSON object. Run in a
-// fresh process each time (bench/goals.py does).
+// median of the next FITS (41 unless given), in seconds, as one JSON
+// object. Run in a fresh process each time (bench/goals.py does); the
+// median is also the time per fit that bench/side_by_side.py sets beside
+// SciPy's.
+//   usage: morlan_first_fit [decay6|decay10|sv2] [FITS]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,22 +17,20 @@
 namespace morlan::bench {
 namespace {
 
-constexpr int kFits = 41;
-
 template <class Fit>
-std::string Times(const char* name, Fit&& fit) {
+std::string Times(const char* name, int fits, Fit&& fit) {
   std::vector<double> seconds;
-  for (int i = 0; i <= kFits; ++i) {
+  for (int i = 0; i <= fits; ++i) {
     const auto start = std::chrono::steady_clock::now();
     fit();
     seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   const double first = seconds.front();
   std::vector<double> rest(seconds.begin() + 1, seconds.end());
-  std::nth_element(rest.begin(), rest.begin() + kFits / 2, rest.end());
+  std::nth_element(rest.begin(), rest.begin() + fits / 2, rest.end());
   char text[160];
   std::snprintf(text, sizeof text, "\"%s\": {\"first\": %.9g, \"median\": %.9g}", name, first,
-                rest[kFits / 2]);
+                rest[static_cast<std::size_t>(fits / 2)]);
   return text;
 }
 
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   using namespace morlan::bench;
   // One problem per process: the first fit of the process is what counts.
   const std::string which = argc > 1 ? argv[1] : "decay6";
+  const int fits = argc > 2 ? std::max(1, std::atoi(argv[2])) : 41;
   NullView view;
   IdleEventPump pump;
   SilentMessageBox messages;
@@ -48,7 +51,7 @@ int main(int argc, char** argv) {
   if (which == "sv2") {
     frmSternVolmerAnalyzer sv{view, pump, messages, mainWindow};
     PrepareSternVolmerFit(sv);
-    line = Times("sv2", [&] {
+    line = Times("sv2", fits, [&] {
       sv.setInitialParameter(3, kSternVolmerStart[1], kSternVolmerStart[2], kSternVolmerStart[3]);
       sv.GAUSSNEWTON();
     });
@@ -57,7 +60,7 @@ int main(int argc, char** argv) {
     Worksheet ws;
     BuildDecayData(ws, model);
     frmDecayCurveAnalyzer decay{ws, view, pump, messages, mainWindow};
-    line = Times(which.c_str(), [&] {
+    line = Times(which.c_str(), fits, [&] {
       PrepareDecayFit(decay, model);
       decay.GAUSSNEWTON();
     });

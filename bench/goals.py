@@ -70,20 +70,19 @@ def threads(build, repeat):
 
 
 def scipy(build, rounds):
-    print("scipy lm / Morlan, medians (goals >= 5, >= 6, >= 120)")
-    bench = build + "/bench/morlan_bench"
+    print("scipy lm / Morlan, medians per fit (goals >= 5, >= 6, >= 120)")
     data = json.loads(subprocess.run([build + "/bench/morlan_bench_data"], check=True, capture_output=True,
                                      text=True).stdout)
-    fits = [("decay model 6", "DecayModel6", side_by_side.decay_residuals(data["decay6"], 6),
+    fits = [("decay model 6", "decay6", side_by_side.decay_residuals(data["decay6"], 6),
              data["decay6"]["start"], 5),
-            ("decay model 10", "DecayModel10", side_by_side.decay_residuals(data["decay10"], 10),
+            ("decay model 10", "decay10", side_by_side.decay_residuals(data["decay10"], 10),
              data["decay10"]["start"], 6),
-            ("Stern-Volmer model 2", "SternVolmerModel2", side_by_side.stern_volmer_residuals(data["sv2"]),
+            ("Stern-Volmer model 2", "sv2", side_by_side.stern_volmer_residuals(data["sv2"]),
              data["sv2"]["start"], 120)]
-    for name, bench_name, residuals, start, goal in fits:
+    for name, problem, residuals, start, goal in fits:
         morlan, lm = [], []
         for _ in range(rounds):
-            morlan.append(side_by_side.morlan_times(bench, [bench_name])[bench_name])
+            morlan.append(side_by_side.morlan_median(build, problem))
             lm.append(side_by_side.scipy_time(residuals, start, "lm"))
         m, s = statistics.median(morlan), statistics.median(lm)
         print(f"  {name:22} Morlan {m * 1e3:8.3f} ms  scipy lm {s * 1e3:8.3f} ms  ratio {s / m:7.2f}"
@@ -100,7 +99,7 @@ def comparison(build, repeat):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("build", help="a Release build folder with the benchmarks and morlan-batch")
+    parser.add_argument("build", help="a Release build folder with the benchmark programs and morlan-batch")
     parser.add_argument("--repeat", type=int, default=15, help="processes per figure")
     parser.add_argument("--rounds", type=int, default=5, help="rounds of the SciPy comparison")
     args = parser.parse_args()

@@ -6,9 +6,11 @@ with SciPy's 'lm' and 'trf' methods on the same data, model and start,
 parameters as natural logarithms as in log mode 1, the way a user's numpy
 script would. The two sides run in turns, round after round, so that a
 change in the machine's load meets both alike; the table gives each
-side's median time per fit and the ratios SciPy / Morlan (min and median
-over the rounds). Morlan's "fit / evaluations" is the time of a fit over
-the time of the model evaluations alone that it makes.
+side's median time per fit (Morlan's from bench/morlan_first_fit: the
+median of many fits in one process, as SciPy's is of its fits) and the
+ratios SciPy / Morlan (min and median over the rounds). Morlan's
+"fit / evals" is its median fit over the mean time of the model
+evaluations alone that a fit makes (bench/morlan_bench).
 
 usage: bench/side_by_side.py BUILD_DIR [--rounds N]
 """
@@ -86,6 +88,13 @@ def scipy_time(residuals, start, method, min_seconds=0.3):
     return statistics.median(times)
 
 
+def morlan_median(build, problem, fits=201):
+    """Median seconds per fit of the benchmark problem, after its first fit."""
+    out = subprocess.run([build + "/bench/morlan_first_fit", problem, str(fits)], check=True,
+                         capture_output=True, text=True).stdout
+    return json.loads(out)[problem]["median"]
+
+
 def morlan_times(bench, names):
     """Seconds per fit (real time) of the named benchmarks, one run."""
     pattern = "^(" + "|".join(names) + ")$"
@@ -104,18 +113,19 @@ def main():
     data = json.loads(subprocess.run([args.build + "/bench/morlan_bench_data"], check=True,
                                      capture_output=True, text=True).stdout)
     fits = [
-        ("decay model 6, 20 x 50", "DecayModel6", decay_residuals(data["decay6"], 6), data["decay6"]["start"]),
+        ("decay model 6, 20 x 50", "DecayModel6", decay_residuals(data["decay6"], 6), data["decay6"]["start"],
+         "decay6"),
         ("decay model 10, 20 x 50", "DecayModel10", decay_residuals(data["decay10"], 10),
-         data["decay10"]["start"]),
+         data["decay10"]["start"], "decay10"),
         ("Stern-Volmer model 2, 10 points", "SternVolmerModel2", stern_volmer_residuals(data["sv2"]),
-         data["sv2"]["start"]),
+         data["sv2"]["start"], "sv2"),
     ]
     rows = {name: {"morlan": [], "evals": [], "lm": [], "trf": []} for name, *_ in fits}
     for r in range(args.rounds):
-        for name, bench_name, residuals, start in fits:
-            m = morlan_times(bench, [bench_name, bench_name + "Evaluations"])
-            rows[name]["morlan"].append(m[bench_name])
-            rows[name]["evals"].append(m[bench_name + "Evaluations"])
+        for name, bench_name, residuals, start, problem in fits:
+            rows[name]["morlan"].append(morlan_median(args.build, problem))
+            evaluations = bench_name + "Evaluations"
+            rows[name]["evals"].append(morlan_times(bench, [evaluations])[evaluations])
             rows[name]["lm"].append(scipy_time(residuals, start, "lm"))
             rows[name]["trf"].append(scipy_time(residuals, start, "trf"))
         print(f"round {r + 1} of {args.rounds} done", file=sys.stderr)

@@ -101,18 +101,21 @@ SolverSummary RunGaussNewton(const FitProblem& problem, const SolverOptions& opt
       if (c != SolverCommand::kContinue && pending == SolverCommand::kContinue) pending = c;
     };
   }
-  // Evaluates into `out` the pass whose slots before point i are
-  // slotsAt(i); they change only over the first points, where the slots
-  // drift, and those points are evaluated one by one.
+  // Evaluates into `out` the pass whose slots before point i are what
+  // slotsAt(i, slots) writes into slots; they change only over the first
+  // points, where the slots drift, and those points are evaluated one by
+  // one. The slot vectors are kept from pass to pass: a small fit makes
+  // thousands of passes a second.
+  std::vector<double> at = param, settled = param, afterPass = param;
   const auto pass = [&](std::vector<double>& out, auto&& slotsAt) {
     std::size_t drifting = 0;
     for (std::size_t k = 1; k <= n; ++k) drifting = std::max(drifting, drift[k].Settled());
     drifting = std::min(drifting, count);
     for (std::size_t i = 0; i < drifting; ++i) {
-      const std::vector<double> at = slotsAt(i);
+      slotsAt(i, at);
       problem.residuals(at, i, i + 1, out.data() + i);
     }
-    const std::vector<double> settled = slotsAt(drifting);
+    slotsAt(drifting, settled);
     auto evaluate = [&](std::size_t begin, std::size_t end) {
       problem.residuals(settled, drifting + begin, drifting + end, out.data() + drifting + begin);
     };
@@ -130,16 +133,15 @@ SolverSummary RunGaussNewton(const FitProblem& problem, const SolverOptions& opt
       h[k] = DifferenceStep(param[k - 1], summary.iterations);
       drift[k].Assign(param[k - 1], h[k], count);
     }
-    const auto slotsBefore = [&](std::size_t i) {
-      std::vector<double> p = param;
+    const auto slotsBefore = [&](std::size_t i, std::vector<double>& p) {
+      p = param;
       for (std::size_t k = 1; k <= n; ++k) p[k - 1] = drift[k].At(i);
-      return p;
     };
 
     pass(r0, slotsBefore);
     for (std::size_t i = 0; i < count; ++i) S = S + r0[i] * r0[i];
     // Where the slots stand after every point has moved them and back.
-    const std::vector<double> afterPass = slotsBefore(count);
+    slotsBefore(count, afterPass);
 
     if (!std::isfinite(S)) {
       param = previousStart;
@@ -157,11 +159,10 @@ SolverSummary RunGaussNewton(const FitProblem& problem, const SolverOptions& opt
       stepped[k].resize(count);
       // Point i's step of slot k: the slots before k already put back for
       // point i, slot k moved by h, the slots after k as before point i.
-      pass(stepped[k], [&](std::size_t i) {
-        std::vector<double> p = slotsBefore(i);
+      pass(stepped[k], [&](std::size_t i, std::vector<double>& p) {
+        slotsBefore(i, p);
         for (std::size_t l = 1; l < k; ++l) p[l - 1] = drift[l].At(i + 1);
         p[k - 1] = p[k - 1] + h[k];
-        return p;
       });
     }
     AddNormalEquations(r0, stepped, h, N, g);

@@ -115,12 +115,12 @@ inline constexpr ModelSlot kKq2{P::kq2, C::kq2, "M-1s-1", "kq2 :", "kq2 :", H::F
 // models: their decay-curve fit always frees kq2.
 inline constexpr ModelSlot kKq2FreeInDecay{P::kq2, C::kq2, "M-1s-1", "kq2 :", "kq2 :", H::None, H::FixKq2};
 inline constexpr ModelSlot kF{P::F, C::F, "", "F :", "F :", H::FixF, H::FixF};
-// The two-site models type their bimolecular constants into kq1 and kq2
-// and store them as kq2 and kq22; the decay report of model 13 labels its
-// one rate constant by where it is stored.
-inline constexpr ModelSlot kSite1{P::kq1, C::kq2, "M-1s-1", "kq21 :", "kq1 :", H::None, H::None};
-inline constexpr ModelSlot kSite1Of13{P::kq1, C::kq2, "M-1s-1", "kq2 :", "kq1 :", H::None, H::None};
-inline constexpr ModelSlot kSite2{P::kq2, C::kq22, "M-1s-1", "kq22 :", "kq2 :", H::FixKq2, H::FixKq2};
+// The two-site models type their bimolecular constants into the kq1 and
+// kq2 fields and store them as kq2 and kq22; each carries the name of its
+// result column everywhere (both reports, the statistics, the panel's
+// labels), so one constant never goes by two names.
+inline constexpr ModelSlot kSite1{P::kq1, C::kq2, "M-1s-1", "kq2 :", "kq2 :", H::None, H::None};
+inline constexpr ModelSlot kSite2{P::kq2, C::kq22, "M-1s-1", "kq22 :", "kq22 :", H::FixKq2, H::FixKq2};
 
 }  // namespace catalogue_slots
 
@@ -141,7 +141,7 @@ inline constexpr std::array<ModelEntry, kModelCount> kModels = [] {
       {10, G::MultiStep, true, true, 3, {kK, kKq1, kKq2FreeInDecay}},
       {11, G::MultiStep, true, true, 2, {kK, kKq1}},
       {12, G::TwoSite, true, false, 3, {kF, kSite1, kSite2}},
-      {13, G::TwoSite, true, false, 2, {kF, kSite1Of13}},
+      {13, G::TwoSite, true, false, 2, {kF, kSite1}},
   }};
 }();
 
@@ -220,7 +220,9 @@ constexpr bool UsesField(int model, PanelField field) {
 }
 
 // The caption of lblkq1: the two-site models type a bimolecular constant
-// into kq1.
-constexpr const char* Kq1Caption(int model) { return IsTwoSite(model) ? "kq1/M-1s-1" : "kq1/s-1"; }
+// into kq1, the first site's, stored and named as kq2.
+constexpr const char* Kq1Caption(int model) { return IsTwoSite(model) ? "kq2/M-1s-1" : "kq1/s-1"; }
+// The caption of the kq2 field's label: the second site's constant is kq22.
+constexpr const char* Kq2Caption(int model) { return IsTwoSite(model) ? "kq22/M-1s-1" : "kq2/M-1s-1"; }
 
 }  // namespace morlan

@@ -11,7 +11,7 @@
 // column's FitLogI, SSE and MeanLogI.
 //
 // Parameters by model (p1, p2, p3): 1 kq2; 2, 6, 10 K, kq1, kq2; 3, 7 K,
-// kq2; 4, 8, 11 K, kq1; 12 F, kq21, kq22; 13 F, kq2. Models 5 and 9 have
+// kq2; 4, 8, 11 K, kq1; 12 F, kq2, kq22; 13 F, kq2. Models 5 and 9 have
 // no decay-curve form and evaluate to 0.
 #pragma once
 

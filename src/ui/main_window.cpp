@@ -244,6 +244,7 @@ void MainWindow::BuildControls(QWidget* inner) {
     QLabel* label =
         new QLabel(place.label ? QString::fromUtf8(place.label) : QStringLiteral("kq1/s-1"), inner);
     if (!place.label) lblkq1_ = label;
+    if (place.field == PanelField::kq2) lblkq2_ = label;
     auto* field = new QLineEdit(inner);
     fields_[static_cast<std::size_t>(place.field)] = field;
     label->setBuddy(field);
@@ -622,6 +623,9 @@ void MainWindow::ShowPanel(Panel::Change change, PanelField field) {
       break;
     case Panel::Change::Caption:
       lblkq1_->setText(Q(panel.Kq1Caption()));
+      // The kq1 caption tells a two-site model: its second site is kq22.
+      lblkq2_->setText(
+          QString::fromUtf8(panel.Kq1Caption() == Kq1Caption(12) ? Kq2Caption(12) : Kq2Caption(1)));
       break;
     case Panel::Change::Options:
       if (QAbstractButton* option = models_->button(panel.ModelOption())) option->setChecked(true);

@@ -87,6 +87,7 @@ class MainWindow : public QMainWindow {
   GridView* resultTable() const { return results_; }
   QLineEdit* field(PanelField f) const { return fields_[static_cast<std::size_t>(f)]; }
   QLabel* lblkq1() const { return lblkq1_; }
+  QLabel* lblkq2() const { return lblkq2_; }
   QRadioButton* opnModel(int m) const;
   QRadioButton* opnFitRegion(int index) const;
   QCheckBox* Check1() const { return check1_; }
@@ -185,6 +186,7 @@ class MainWindow : public QMainWindow {
   GridView* results_ = nullptr;
   std::array<QLineEdit*, kPanelFieldCount> fields_{};
   QLabel* lblkq1_ = nullptr;
+  QLabel* lblkq2_ = nullptr;
   QStatusBar* statusBar_ = nullptr;       // created with the first status line
   QProgressBar* estimateBusy_ = nullptr;  // created with the first estimate
   QPushButton* estimateStop_ = nullptr;

@@ -73,14 +73,22 @@ TEST(ModelCatalogue, SlotsAgreeWithMasksFieldsAndHolds) {
 
 // The lblkq1 caption gives the unit of what is typed into kq1, and K, F
 // and kq2 carry one unit each wherever they appear.
-TEST(ModelCatalogue, UnitsAgreeWithTheKq1Caption) {
+// A constant goes by one name: the label of the field it is typed into
+// reads that name and its unit, and both reports name it alike.
+TEST(ModelCatalogue, EachConstantCarriesOneNameInTheReportsAndThePanelLabels) {
   for (int m = 1; m <= kModelCount; ++m) {
     for (int k = 1; k <= ConstantCount(m, AnalysisMethod::SternVolmer); ++k) {
       const ModelSlot& slot = SlotOf(m, AnalysisMethod::SternVolmer, k);
       const std::string unit = slot.unit;
+      std::string name = slot.sternVolmerLabel;
+      name = name.substr(0, name.size() - 2);  // without " :"
+      EXPECT_EQ(std::string(slot.decayLabel), slot.sternVolmerLabel) << m;
       switch (slot.field) {
         case PanelField::kq1:
-          EXPECT_EQ(std::string(Kq1Caption(m)), "kq1/" + unit) << m;
+          EXPECT_EQ(std::string(Kq1Caption(m)), name + "/" + unit) << m;
+          break;
+        case PanelField::kq2:
+          EXPECT_EQ(std::string(Kq2Caption(m)), name + "/" + unit) << m;
           break;
         case PanelField::K:
           EXPECT_EQ(unit, "M-1") << m;
@@ -89,7 +97,7 @@ TEST(ModelCatalogue, UnitsAgreeWithTheKq1Caption) {
           EXPECT_EQ(unit, "") << m;
           break;
         default:
-          EXPECT_EQ(unit, "M-1s-1") << m;
+          ADD_FAILURE() << m;
       }
     }
   }

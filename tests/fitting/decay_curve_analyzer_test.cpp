@@ -171,7 +171,7 @@ TEST_F(DecayCurveAnalyzer, ReportsOnlyTheConstantsOfTheModelAndKeepsTheOthers) {
   decay.setModel(12);
   decay.setInitialParameter(3, 0.5, 1e9, 5e9);
   report = decay.getResults();
-  EXPECT_NE(report.find("F :\t5.e-1\r\nkq21 :\t1.e+9\r\nkq22 :\t5.e+9\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("F :\t5.e-1\r\nkq2 :\t1.e+9\r\nkq22 :\t5.e+9\r\n"), std::string::npos) << report;
   EXPECT_EQ(decay.getF(), 0.5);
   EXPECT_EQ(decay.getK(), 50);
   EXPECT_EQ(decay.getkq2(), 1e9);

@@ -145,7 +145,7 @@ TEST_F(SternVolmerAnalyzer, LabelsTheTwoSiteRatesAsKq1AndKq2ButHandsThemOutAsKq2
   sv.setModel(12);
   sv.setInitialParameter(3, 0.5, 1e9, 2e10);
   const std::string report = sv.getResults();
-  EXPECT_NE(report.find("F :\t5.e-1\r\nkq1 :\t1.e+9\r\nkq2 :\t2.e+10\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("F :\t5.e-1\r\nkq2 :\t1.e+9\r\nkq22 :\t2.e+10\r\n"), std::string::npos) << report;
   EXPECT_EQ(sv.getF(), 0.5);
   EXPECT_EQ(sv.getkq2(), 1e9);
   EXPECT_EQ(sv.getkq22(), 2e10);

@@ -152,20 +152,23 @@ TEST(MainWindow, EstimateFillsTheFieldsAndSaysSoInTheStatusBar) {
       << w.field(PanelField::kq2)->text().toStdString();
 }
 
-TEST(MainWindow, PickingAModelSwitchesTheFieldsAndTheKq1Caption) {
+TEST(MainWindow, PickingAModelSwitchesTheFieldsAndTheirCaptions) {
   DesktopFixture f;
   MainWindow& w = f.main();
   struct Case {
     int model;
     const char* caption;
+    const char* kq2Caption;
     bool kq1, kq2, K, F;  // enabled
   };
-  for (const Case& c :
-       {Case{12, "kq1/M-1s-1", true, true, false, true}, Case{5, "kq1/s-1", false, false, true, false},
-        Case{2, "kq1/s-1", true, true, true, false}}) {
+  for (const Case& c : {Case{12, "kq2/M-1s-1", "kq22/M-1s-1", true, true, false, true},
+                        Case{5, "kq1/s-1", "kq2/M-1s-1", false, false, true, false},
+                        Case{13, "kq2/M-1s-1", "kq22/M-1s-1", true, false, false, true},
+                        Case{2, "kq1/s-1", "kq2/M-1s-1", true, true, true, false}}) {
     w.opnModel(c.model)->click();
     EXPECT_EQ(f.ws().Model, c.model);
     EXPECT_EQ(w.lblkq1()->text(), QString::fromUtf8(c.caption)) << c.model;
+    EXPECT_EQ(w.lblkq2()->text(), QString::fromUtf8(c.kq2Caption)) << c.model;
     EXPECT_EQ(w.field(PanelField::kq1)->isEnabled(), c.kq1) << c.model;
     EXPECT_EQ(w.field(PanelField::kq2)->isEnabled(), c.kq2) << c.model;
     EXPECT_EQ(w.field(PanelField::K)->isEnabled(), c.K) << c.model;

@@ -139,7 +139,7 @@ TEST(DecayCurveAnalysis, TwoSiteModelRecordsFAndBothRateConstants) {
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "Model  12");
   EXPECT_EQ(lines[1], "F :\t5.e-1");
-  EXPECT_EQ(lines[2], "kq21 :\t2.e+9");
+  EXPECT_EQ(lines[2], "kq2 :\t2.e+9");
   EXPECT_EQ(lines[3], "kq22 :\t8.e+9");
 }
 

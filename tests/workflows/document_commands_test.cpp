@@ -123,7 +123,7 @@ TEST_F(DocumentCommands, OpensADocumentOfTheOriginalProgramWithEverythingApplied
   EXPECT_EQ(ws.panel.Text(PanelField::Tolerance), "1e-5");
   EXPECT_EQ(ws.Model, 12);
   EXPECT_EQ(ws.panel.ModelOption(), 12);
-  EXPECT_EQ(ws.panel.Kq1Caption(), "kq1/M-1s-1");
+  EXPECT_EQ(ws.panel.Kq1Caption(), "kq2/M-1s-1");
   EXPECT_FALSE(ws.panel.Enabled(PanelField::K));
   EXPECT_EQ(ws.settings.LogMode, 0);
   EXPECT_EQ(ws.settings.AssessmentMode, 0);

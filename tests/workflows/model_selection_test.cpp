@@ -18,8 +18,8 @@ TEST(SelectModel, SwitchesTheFieldsOfEachModel) {
       {5, "kq1/s-1", false, false, true, false},    {6, "kq1/s-1", true, true, true, false},
       {7, "kq1/s-1", false, true, true, false},     {8, "kq1/s-1", true, false, true, false},
       {9, "kq1/s-1", false, false, true, false},    {10, "kq1/s-1", true, true, true, false},
-      {11, "kq1/s-1", true, false, true, false},    {12, "kq1/M-1s-1", true, true, false, true},
-      {13, "kq1/M-1s-1", true, false, false, true},
+      {11, "kq1/s-1", true, false, true, false},    {12, "kq2/M-1s-1", true, true, false, true},
+      {13, "kq2/M-1s-1", true, false, false, true},
   };
   Worksheet ws;
   for (const auto& c : cases) {

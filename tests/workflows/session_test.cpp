@@ -108,7 +108,7 @@ TEST(Session, PanelChoicesReachTheWorksheet) {
   f.session.opnModel_Click(12);
   EXPECT_EQ(f.ws.Model, 12);
   EXPECT_EQ(f.ws.panel.ModelOption(), 12);
-  EXPECT_EQ(f.ws.panel.Kq1Caption(), "kq1/M-1s-1");
+  EXPECT_EQ(f.ws.panel.Kq1Caption(), "kq2/M-1s-1");
   f.session.Check1_Click(1);
   f.session.Check2_Click(1);
   f.session.opnFitRegion_Click(0);

@@ -59,7 +59,7 @@ AboutWindow::AboutWindow(ConfigStore& store, ProgramLauncher& launcher, MessageB
   lblDisclaimer_->setMinimumWidth(TwipsToPixels(kDisclaimerWidth, this));
   lblDisclaimer_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  cmdOK_ = new QPushButton(QStringLiteral("OK"), this);
+  cmdOK_ = new QPushButton(QStringLiteral("&OK"), this);
   cmdOK_->setObjectName(QStringLiteral("cmdOK"));
   cmdOK_->setDefault(true);
   cmdSysInfo_ = new QPushButton(QString::fromUtf8(kSysInfo), this);

@@ -77,7 +77,7 @@ TEST(AboutWindow, ShowsTheFixedTexts) {
                               "..."
                               "このプログラムは無保証です。このプログラムを使用することによって生じたいかなる"
                               "損害もおわないこととします。"));
-  EXPECT_EQ(a.shown->cmdOK()->text(), QStringLiteral("OK"));
+  EXPECT_EQ(test::Shown(a.shown->cmdOK()->text()), QStringLiteral("OK"));
   EXPECT_EQ(a.shown->cmdSysInfo()->text(), QString::fromUtf8("ｼｽﾃﾑ情報(&S)..."));
 }
 

@@ -137,6 +137,11 @@ TEST(Keyboard, EveryMenuItemAndButtonHasAnAccessKeyOfItsOwn) {
   for (QWidget* w : std::initializer_list<QWidget*>{&f.app->decayAnalyzer(), &f.app->sternVolmerAnalyzer(),
                                                     &f.app->settingsDialog(), &f.app->graph1()})
     ExpectUniqueAccessKeys(ButtonTexts(*w), w->windowTitle().toStdString());
+  // The settings' options have keys of their own beside OK's.
+  QStringList settings;
+  for (const QAbstractButton* b : f.app->settingsDialog().findChildren<QAbstractButton*>())
+    settings << b->text();
+  ExpectUniqueAccessKeys(settings, "settings");
   QStringList table;
   for (QAction* menu : f.app->table1().findChild<QMenuBar*>()->actions()) {
     table << menu->text();

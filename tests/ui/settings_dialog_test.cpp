@@ -68,7 +68,8 @@ TEST(SettingsDialog, ShowsTheFourFramesWithTheirOptions) {
       {Group::Assessment, {"coefficient of determination(R2)", "residual sum of squares(Se)"}}};
   for (const auto& [group, texts] : expected)
     for (int i = 0; i < 2; ++i)
-      EXPECT_EQ(d.option(group, i)->text(), QString::fromUtf8(texts[static_cast<std::size_t>(i)]));
+      EXPECT_EQ(test::Shown(d.option(group, i)->text()),
+                QString::fromUtf8(texts[static_cast<std::size_t>(i)]));
   std::vector<QString> frames;
   for (QGroupBox* box : d.findChildren<QGroupBox*>()) frames.push_back(box->title());
   EXPECT_EQ(frames, (std::vector<QString>{QStringLiteral("Time scale"), QStringLiteral("Intensity Scale"),

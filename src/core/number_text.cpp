@@ -164,21 +164,25 @@ std::string SignBlankText(double x) {
     return out + std::string(buf, end);
   }
   if (a >= 1e-5 && a < 1e15) {
-    std::snprintf(buf, sizeof buf, "%.15g", a);
-    std::string t = buf;
+    std::string t = PrintfText(a, std::chars_format::general, 15);
     if (t.rfind("0.", 0) == 0) t.erase(0, 1);
     return out + t;
   }
   // Exponent form: mantissa with trailing zeros dropped, "E", sign, two digits.
-  std::snprintf(buf, sizeof buf, "%.14E", a);
-  std::string t = buf;
-  const std::size_t epos = t.find('E');
+  const std::string t = PrintfText(a, std::chars_format::scientific, 14);
+  const std::size_t epos = t.find('e');
   std::string mant = t.substr(0, epos);
   while (!mant.empty() && mant.back() == '0') mant.pop_back();
   if (!mant.empty() && mant.back() == '.') mant.pop_back();
   const int exp10 = std::atoi(t.c_str() + epos + 1);
   std::snprintf(buf, sizeof buf, "E%c%02d", exp10 < 0 ? '-' : '+', exp10 < 0 ? -exp10 : exp10);
   return out + mant + buf;
+}
+
+std::string PrintfText(double value, std::chars_format format, int precision) {
+  char buf[400];  // the longest "%.*f" of a double with the precisions in use
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, format, precision);
+  return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
 }  // namespace morlan

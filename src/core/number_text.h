@@ -6,6 +6,7 @@
 // locale: the decimal point is always ".".
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,5 +47,10 @@ inline constexpr double kLog10Divisor = 2.302585093;
 // integers; others with up to 15 significant digits, in exponent form
 // below 1e-5 and from 1e15 on.
 std::string SignBlankText(double x);
+
+// `value` as printf's "%.*g" (general), "%.*f" (fixed) or "%.*e"
+// (scientific) with `precision` writes it in the C locale, whatever the
+// C library's locale is (printf itself writes "0,5" under a German one).
+std::string PrintfText(double value, std::chars_format format, int precision);
 
 }  // namespace morlan

@@ -278,9 +278,10 @@ std::optional<std::string> Examine(const std::string& target, struct stat& old, 
   if (!exists) return std::nullopt;
   if (S_ISDIR(old.st_mode)) return std::string("it is a folder");
   if (!S_ISREG(old.st_mode)) return std::string("it is not a regular file");
-  if (::access(target.c_str(), W_OK) != 0) return Reason("the file cannot be written", errno);
-  // Made read-only on purpose: kept even from a user who could override it.
+  // Made read-only on purpose: kept even from a user who could override
+  // it, and named so for its owner too, whom access() refuses alike.
   if ((old.st_mode & 0222) == 0) return std::string("the file is read-only");
+  if (::access(target.c_str(), W_OK) != 0) return Reason("the file cannot be written", errno);
   return std::nullopt;
 }
 

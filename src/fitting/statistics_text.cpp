@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "core/csv_text.h"
+#include "core/number_text.h"
 
 namespace morlan {
 
 std::string StatisticText(std::optional<double> value, int digits) {
   if (!value || !std::isfinite(*value)) return "–";
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.*g", digits, *value);
-  return buf;
+  return PrintfText(*value, std::chars_format::general, digits);
 }
 
 int ValueDigits(const ParameterStatistics& p) {

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <utility>
+
+#include "core/number_text.h"
 
 namespace morlan {
 namespace {
@@ -128,9 +129,7 @@ int PowerFor(double lo, double hi) {
 std::string LogLabel(int exponent, int mantissa, bool decimals) {
   if (decimals) {
     const double v = mantissa * std::pow(10.0, exponent);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", std::max(0, -exponent), v);
-    return text;
+    return PrintfText(v, std::chars_format::fixed, std::max(0, -exponent));
   }
   const std::string power = "10" + Superscript(exponent);
   return mantissa == 1 ? power : std::to_string(mantissa) + "×" + power;
@@ -657,17 +656,13 @@ std::string TickText(double value, double step) {
     if (std::fabs(scaled - std::round(scaled)) > 1e-6) ++decimals;
   } else {
     // No step (a legend): up to four significant digits, no trailing zeros.
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
-    std::string t = text;
+    const std::string t = PrintfText(value, std::chars_format::general, 4);
     const std::size_t e = t.find('e');
     if (e == std::string::npos) return Minus(t);
     const int exponent = std::stoi(t.substr(e + 1));
     return Minus(t.substr(0, e) + "×10" + Superscript(exponent));
   }
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f", std::min(decimals, 12), value);
-  return Minus(text);
+  return Minus(PrintfText(value, std::chars_format::fixed, std::min(decimals, 12)));
 }
 
 FigureLayout DrawFigure(const Figure& figure, DrawingSurface& surface, FigurePanels panels) {

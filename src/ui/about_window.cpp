@@ -15,6 +15,7 @@ namespace {
 constexpr char kCaption[] = "ﾊﾞｰｼﾞｮﾝ情報";
 constexpr char kTitle[] = "Morlan";
 constexpr char kDate[] = "2001. 11. 20";
+constexpr char kCopyright[] = "Copyright © 2001-2027 The Morlan authors. GNU GPL, version 3 or later.";
 constexpr char kDisclaimer[] =
     "警告: "
     "..."
@@ -53,6 +54,9 @@ AboutWindow::AboutWindow(ConfigStore& store, ProgramLauncher& launcher, MessageB
   label1_ = new QLabel(QString::fromUtf8(kDate), this);
   label1_->setObjectName(QStringLiteral("Label1"));
 
+  lblCopyright_ = new QLabel(QString::fromUtf8(kCopyright), this);
+  lblCopyright_->setObjectName(QStringLiteral("lblCopyright"));
+
   lblDisclaimer_ = new QLabel(QString::fromUtf8(kDisclaimer), this);
   lblDisclaimer_->setObjectName(QStringLiteral("lblDisclaimer"));
   lblDisclaimer_->setWordWrap(true);
@@ -77,6 +81,7 @@ AboutWindow::AboutWindow(ConfigStore& store, ProgramLauncher& launcher, MessageB
   layout->setContentsMargins(margin, margin, margin, margin);
   layout->addWidget(lblTitle_);
   layout->addWidget(label1_);
+  layout->addWidget(lblCopyright_);
   layout->addSpacing(margin);
   layout->addWidget(Separator(this));
   auto* bottom = new QHBoxLayout;

@@ -29,6 +29,7 @@ class AboutWindow : public QDialog {
   QLabel* lblTitle() const { return lblTitle_; }
   QLabel* label1() const { return label1_; }
   QLabel* lblDisclaimer() const { return lblDisclaimer_; }
+  QLabel* lblCopyright() const { return lblCopyright_; }
   QPushButton* cmdOK() const { return cmdOK_; }
   QPushButton* cmdSysInfo() const { return cmdSysInfo_; }
   WindowOps& Window() { return ops_; }
@@ -38,6 +39,7 @@ class AboutWindow : public QDialog {
   QLabel* lblTitle_ = nullptr;
   QLabel* label1_ = nullptr;
   QLabel* lblDisclaimer_ = nullptr;
+  QLabel* lblCopyright_ = nullptr;  // the licence's copyright line
   QPushButton* cmdOK_ = nullptr;
   QPushButton* cmdSysInfo_ = nullptr;
 };

@@ -7,7 +7,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "app/batch/batch_options.h"
 #include "app/batch/batch_run.h"
 #include "app/batch/json_text.h"
+#include "core/numeric_locale.h"
 #include "core/version.h"
 #include "support/file_bytes.h"
 #include "support/recording_views.h"
@@ -32,6 +35,7 @@ class QtEnvironment : public ::testing::Environment {
     static char name[] = "app_tests";
     static char* argv[] = {name, nullptr};
     app_ = std::make_unique<QGuiApplication>(argc, argv);
+    UseCNumericLocale();
   }
   void TearDown() override { app_.reset(); }
 
@@ -689,13 +693,14 @@ TEST(BatchOutput, JsonIsValidUtf8WhateverBytesAPathHolds) {
   EXPECT_TRUE(
       json["messages"].toArray()[0].toString().contains(QStringLiteral("/nonexistent/caf\uFFFD\uFFFD.mrl")))
       << o.out;
-  // The failed open on the error output (the path's bytes as they are),
-  // then the note about the JSON.
-  EXPECT_EQ(
-      o.err,
-      "morlan-batch: The document \"" + path +
-          "\" was not opened: the file cannot be opened (No such file or directory).\n"
-          "morlan-batch: some texts are not UTF-8; their bytes are shown as U+FFFD in the JSON output\n");
+  // The failed open on the error output (the path's bytes as they are, the
+  // system's reason in the language of the locale), then the note about the
+  // JSON.
+  EXPECT_EQ(o.err,
+            "morlan-batch: The document \"" + path + "\" was not opened: the file cannot be opened (" +
+                std::strerror(ENOENT) +
+                ").\nmorlan-batch: some texts are not UTF-8; their bytes are shown as U+FFFD in the JSON "
+                "output\n");
 
   const struct {
     std::string text, whole;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -162,6 +164,13 @@ TEST_F(ReplaceFile, LeavesTheOldFileIntactWhenWritingFails) {
 // user may not write is refused; one the user may write keeps its owner.
 TEST_F(ReplaceFile, KeepsAnotherUsersFileTheirs) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs to create files of another user";
+  // The test's folder lies in the build tree, which "nobody" may not reach
+  // (a checkout under root's 0700 home): a fresh folder of the system's
+  // temporary folder instead, open to all as /tmp is.
+  char shared_dir[] = P_tmpdir "/morlan-nobody-XXXXXX";
+  ASSERT_NE(::mkdtemp(shared_dir), nullptr);
+  fs::remove_all(dir);
+  dir = shared_dir;
   fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
   const fs::path theirs = dir / "theirs.mrl";
   const fs::path shared = dir / "shared.mrl";

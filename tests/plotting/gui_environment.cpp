@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <memory>
 
+#include "core/numeric_locale.h"
+
 namespace {
 
 class GuiEnvironment : public ::testing::Environment {
@@ -13,6 +15,7 @@ class GuiEnvironment : public ::testing::Environment {
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    morlan::UseCNumericLocale();
   }
   void TearDown() override { app_.reset(); }
 

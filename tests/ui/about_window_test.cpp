@@ -72,6 +72,8 @@ TEST(AboutWindow, ShowsTheFixedTexts) {
   EXPECT_EQ(a.shown->windowTitle(), QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報"));
   EXPECT_EQ(a.shown->lblTitle()->text(), QStringLiteral("Morlan"));
   EXPECT_EQ(a.shown->label1()->text(), QStringLiteral("2001. 11. 20"));
+  EXPECT_EQ(a.shown->lblCopyright()->text(),
+            QString::fromUtf8("Copyright © 2001-2027 The Morlan authors. GNU GPL, version 3 or later."));
   EXPECT_EQ(a.shown->lblDisclaimer()->text(),
             QString::fromUtf8("警告: "
                               "..."

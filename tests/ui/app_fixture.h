@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "core/numeric_locale.h"
 #include "support/recording_platform.h"
 #include "ui/app_windows.h"
 #include "ui/grid_model.h"
@@ -30,6 +31,7 @@ inline void EnsureApp() {
   static char* argv[] = {name, nullptr};
   if (QApplication::instance()) return;
   new QApplication(argc, argv);
+  UseCNumericLocale();
   // Remembered choices go to a folder of the test run, empty at its start.
   static QTemporaryDir settings;
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/batch/batch_run.h"
+#include "core/numeric_locale.h"
 #include "core/temporary_files.h"
 
 int main(int argc, char** argv) {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     }
   }
   QGuiApplication app(argc, argv);
+  morlan::UseCNumericLocale();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   const auto code = morlan::batch::BatchMain(args, std::cout, std::cerr);

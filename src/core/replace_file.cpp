@@ -123,17 +123,20 @@ std::optional<std::string> FollowLinks(const std::string& path, std::string& fai
 // How long a save waits for another one of the same file to end.
 constexpr auto kLockWait = std::chrono::seconds(20);
 
-// An exclusive flock(2) on `fd`, waiting at most kLockWait; the errno of
-// the failure (EWOULDBLOCK when the wait ran out), or 0.
-int LockExclusive(int fd) {
+// A flock(2) of `operation` (LOCK_EX, LOCK_SH) on `fd`, waiting at most
+// kLockWait; the errno of the failure (EWOULDBLOCK when the wait ran out),
+// or 0.
+int LockFile(int fd, int operation) {
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (::flock(fd, operation | LOCK_NB) == 0) return 0;
     if (errno != EWOULDBLOCK && errno != EINTR) return errno;
     if (std::chrono::steady_clock::now() >= deadline) return EWOULDBLOCK;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
+
+int LockExclusive(int fd) { return LockFile(fd, LOCK_EX); }
 
 // The lock beside a target that every save of it holds from before it
 // looks at the old file until the new one is in place, so that saves of
@@ -286,6 +289,8 @@ std::optional<std::string> Examine(const std::string& target, struct stat& old, 
 }
 
 }  // namespace
+
+int WaitForSavesOf(int fd) { return LockFile(fd, LOCK_SH); }
 
 bool PathExists(const std::string& path) {
   struct stat st {};

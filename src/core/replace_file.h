@@ -49,6 +49,13 @@ using WrittenFileCheck = std::function<std::optional<std::string>(const std::str
 std::optional<std::string> ReplaceFileContents(const std::string& path, std::string_view bytes,
                                                const WrittenFileCheck& check = {});
 
+// For a reader of the file open as `fd`: waits (at most 20 s) until no
+// save is rewriting it in place and keeps saves off it until `fd` is
+// closed (a shared flock), so that it is never read half rewritten.
+// Returns 0, or the errno of the failure (EWOULDBLOCK when the wait ran
+// out).
+int WaitForSavesOf(int fd);
+
 // Whether `path` names something that exists (a dangling symbolic link
 // counts).
 bool PathExists(const std::string& path);

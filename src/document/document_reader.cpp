@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/number_text.h"
+#include "core/replace_file.h"
 #include "document/document.h"
 #include "document/legacy_text.h"
 
@@ -350,7 +351,17 @@ ReadResult ReadDocumentFile(const std::string& path, int rows, int cols, std::ui
     refused.error.what = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
     return refused;
   }
-  if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+  // A save of a hard-linked document rewrites it in place: read it
+  // before or after, never halfway.
+  if (const int error = WaitForSavesOf(fd)) {
+    ::close(fd);
+    refused.error.what = error == EWOULDBLOCK
+                             ? "another program is still saving it"
+                             : "the file cannot be read (" + std::string(std::strerror(error)) + ")";
+    return refused;
+  }
+  // Its size once no save rewrites it.
+  if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
     ::close(fd);
     refused.error.what = "it is larger than " + std::to_string(maxBytes >> 20) + " MiB";
     return refused;

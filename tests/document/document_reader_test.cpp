@@ -1,8 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -391,6 +396,40 @@ TEST_F(DocumentRoundTrip, KeepsTheSelectionUnlessTheSheetNoLongerHoldsIt) {
   EXPECT_EQ(target.Sheet.Rows(), 11);
   EXPECT_EQ(target.Sheet.Row(), 1);
   EXPECT_EQ(target.Sheet.Col(), 1);
+}
+
+// A save of a hard-linked document rewrites it in place under an
+// exclusive lock (core/replace_file.h): a reader waits for the lock, so it
+// never reads the document half rewritten.
+TEST(DocumentFileReader, WaitsForASaveThatRewritesTheFileInPlace) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("reader_waits_" + std::to_string(::getpid()) + ".mrl"))
+          .string();
+  const std::string whole = DocWithResults(3);
+  { std::ofstream(path, std::ios::binary) << whole; }
+  int started[2];
+  ASSERT_EQ(::pipe(started), 0);
+  const pid_t saver = ::fork();
+  if (saver == 0) {
+    // The save: locked, cut short, a pause, then whole again.
+    const int fd = ::open(path.c_str(), O_RDWR);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::ftruncate(fd, 20) != 0) ::_exit(1);
+    if (::write(started[1], "x", 1) != 1) ::_exit(1);
+    ::usleep(300000);
+    if (::pwrite(fd, whole.data(), whole.size(), 0) != static_cast<ssize_t>(whole.size())) ::_exit(1);
+    ::_exit(0);
+  }
+  char go = 0;
+  ASSERT_EQ(::read(started[0], &go, 1), 1);
+  const ReadResult read = ReadDocumentFile(path, kSheetRows, kSheetCols);
+  int status = 0;
+  ::waitpid(saver, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(read.document.has_value()) << read.error.what;
+  EXPECT_EQ(read.document->Results.size(), 3u);
+  ::close(started[0]);
+  ::close(started[1]);
+  std::filesystem::remove(path);
 }
 
 }  // namespace

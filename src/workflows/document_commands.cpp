@@ -53,13 +53,16 @@ bool OpenDocument(Worksheet& ws, const std::string& path, MessageBox& messages, 
       messages.Show("The document \"" + path + "\" was not opened: " + read.error.what + ".");
     return false;
   }
-  const Document& doc = *read.document;
+  ApplyOpenedDocument(ws, *read.document, path);
+  return true;
+}
+
+void ApplyOpenedDocument(Worksheet& ws, const Document& doc, const std::string& path) {
   ApplyDocument(ws, doc);
   if (doc.Model) SelectModelAndOption(ws, *doc.Model);
   ws.panel.SetWindowCaption(CaptionWithPath(kCaption, path));
   RedrawResult(ws);
   ws.Normalized = false;
-  return true;
 }
 
 bool SaveDocument(Worksheet& ws, const std::string& path, MessageBox& messages) {

@@ -28,6 +28,9 @@ namespace morlan {
 bool OpenDocument(Worksheet& ws, const std::string& path, MessageBox& messages,
                   std::uint64_t maxBytes = kMaxDocumentBytes);
 
+// What OpenDocument does once `doc`, read from `path`, is to be applied.
+void ApplyOpenedDocument(Worksheet& ws, const Document& doc, const std::string& path);
+
 // Writes the worksheet's document to `path` (WithDocumentExtension) by
 // ReplaceFileContents, which refuses what is not a regular file or may not
 // be written. The new file must read back to the worksheet's state

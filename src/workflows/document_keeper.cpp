@@ -5,6 +5,7 @@
 
 #include "document/document.h"
 #include "workflows/document_commands.h"
+#include "workflows/project_commands.h"
 #include "workflows/session.h"
 
 namespace morlan {
@@ -87,7 +88,7 @@ void DocumentKeeper::StartInDocumentFolder() {
 void DocumentKeeper::Open() {
   if (session_.RefusedWhileRunning() || !MayDiscard()) return;
   StartInDocumentFolder();
-  if (const auto path = session_.views.files.AskOpen(kDocumentFilter)) Read(*path);
+  if (const auto path = session_.views.files.AskOpen(kDocumentOrProjectFilter)) Read(*path);
 }
 
 bool DocumentKeeper::OpenPath(const std::string& path) {
@@ -111,13 +112,16 @@ bool DocumentKeeper::Save() { return path_.empty() ? SaveAs() : SaveTo(path_); }
 
 bool DocumentKeeper::SaveAs() {
   StartInDocumentFolder();
-  const auto path = session_.views.files.AskSave(kDocumentFilter);
+  const auto path = session_.views.files.AskSave(kDocumentOrProjectFilter);
   return path && SaveTo(*path);
 }
 
 bool DocumentKeeper::SaveTo(const std::string& path) {
   // The name the document is written under, ".mrl" added as the writer adds it.
   const std::string target = WithDocumentExtension(path);
+  if (!IsProjectPath(target) && !session_.decays.Empty() &&
+      question_.Ask(kRawDecaysNotKeptQuestion) != SaveAnswer::Save)
+    return false;
   if (!session_.SaveDocument(target)) return false;
   Keep(target);
   return true;

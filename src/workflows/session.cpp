@@ -11,6 +11,7 @@
 #include "workflows/estimate_command.h"
 #include "workflows/model_selection.h"
 #include "workflows/normalization.h"
+#include "workflows/project_commands.h"
 #include "workflows/result_commands.h"
 #include "workflows/result_table.h"
 #include "workflows/stern_volmer_workflow.h"
@@ -109,16 +110,27 @@ CommandStatus Session::EstimateInitialParameters(AnalysisMethod method) {
 }
 
 void Session::mnuNew_Click() {
-  if (!RefusedWhileRunning()) morlan::mnuNew_Click(ws);
+  if (RefusedWhileRunning()) return;
+  morlan::mnuNew_Click(ws);
+  decays = RawDecays{};
 }
 void Session::mnuOpen_Click() {
   if (!RefusedWhileRunning()) morlan::mnuOpen_Click(ws, views.files, views.messages);
 }
 void Session::mnuSaveAs_Click() { morlan::mnuSaveAs_Click(ws, views.files, views.messages); }
 bool Session::OpenDocument(const std::string& path) {
-  return !RefusedWhileRunning() && morlan::OpenDocument(ws, path, views.messages);
+  return !RefusedWhileRunning() && OpenDocumentOrProject(ws, decays, path, views.messages);
 }
-bool Session::SaveDocument(const std::string& path) { return morlan::SaveDocument(ws, path, views.messages); }
+bool Session::SaveDocument(const std::string& path) {
+  return SaveDocumentOrProject(ws, decays, path, views.messages);
+}
+
+int Session::cmdWriteToSheet_Click() {
+  if (RefusedWhileRunning()) return 0;
+  const int written = WriteDecayFitsToSheet(ws, decays);
+  if (written == 0) views.messages.Show(kNoDecayFitsMessage);
+  return written;
+}
 
 void Session::mnuCut_Click() {
   if (!RefusedWhileRunning()) morlan::mnuCut_Click(ws, views.clipboard);

@@ -25,6 +25,7 @@
 #include "plotting/graph.h"
 #include "plotting/spreadsheet.h"
 #include "workflows/editing.h"
+#include "workflows/raw_decays.h"
 
 namespace morlan {
 
@@ -66,6 +67,8 @@ class Session {
   Graph Graph2;
   SpreadSheet SpreadSheet1;
   SpreadSheet SpreadSheet2;
+  // The measured decays of the document (a project file keeps them).
+  RawDecays decays;
 
   // The help file of the load step: the program's folder followed by
   // "MORLANHELP.HLP"; empty when the folder could not be found.
@@ -111,7 +114,10 @@ class Session {
 
   // "File" menu. Open and Save as ask for the file; OpenDocument and
   // SaveDocument take it and return whether the document was read or
-  // written (a failure has shown its message).
+  // written (a failure has shown its message). OpenDocument reads a
+  // project file (.mrlz, by its contents) or a .mrl document, which leaves
+  // no raw decays; SaveDocument writes a project when the name ends in
+  // ".mrlz". New also drops the raw decays.
   void mnuNew_Click();
   void mnuOpen_Click();
   void mnuSaveAs_Click();
@@ -128,6 +134,12 @@ class Session {
   EditFocus txtEdit_KeyDown(EditKey key);
   // Text typed or pasted into the edit box or a parameter field.
   void FieldEdited(PanelField field, std::string text);
+
+  // "Write to sheet": the fitted decays into the sheet's columns 1..
+  // (WriteDecayFitsToSheet). Returns the number of columns written; with
+  // no fit to write it shows "There are no decay fits to write." and
+  // writes nothing.
+  int cmdWriteToSheet_Click();
 
   // The buttons under the result table.
   void cmdRestore_Click();

@@ -282,7 +282,8 @@ TEST(App, SaveAsAndOpenGoThroughTheFileDialog) {
   f.files.answers = {path.string()};
   f.Menu("Open");
   EXPECT_EQ(f.ws().Sheet.TextAt(1, 2), "0.01");
-  EXPECT_EQ(f.files.filters, (std::vector<std::string>(2, "Morlan Files (*.mrl) |*.mrl")));
+  EXPECT_EQ(f.files.filters,
+            (std::vector<std::string>(2, "Morlan Files (*.mrl) |*.mrl|Morlan Projects (*.mrlz) |*.mrlz")));
   std::filesystem::remove(path);
 }
 

@@ -1,0 +1,126 @@
+#include "workflows/project_commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "core/replace_file.h"
+#include "document/document.h"
+#include "workflows/document_commands.h"
+#include "workflows/project_file.h"
+
+namespace morlan {
+namespace {
+
+// The whole regular file, or the reason it cannot be had.
+std::optional<std::string> FileBytes(const std::string& path, std::string& why, std::size_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = "it cannot be opened (" + std::string(std::strerror(errno)) + ")";
+    return std::nullopt;
+  }
+  struct stat st {};
+  std::string bytes;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!ok) why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+  char buffer[1 << 16];
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) {
+        why = "it cannot be read (" + std::string(std::strerror(errno)) + ")";
+        ok = false;
+      }
+      break;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > limit) {
+      why = "it is larger than " + std::to_string(limit >> 20) + " MiB";
+      ok = false;
+    }
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return bytes;
+}
+
+constexpr std::size_t kMaxProjectBytes = std::size_t{1} << 30;
+
+}  // namespace
+
+bool IsProjectPath(const std::string& path) { return path.ends_with(kProjectExtension); }
+
+bool IsProjectFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  char head[4] = {};
+  const bool project = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, head, sizeof head) == 4 &&
+                       LooksLikeProject(std::string_view(head, sizeof head));
+  ::close(fd);
+  return project;
+}
+
+bool OpenProject(Worksheet& ws, RawDecays& raw, const std::string& path, MessageBox& messages) {
+  const auto refuse = [&](const std::string& why) {
+    messages.Show("The document \"" + path + "\" was not opened: " + why + ".");
+    return false;
+  };
+  std::string why;
+  const auto bytes = FileBytes(path, why, kMaxProjectBytes);
+  if (!bytes) return refuse(why);
+  ProjectRead project = ReadProject(*bytes);
+  if (!project.ok()) return refuse(project.error);
+  const ReadResult read = ReadDocument(project.documentBytes, ws.Sheet.Rows(), ws.Sheet.Cols());
+  if (!read.document)
+    return refuse(std::string(kProjectDocumentName) + ": " +
+                  (read.error.foreignSignature ? "This file type is not recognized." : read.error.what));
+  ApplyOpenedDocument(ws, *read.document, path);
+  raw = std::move(project.raw);
+  return true;
+}
+
+bool SaveProject(Worksheet& ws, const RawDecays& raw, const std::string& path, MessageBox& messages) {
+  const std::string document = WriteDocument(ws);
+  std::string why;
+  const std::string bytes = WriteProject(document, raw, &why);
+  const auto readsBack = [&](const std::string& written) -> std::optional<std::string> {
+    std::string reason;
+    const auto again = FileBytes(written, reason, kMaxProjectBytes);
+    if (!again) return "it could not be read again (" + reason + ")";
+    const ProjectRead read = ReadProject(*again);
+    if (!read.ok()) return "it could not be opened again (" + read.error + ")";
+    if (read.documentBytes != document) return "its document would open differently";
+    if (WriteProject(read.documentBytes, read.raw) != *again) return "its decays would open differently";
+    return std::nullopt;
+  };
+  const auto failure = bytes.empty()
+                           ? std::optional<std::string>("the archive could not be made (" + why + ")")
+                           : ReplaceFileContents(path, bytes, readsBack);
+  if (failure) {
+    messages.Show("The document \"" + path + "\" was not saved: " + *failure + ".");
+    return false;
+  }
+  ws.panel.SetWindowCaption(CaptionWithPath(kCaption, path));
+  return true;
+}
+
+bool OpenDocumentOrProject(Worksheet& ws, RawDecays& raw, const std::string& path, MessageBox& messages) {
+  if (IsProjectFile(path)) return OpenProject(ws, raw, path, messages);
+  if (!OpenDocument(ws, path, messages)) return false;
+  raw = RawDecays{};
+  return true;
+}
+
+bool SaveDocumentOrProject(Worksheet& ws, const RawDecays& raw, const std::string& path,
+                           MessageBox& messages) {
+  if (IsProjectPath(path)) return SaveProject(ws, raw, path, messages);
+  return SaveDocument(ws, path, messages);
+}
+
+}  // namespace morlan

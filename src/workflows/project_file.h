@@ -1,0 +1,57 @@
+// The project file (.mrlz): the sheet document and the raw decays together.
+// A ZIP archive of
+//   "document.mrl"    the .mrl document, byte for byte as Save writes it
+//   "manifest.json"   file version, curves (name, file, column, concentration,
+//                     channel width, repetition rate), responses, the fit
+//                     settings and each curve's fit
+//   "decays/NN.csv", "irfs/NN.csv"  one histogram per file: "time (ns),counts"
+//                     (just "counts" when the channel width is not known)
+// The parts are written in that order with a fixed time stamp, so the same
+// state gives the same bytes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "workflows/raw_decays.h"
+
+namespace morlan {
+
+inline constexpr char kProjectExtension[] = ".mrlz";
+inline constexpr char kProjectDocumentName[] = "document.mrl";
+inline constexpr char kProjectManifestName[] = "manifest.json";
+inline constexpr int kProjectFileVersion = 1;
+// Parts larger than this are refused before they are unpacked.
+inline constexpr std::size_t kMaxProjectPartBytes = std::size_t{256} << 20;
+
+// True when `bytes` start as a ZIP archive does ("PK\3\4").
+bool LooksLikeProject(std::string_view bytes);
+
+// The project's bytes from the document's bytes and the raw decays.
+// Empty when the archive cannot be made (`why` says why).
+std::string WriteProject(const std::string& documentBytes, const RawDecays& raw, std::string* why = nullptr);
+
+struct ProjectRead {
+  std::string documentBytes;  // the .mrl part, to be read as a document
+  RawDecays raw;
+  std::string error;  // what is wrong, naming the part; empty when read
+  bool ok() const { return error.empty(); }
+};
+
+// Reads a project from its bytes. Refused: not a ZIP archive, a part missing
+// or too large, a manifest that is not JSON of this file version or lacks a
+// field, a histogram that does not read back, a curve count that does not
+// match its histogram.
+ProjectRead ReadProject(std::string_view bytes);
+
+// One fit as the JSON object the manifest and morlan-batch write:
+// {"concentration", "curve", "exponentials", "lifetimes" (ns), "amplitudes",
+// "fractions", "shift_ns", "background", "stderr": {"lifetimes",
+// "amplitudes", "shift_ns", "background"}, "deviance", "n", "p",
+// "deviance_dof", "pearson_chi2r", "runs_p", "durbin_watson", "counts",
+// "repetition_rate_mhz", "estimator", "warnings"}; null for what does not
+// exist.
+std::string DecayFitJsonText(const DecayFitRecord& fit);
+
+}  // namespace morlan

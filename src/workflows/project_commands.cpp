@@ -66,7 +66,8 @@ bool IsProjectFile(const std::string& path) {
   return project;
 }
 
-bool OpenProject(Worksheet& ws, RawDecays& raw, const std::string& path, MessageBox& messages) {
+bool OpenProject(Worksheet& ws, RawDecays& raw, const std::string& path, MessageBox& messages,
+                 std::uint64_t maxDocumentBytes) {
   const auto refuse = [&](const std::string& why) {
     messages.Show("The document \"" + path + "\" was not opened: " + why + ".");
     return false;
@@ -76,6 +77,9 @@ bool OpenProject(Worksheet& ws, RawDecays& raw, const std::string& path, Message
   if (!bytes) return refuse(why);
   ProjectRead project = ReadProject(*bytes);
   if (!project.ok()) return refuse(project.error);
+  if (project.documentBytes.size() > maxDocumentBytes)
+    return refuse(std::string(kProjectDocumentName) + " is larger than " +
+                  std::to_string(maxDocumentBytes >> 20) + " MiB");
   const ReadResult read = ReadDocument(project.documentBytes, ws.Sheet.Rows(), ws.Sheet.Cols());
   if (!read.document)
     return refuse(std::string(kProjectDocumentName) + ": " +
@@ -110,9 +114,10 @@ bool SaveProject(Worksheet& ws, const RawDecays& raw, const std::string& path, M
   return true;
 }
 
-bool OpenDocumentOrProject(Worksheet& ws, RawDecays& raw, const std::string& path, MessageBox& messages) {
-  if (IsProjectFile(path)) return OpenProject(ws, raw, path, messages);
-  if (!OpenDocument(ws, path, messages)) return false;
+bool OpenDocumentOrProject(Worksheet& ws, RawDecays& raw, const std::string& path, MessageBox& messages,
+                           std::uint64_t maxBytes) {
+  if (IsProjectFile(path)) return OpenProject(ws, raw, path, messages, maxBytes);
+  if (!OpenDocument(ws, path, messages, maxBytes)) return false;
   raw = RawDecays{};
   return true;
 }

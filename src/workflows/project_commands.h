@@ -5,6 +5,7 @@
 
 #include "core/platform.h"
 #include "core/worksheet.h"
+#include "document/document.h"
 #include "workflows/raw_decays.h"
 
 namespace morlan {
@@ -24,7 +25,8 @@ bool IsProjectFile(const std::string& path);
 // included) could be read, applies its document as Open does and puts its
 // raw decays in `raw`. On failure nothing changes and the message is
 // "The document "<path>" was not opened: <reason>.".
-bool OpenProject(Worksheet& ws, RawDecays& raw, const std::string& path, MessageBox& messages);
+bool OpenProject(Worksheet& ws, RawDecays& raw, const std::string& path, MessageBox& messages,
+                 std::uint64_t maxDocumentBytes = kMaxDocumentBytes);
 
 // Writes the project of `ws` and `raw` to `path` by ReplaceFileContents; the
 // new file must read back to the same document and decays, and write the
@@ -34,7 +36,9 @@ bool SaveProject(Worksheet& ws, const RawDecays& raw, const std::string& path, M
 
 // Either kind by the file's contents (a project) or else as a .mrl
 // document, whose opening leaves no raw decays.
-bool OpenDocumentOrProject(Worksheet& ws, RawDecays& raw, const std::string& path, MessageBox& messages);
+// A document (a project's too) larger than `maxBytes` is refused.
+bool OpenDocumentOrProject(Worksheet& ws, RawDecays& raw, const std::string& path, MessageBox& messages,
+                           std::uint64_t maxBytes = kMaxDocumentBytes);
 // A project when `path` ends in ".mrlz", else the .mrl document.
 bool SaveDocumentOrProject(Worksheet& ws, const RawDecays& raw, const std::string& path,
                            MessageBox& messages);

@@ -153,13 +153,19 @@ DecayFitRecord FitFromJson(const Json& j) {
   return f;
 }
 
+// The counts with their channel numbers (the manifest holds the width).
 std::string CurveCsv(const DecayCurve& c) {
-  std::string out = c.channelWidthNs ? "time (ns),counts\n" : "counts\n";
-  for (std::size_t k = 0; k < c.counts.size(); ++k) {
-    if (c.channelWidthNs) out += ShortestText(static_cast<double>(k) * *c.channelWidthNs) + ",";
-    out += ShortestText(c.counts[k]) + "\n";
-  }
+  std::string out = "channel,counts\n";
+  for (std::size_t k = 0; k < c.counts.size(); ++k)
+    out += std::to_string(k) + "," + ShortestText(c.counts[k]) + "\n";
   return out;
+}
+
+// A width or rate: above 0 and finite, or absent.
+std::optional<double> ReadPositive(const Json& j, const char* key) {
+  const auto v = ReadOptional(j, key);
+  if (v && !(*v > 0 && std::isfinite(*v))) throw ManifestError{std::string("\"") + key + "\" is not above 0"};
+  return v;
 }
 
 Json CurveJson(const DecayCurve& c, const std::string& file) {
@@ -316,8 +322,8 @@ DecayCurve CurveFromPart(Unzip& zip, const Json& j, std::string& why) {
   c.number = ReadString(j, "column");
   const std::string file = ReadString(j, "file");
   const std::int64_t channels = ReadInteger(j, "channels");
-  c.channelWidthNs = ReadOptional(j, "channel_width_ns");
-  c.repetitionRateHz = ReadOptional(j, "repetition_rate_hz");
+  c.channelWidthNs = ReadPositive(j, "channel_width_ns");
+  c.repetitionRateHz = ReadPositive(j, "repetition_rate_hz");
   const auto bytes = zip.Part(file, why);
   if (!bytes) throw ManifestError{why};
   DecayRead read = ReadDelimitedText(*bytes, file);
@@ -407,16 +413,19 @@ ProjectRead ReadProject(std::string_view bytes) {
       throw ManifestError{"it is of file version " + Field(manifest, "version").dump() + ", not " +
                           std::to_string(kProjectFileVersion)};
     RawDecays& raw = r.raw;
-    raw.exponentials = static_cast<int>(ReadInteger(manifest, "exponentials"));
+    const std::int64_t exponentials = ReadInteger(manifest, "exponentials");
+    if (exponentials < 1 || exponentials > 3) throw ManifestError{"\"exponentials\" is not 1, 2 or 3"};
+    raw.exponentials = static_cast<int>(exponentials);
     raw.estimator = ReadEstimator(manifest);
     const Json& range = Field(manifest, "fit_range_ns");
     if (!range.is_null()) {
-      if (!range.is_array() || range.size() != 2 || !range[0].is_number() || !range[1].is_number())
-        throw ManifestError{"\"fit_range_ns\" is not two numbers"};
+      if (!range.is_array() || range.size() != 2 || !range[0].is_number() || !range[1].is_number() ||
+          !(range[0].get<double>() < range[1].get<double>()))
+        throw ManifestError{"\"fit_range_ns\" is not two numbers, the first below the second"};
       raw.fitRangeNs = std::make_pair(range[0].get<double>(), range[1].get<double>());
     }
-    raw.channelWidthNs = ReadOptional(manifest, "channel_width_ns");
-    raw.repetitionRateMHz = ReadOptional(manifest, "repetition_rate_mhz");
+    raw.channelWidthNs = ReadPositive(manifest, "channel_width_ns");
+    raw.repetitionRateMHz = ReadPositive(manifest, "repetition_rate_mhz");
     for (const Json& j : ReadArray(manifest, "irfs")) raw.irfs.push_back(CurveFromPart(zip, j, why));
     for (const Json& j : ReadArray(manifest, "curves")) {
       RawDecay d;

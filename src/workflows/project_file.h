@@ -4,8 +4,7 @@
 //   "manifest.json"   file version, curves (name, file, column, concentration,
 //                     channel width, repetition rate), responses, the fit
 //                     settings and each curve's fit
-//   "decays/NN.csv", "irfs/NN.csv"  one histogram per file: "time (ns),counts"
-//                     (just "counts" when the channel width is not known)
+//   "decays/NN.csv", "irfs/NN.csv"  one histogram per file: "channel,counts"
 // The parts are written in that order with a fixed time stamp, so the same
 // state gives the same bytes.
 #pragma once
@@ -42,7 +41,8 @@ struct ProjectRead {
 // Reads a project from its bytes. Refused: not a ZIP archive, a part missing
 // or too large, a manifest that is not JSON of this file version or lacks a
 // field, a histogram that does not read back, a curve count that does not
-// match its histogram.
+// match its histogram, a channel width or rate not above 0, exponentials
+// outside 1..3, a fit range whose end is not above its start.
 ProjectRead ReadProject(std::string_view bytes);
 
 // One fit as the JSON object the manifest and morlan-batch write:

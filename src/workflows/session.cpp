@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "workflows/compare_command.h"
+#include "workflows/decay_fits.h"
 #include "workflows/decay_workflow.h"
 #include "workflows/document_commands.h"
 #include "workflows/editing.h"
@@ -123,6 +124,21 @@ bool Session::OpenDocument(const std::string& path) {
 }
 bool Session::SaveDocument(const std::string& path) {
   return SaveDocumentOrProject(ws, decays, path, views.messages);
+}
+
+CommandStatus Session::cmdFitDecays_Click() {
+  return RunExclusive(+[](Session& s) {
+    s.decayFitStop_ = false;
+    const bool fittable = !DecaysProblem(s.decays, s.ws.Sheet.Cols());
+    const std::vector<std::string> messages =
+        FitRawDecays(s.decays, s.ws.Sheet.Cols(), [&s](std::size_t, int) {
+          s.views.pump.ProcessPendingEvents();
+          return !s.decayFitStop_;
+        });
+    for (const std::string& m : messages) s.views.messages.Show(m);
+    if (!fittable) return CommandStatus::Refused;
+    return messages.empty() ? CommandStatus::Done : CommandStatus::Failed;
+  });
 }
 
 int Session::cmdWriteToSheet_Click() {

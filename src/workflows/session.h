@@ -140,6 +140,13 @@ class Session {
   // no fit to write it shows "There are no decay fits to write." and
   // writes nothing.
   int cmdWriteToSheet_Click();
+  // "Fit all": every raw decay fitted (FitRawDecays), pending events
+  // processed after each iteration; the decay fits' STOP ends the fit in
+  // progress and the ones after it. Refused, with its message, when the
+  // decays cannot be fitted; every curve whose fit was refused is named in
+  // a message, and the command then counts as Failed.
+  CommandStatus cmdFitDecays_Click();
+  void cmdStopDecayFits_Click() { decayFitStop_ = true; }
 
   // The buttons under the result table.
   void cmdRestore_Click();
@@ -216,6 +223,7 @@ class Session {
   std::string statusLine_;
   std::optional<ModelComparison> comparison_;
   bool comparisonStop_ = false;
+  bool decayFitStop_ = false;
   std::size_t comparisonCount_ = 0;
   bool estimateStop_ = false;
 };

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "session_fixture.h"
+#include "support/decay_simulator.h"
 #include "workflows/change_recorder.h"
+#include "workflows/decay_fits.h"
 #include "workflows/session.h"
 
 namespace morlan {
@@ -114,6 +116,46 @@ TEST(WriteToSheet, IsOneStepToUndoAndTheSheetsCommandsRunOnIt) {
   EXPECT_EQ(f.session.mnuNormalization_Click(), CommandStatus::Done);
   EXPECT_EQ(f.ws.DataCount, 2);
   EXPECT_DOUBLE_EQ(f.ws.DataColumns[2].Tau[1], 2.5e-9);
+}
+
+TEST(DecayFits, EachCurveIsFittedWithItsOwnSettingsAndARefusalNamesTheCurve) {
+  test::DecaySimulation sim;
+  sim.channels = 400;
+  sim.lifetimesNs = {3};
+  sim.repetitionRateMHz = 40;
+  const test::SimulatedHistograms h = test::SimulateDecay(sim);
+  RawDecays raw;
+  raw.decays = {{0.02, {"d:1", "1", h.decay, 0.05, 4e7}}, {0, {"d:2", "2", {1, 2, 3}, 0.05, std::nullopt}}};
+  raw.irfs = {{"i:1", "1", h.irf, 0.05, std::nullopt}};
+  raw.fitRangeNs = std::make_pair(1.0, 15.0);
+  raw.estimator = DecayEstimator::Pearson;
+
+  const ReconvolutionInput in = DecayFitInput(raw, 0);
+  EXPECT_EQ(in.repetitionRateMHz, 40.0);
+  EXPECT_EQ(in.channelWidthNs, 0.05);
+  EXPECT_EQ(in.estimator, DecayEstimator::Pearson);
+  ASSERT_TRUE(in.range);
+  EXPECT_EQ(in.range->first, 20u);  // the channel whose centre is the first at or after 1 ns
+  EXPECT_EQ(in.irf, h.irf);
+
+  const std::vector<std::string> messages = FitRawDecays(raw, kSheetCols);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("d:2: ", 0), 0u) << messages[0];
+  ASSERT_EQ(raw.fits.size(), 2u);
+  EXPECT_FALSE(raw.fits[1]);
+  ASSERT_TRUE(raw.fits[0]);
+  EXPECT_EQ(raw.fits[0]->curve, "d:1");
+  EXPECT_EQ(raw.fits[0]->concentration, 0.02);
+  EXPECT_EQ(raw.fits[0]->repetitionRateMHz, 40.0);
+  EXPECT_NEAR(raw.fits[0]->lifetimesNs.at(0), 3.0, 4 * raw.fits[0]->stderrs.lifetimesNs.at(0).value_or(0));
+}
+
+TEST(DecayFits, TheCommandIsRefusedWhenTheDecaysCannotBeFitted) {
+  test::SessionFixture f;
+  f.session.decays.decays = {{0, {"d:1", "1", {1, 2}, 0.1, std::nullopt}}};
+  EXPECT_EQ(f.session.cmdFitDecays_Click(), CommandStatus::Refused);
+  EXPECT_EQ(f.views.messages.messages,
+            std::vector<std::string>{"The decays need an instrument response (IRF)."});
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "app/batch/batch_options.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 
 #include "core/version.h"
 #include "document/document.h"
@@ -55,7 +57,7 @@ std::vector<std::string_view> Names(const std::array<std::string_view, N>& names
 // errors all read this table; adding an option is adding a row (and its
 // field in Options).
 struct OptionSpec {
-  enum class Group { Panel, Commands, Output };
+  enum class Group { Panel, Decays, Commands, Output };
   Group group;
   std::string_view name;   // "--model"
   std::string_view value;  // how the help names the value; empty for a flag
@@ -136,6 +138,20 @@ bool ReadIndex(std::optional<int>& out, std::optional<int> index) {
   return index.has_value();
 }
 
+std::string TakesCurve() { return "FILE or FILE:CURVE"; }
+std::string TakesDecay() { return "CONC=FILE[:CURVE], CONC a concentration in M (0.01, 1e-3)"; }
+std::string TakesPositive() { return "a number above 0 (0.05, 5e-2)"; }
+std::string TakesExponentials() { return "1, 2 or 3"; }
+std::string TakesRange() { return "FROM:TO, two numbers of ns with FROM below TO"; }
+std::string TakesEstimator() { return "poisson, pearson or neyman"; }
+
+bool ReadPositive(std::optional<double>& out, const std::string& v) {
+  const auto x = DecimalNumber(v);
+  if (!x || !(*x > 0)) return false;
+  out = *x;
+  return true;
+}
+
 constexpr OptionSpec kOptions[] = {
     {OptionSpec::Group::Panel, "--model", "N", "select model N (1..13)", TakesModel,
      [](Options& o, const std::string& v) {
@@ -172,6 +188,70 @@ constexpr OptionSpec kOptions[] = {
      [](Options& o, const std::string&) { return o.fixKq2 = true; }},
     {OptionSpec::Group::Panel, "--fix-f", "", "tick \"Fix F value\"", nullptr,
      [](Options& o, const std::string&) { return o.fixF = true; }},
+    {OptionSpec::Group::Decays, "--decay", "CONC=FILE[:CURVE]",
+     "a decay histogram at quencher concentration CONC (M):\n"
+     "delimited text (CURVE a header name or column number),\n"
+     "*BLOCK text (a block number) or .phu (a 0-based curve)",
+     TakesDecay,
+     [](Options& o, const std::string& v) {
+       const std::size_t eq = v.find('=');
+       const auto c =
+           eq == std::string::npos ? std::nullopt : DecimalNumber(std::string_view(v).substr(0, eq));
+       if (!c || eq + 1 == v.size()) return false;
+       o.decays.push_back({*c, ParseCurveSpec(std::string_view(v).substr(eq + 1))});
+       return true;
+     }},
+    {OptionSpec::Group::Decays, "--irf", "FILE[:CURVE]",
+     "the instrument response: once for every decay, or\n"
+     "once per --decay in the same order",
+     TakesCurve,
+     [](Options& o, const std::string& v) {
+       if (v.empty()) return false;
+       o.irfs.push_back(ParseCurveSpec(v));
+       return true;
+     }},
+    {OptionSpec::Group::Decays, "--channel-width", "NS", "ns per channel (in place of the files' own)",
+     TakesPositive, [](Options& o, const std::string& v) { return ReadPositive(o.channelWidthNs, v); }},
+    {OptionSpec::Group::Decays, "--repetition-rate", "MHZ",
+     "excitation pulses per microsecond (in place of the\n"
+     "files' own): the periodic form; without a rate the\n"
+     "decays are fitted as the response to one pulse",
+     TakesPositive, [](Options& o, const std::string& v) { return ReadPositive(o.repetitionRateMHz, v); }},
+    {OptionSpec::Group::Decays, "--exponentials", "N", "exponentials per decay, 1..3 (1)", TakesExponentials,
+     [](Options& o, const std::string& v) {
+       const auto n = WholeNumber(v);
+       if (!n || *n < 1 || *n > 3) return false;
+       o.exponentials = static_cast<int>(*n);
+       return true;
+     }},
+    {OptionSpec::Group::Decays, "--fit-range", "FROM:TO",
+     "fit the channels from FROM to TO ns after the start\n"
+     "of the first channel (all channels)",
+     TakesRange,
+     [](Options& o, const std::string& v) {
+       const std::size_t colon = v.find(':');
+       if (colon == std::string::npos) return false;
+       const auto from = DecimalNumber(std::string_view(v).substr(0, colon));
+       const auto to = DecimalNumber(std::string_view(v).substr(colon + 1));
+       if (!from || !to || !(*from < *to)) return false;
+       o.fitRangeNs = std::make_pair(*from, *to);
+       return true;
+     }},
+    {OptionSpec::Group::Decays, "--estimator", "poisson|pearson|neyman",
+     "Poisson maximum likelihood (the default), Pearson's\n"
+     "chi-square, or Neyman's (weights 1/max(y,1), only to\n"
+     "compare with programs that weight so)",
+     TakesEstimator,
+     [](Options& o, const std::string& v) {
+       o.estimator = DecayEstimatorFromText(v);
+       return o.estimator.has_value();
+     }},
+    {OptionSpec::Group::Decays, "--fit-decays", "",
+     "fit each decay by reconvolution with its response and\n"
+     "write the fits into the sheet as \"Write to sheet\"\n"
+     "does (in order of concentration: Qtotal, Component,\n"
+     "A_j, tau_j; Phi as typed), before the --run commands",
+     nullptr, [](Options& o, const std::string&) { return o.fitDecays = true; }},
     {OptionSpec::Group::Commands, "--run", "COMMAND", "", TakesCommand,
      [](Options& o, const std::string& v) {
        const auto c = CommandFromText(v);
@@ -223,8 +303,10 @@ constexpr OptionSpec kOptions[] = {
          return false;
        return true;
      }},
-    {OptionSpec::Group::Output, "--save", "OUT.mrl", "save the document afterwards", TakesFileName,
-     [](Options& o, const std::string& v) { return ReadPath(o.savePath, v); }},
+    {OptionSpec::Group::Output, "--save", "OUT.mrl",
+     "save the document afterwards; OUT.mrlz saves the\n"
+     "project: the document with the raw decays and fits",
+     TakesFileName, [](Options& o, const std::string& v) { return ReadPath(o.savePath, v); }},
     {OptionSpec::Group::Output, "--plots", "DIR", "write each plot window shown as DIR/Graph1.png, .svg, ...",
      TakesFolder, [](Options& o, const std::string& v) { return ReadPath(o.plotsDir, v); }},
     {OptionSpec::Group::Output, "--tables", "DIR",
@@ -252,7 +334,14 @@ constexpr OptionSpec kOptions[] = {
      "\"group\", \"constants\", \"stderr\", \"sse\", \"n\", \"p\", \"aicc\",\n"
      "\"delta_aicc\", \"weight\", \"r2\", \"verdict\", \"warnings\",\n"
      "\"undetermined\", \"indistinct\"}], \"nested\": [{\"smaller\",\n"
-     "\"larger\", \"f\", \"p\"}], \"stopped\"}",
+     "\"larger\", \"f\", \"p\"}], \"stopped\"}; with raw decays also\n"
+     "\"decay_fits\": [{\"concentration\", \"curve\", \"exponentials\",\n"
+     "\"lifetimes\" (ns), \"amplitudes\", \"fractions\", \"shift_ns\",\n"
+     "\"background\", \"stderr\": {\"lifetimes\", \"amplitudes\",\n"
+     "\"shift_ns\", \"background\"}, \"deviance\", \"n\", \"p\",\n"
+     "\"deviance_dof\", \"pearson_chi2r\", \"runs_p\", \"durbin_watson\",\n"
+     "\"counts\", \"repetition_rate_mhz\", \"estimator\", \"warnings\"}]\n"
+     "(null for a curve that was not fitted)",
      nullptr, [](Options& o, const std::string&) { return o.json = true; }},
     {OptionSpec::Group::Output, "--profile", "", "add 95 % profile-likelihood intervals to the statistics",
      nullptr, [](Options& o, const std::string&) { return o.profile = true; }},
@@ -371,9 +460,24 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
       o.document = a;
     }
   }
-  if (o.document.empty()) return fail("no document given");
+  if (o.document.empty() && o.decays.empty()) return fail("no document given (nor any --decay)");
+  if (!o.irfs.empty() && o.decays.empty()) return fail("--irf needs --decay");
+  if (o.irfs.size() > 1 && o.irfs.size() != o.decays.size())
+    return fail("give one --irf for every decay or one per --decay (" + std::to_string(o.irfs.size()) +
+                " for " + std::to_string(o.decays.size()) + ")");
+  if (o.fitDecays && o.decays.empty() && !o.document.ends_with(".mrlz"))
+    return fail("--fit-decays needs --decay or a project file (.mrlz)");
   result.options = std::move(o);
   return result;
+}
+
+std::optional<double> DecimalNumber(std::string_view text) {
+  if (text.empty() || !(text.front() == '.' || (text.front() >= '0' && text.front() <= '9')))
+    return std::nullopt;
+  double x = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(x)) return std::nullopt;
+  return x;
 }
 
 std::optional<std::int64_t> WholeNumber(std::string_view text) {
@@ -417,8 +521,10 @@ A value that does not exist (dof <= 0, S = 0, JᵀJ singular) is null.
 
 std::string HelpText() {
   std::string out = R"HELP(Usage: morlan-batch [OPTIONS] [--] DOCUMENT.mrl
+       morlan-batch [OPTIONS] [[--] DOCUMENT] --decay CONC=FILE[:CURVE] ...
 
-Opens DOCUMENT as the desktop program's "Open" does, applies the options
+Opens DOCUMENT (a .mrl document or a .mrlz project) as the desktop
+program's "Open" does, reads and fits the raw decays, applies the options
 below in this order, runs each --run command in the order given, and
 prints what the commands showed and the result table. After "--" the next
 argument is the document, even when it starts with "-".
@@ -426,6 +532,8 @@ argument is the document, even when it starts with "-".
 Panel and settings (applied in this order, whatever their order here):
 )HELP";
   HelpGroup(out, OptionSpec::Group::Panel);
+  out += "\nRaw decays (with them DOCUMENT may be left out: the sheet then starts as at start-up):\n";
+  HelpGroup(out, OptionSpec::Group::Decays);
   out += "\nCommands (repeatable, run in the order given; the first refused one ends the run):\n";
   HelpGroup(out, OptionSpec::Group::Commands);
   out += "\nOutput:\n";

@@ -10,7 +10,9 @@
 
 #include "core/model_catalogue.h"
 #include "core/worksheet.h"
+#include "decays/decay_file.h"
 #include "document/document.h"
+#include "fitting/reconvolution.h"
 
 namespace morlan::batch {
 
@@ -71,7 +73,27 @@ struct Options {
   bool estimate = false;
   // Compare Models after the --run commands, on these data.
   std::optional<AnalysisMethod> compare;
+
+  // Raw decays: --decay CONC=FILE[:CURVE] and --irf FILE[:CURVE] in the
+  // order given (one response for all decays, or one per decay).
+  struct Decay {
+    double concentration = 0;  // M
+    CurveSpec curve;
+  };
+  std::vector<Decay> decays;
+  std::vector<CurveSpec> irfs;
+  std::optional<double> channelWidthNs;
+  std::optional<double> repetitionRateMHz;
+  std::optional<int> exponentials;
+  std::optional<std::pair<double, double>> fitRangeNs;
+  std::optional<DecayEstimator> estimator;
+  bool fitDecays = false;  // fit each decay and write the fits into the sheet
 };
+
+// A decimal number as the command line takes it for a quantity: digits
+// with at most one point and an optional exponent, no sign ("0.05",
+// "5e-2"); finite.
+std::optional<double> DecimalNumber(std::string_view text);
 
 struct ParseResult {
   std::optional<Options> options;  // empty on a usage error, --help or --version

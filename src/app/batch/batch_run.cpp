@@ -20,6 +20,8 @@
 #include "ui/surface/qimage_surface.h"
 #include "workflows/document_commands.h"
 #include "workflows/editing.h"
+#include "workflows/project_commands.h"
+#include "workflows/project_file.h"
 #include "workflows/result_table.h"
 #include "workflows/session.h"
 #include "workflows/workflow_messages.h"
@@ -29,6 +31,7 @@ namespace {
 
 inline constexpr char kEstimateName[] = "estimate";
 inline constexpr char kCompareName[] = "compare";
+inline constexpr char kDecayFitsName[] = "decay fits";
 
 // The comparison as a table: rank, model, ΔAICc, weight, S, the
 // constants with their standard errors, marks; then the F tests.
@@ -185,7 +188,34 @@ std::string Indent(const std::string& report) {
 struct Beside {
   std::optional<std::string> estimate;
   bool compared = false;  // --compare ran (refused or not)
+  // The raw decays' fits, one per decay, when there are raw decays.
+  std::optional<std::vector<std::optional<DecayFitRecord>>> decayFits;
 };
+
+std::string Numbers(const std::vector<double>& xs) {
+  std::string out;
+  for (double x : xs) out += (out.empty() ? "" : " ") + JsonNumber(x);
+  return out;
+}
+
+// One line per fit: the curve, its lifetimes and amplitudes, shift,
+// background and deviance per degree of freedom; its warnings below.
+std::string DecayFitsText(const std::vector<std::optional<DecayFitRecord>>& fits) {
+  std::string out;
+  for (const auto& f : fits) {
+    if (!f) {
+      out += "  (not fitted)\n";
+      continue;
+    }
+    out += "  " + JsonNumber(f->concentration) + " M  " + f->curve + "  tau/ns " + Numbers(f->lifetimesNs) +
+           "  A " + Numbers(f->amplitudes) + "  shift/ns " + JsonNumber(f->shiftNs) + "  background " +
+           JsonNumber(f->background) + "  deviance/dof " +
+           (f->devianceDof ? JsonNumber(*f->devianceDof) : "-") + "  " +
+           std::string(DecayEstimatorText(f->estimator)) + "\n";
+    for (const std::string& w : f->warnings) out += "    warning: " + w + "\n";
+  }
+  return out;
+}
 
 void PrintText(std::ostream& out, const BatchMessageBox& box, const std::vector<RunRecord>& runs,
                const Worksheet& ws, const Beside& beside, const std::optional<ModelComparison>& comparison) {
@@ -194,6 +224,11 @@ void PrintText(std::ostream& out, const BatchMessageBox& box, const std::vector<
       if (e.command == command) out << "message: " << e.text << "\n";
   };
   messagesOf("");
+  if (beside.decayFits) {
+    out << "== decay fits\n";
+    messagesOf(kDecayFitsName);
+    out << DecayFitsText(*beside.decayFits);
+  }
   if (beside.estimate) {
     out << "== estimate\n";
     messagesOf(kEstimateName);
@@ -244,6 +279,14 @@ void PrintJson(std::ostream& out, const BatchMessageBox& box, const std::vector<
   if (beside.compared) out << ",\n \"comparison\": " << (comparison ? ComparisonJson(*comparison) : "null");
   if (beside.estimate)
     out << ",\n \"estimate\": " << (beside.estimate->empty() ? "null" : JsonString(*beside.estimate));
+  if (beside.decayFits) {
+    out << ",\n \"decay_fits\": [";
+    for (std::size_t i = 0; i < beside.decayFits->size(); ++i) {
+      const auto& f = (*beside.decayFits)[i];
+      out << (i ? "," : "") << "\n  " << (f ? DecayFitJsonText(*f) : "null");
+    }
+    out << "]";
+  }
   out << "}\n";
 }
 
@@ -341,6 +384,52 @@ bool WriteCsv(Session& s, const std::string& dir, std::ostream& err) {
   return ok;
 }
 
+// Opens the document (if any), reads the raw decays of the options into
+// the session in place of the document's, applies their settings and, with
+// --fit-decays, fits them and writes them into the sheet. False when a file
+// could not be read or a fit or the writing was refused or showed a message.
+bool OpenDocumentAndDecays(Session& s, const Options& o, BatchMessageBox& box, Beside& beside) {
+  if (!o.document.empty() && !OpenDocumentOrProject(s.ws, s.decays, o.document, box, o.maxDocumentBytes))
+    return false;
+  RawDecays& raw = s.decays;
+  if (!o.decays.empty()) {
+    raw.decays.clear();
+    raw.irfs.clear();
+    raw.fits.clear();
+    for (const Options::Decay& d : o.decays) {
+      const DecayRead read = ReadDecayCurve(d.curve);
+      if (!read.ok()) {
+        box.Show(read.error);
+        return false;
+      }
+      raw.decays.push_back({d.concentration, read.curves.front()});
+    }
+    for (const CurveSpec& irf : o.irfs) {
+      const DecayRead read = ReadDecayCurve(irf);
+      if (!read.ok()) {
+        box.Show(read.error);
+        return false;
+      }
+      raw.irfs.push_back(read.curves.front());
+    }
+  }
+  if (o.channelWidthNs) raw.channelWidthNs = o.channelWidthNs;
+  if (o.repetitionRateMHz) raw.repetitionRateMHz = o.repetitionRateMHz;
+  if (o.exponentials) raw.exponentials = *o.exponentials;
+  if (o.fitRangeNs) raw.fitRangeNs = o.fitRangeNs;
+  if (o.estimator) raw.estimator = *o.estimator;
+  if (!raw.Empty()) beside.decayFits = raw.fits;
+  if (!o.fitDecays) return true;
+  box.current = kDecayFitsName;
+  const std::size_t before = box.entries.size();
+  const CommandStatus status = s.cmdFitDecays_Click();
+  beside.decayFits = raw.fits;
+  const bool ok =
+      status == CommandStatus::Done && s.cmdWriteToSheet_Click() > 0 && box.entries.size() == before;
+  box.current.clear();
+  return ok;
+}
+
 }  // namespace
 
 ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
@@ -353,7 +442,7 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
   ExitCode code = ExitCode::Ok;
   std::vector<RunRecord> runs;
   Beside beside;
-  if (!OpenDocument(session.ws, o.document, box, o.maxDocumentBytes)) {
+  if (!OpenDocumentAndDecays(session, o, box, beside)) {
     if (!box.entries.empty()) err << "morlan-batch: " << box.entries.back().text << "\n";
     code = ExitCode::Refused;
   } else {
@@ -418,7 +507,9 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
         code = ExitCode::Refused;
     }
     box.current.clear();
-    if (!o.savePath.empty() && !SaveDocument(session.ws, o.savePath, box)) {
+    if (!o.savePath.empty() && !IsProjectPath(o.savePath) && !session.decays.Empty())
+      err << "morlan-batch: " << kRawDecaysNotKeptQuestion << "\n";
+    if (!o.savePath.empty() && !session.SaveDocument(o.savePath)) {
       err << "morlan-batch: " << box.entries.back().text << "\n";
       code = ExitCode::Refused;
     }

@@ -1,0 +1,259 @@
+// morlan-batch on raw decays: reading them, fitting them by reconvolution,
+// writing them into the sheet for the sheet's own commands, and the project
+// file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/batch/batch_options.h"
+#include "app/batch/batch_run.h"
+#include "decays/phu_bytes.h"
+#include "support/decay_simulator.h"
+#include "support/file_bytes.h"
+#include "support/recording_views.h"
+#include "workflows/session.h"
+
+namespace morlan::batch {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A simulated Stern-Volmer series: tau0 = 5 ns quenched at kq.
+constexpr double kTau0Ns = 5.0;
+constexpr double kKq = 5e9;  // M-1 s-1
+const std::vector<double> kConcentrations = {0, 0.01, 0.02, 0.04};
+constexpr double kConstantRelTol = 0.02;  // 10^6 counts per decay
+
+double LifetimeAt(double q) { return kTau0Ns / (1 + kKq * kTau0Ns * 1e-9 * q); }
+
+struct Outcome {
+  ExitCode code;
+  std::string out, err;
+};
+
+Outcome Batch(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const ExitCode code = BatchMain(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+QJsonObject Json(const Outcome& o) {
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(o.out), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << o.out;
+  return doc.object();
+}
+
+class BatchDecays : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("morlan-batch-decays-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+  static test::DecaySimulation Simulation(double q, std::uint64_t seed) {
+    test::DecaySimulation sim;
+    sim.channels = 1024;
+    sim.channelWidthNs = 0.05;
+    sim.lifetimesNs = {LifetimeAt(q)};
+    sim.decayCounts = 1e6;
+    sim.background = 2;
+    sim.seed = seed;
+    return sim;
+  }
+
+  // Writes the response and one decay per concentration as delimited text
+  // with a time column in ns; returns the batch arguments that read them.
+  std::vector<std::string> WriteSeries() {
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i < kConcentrations.size(); ++i) {
+      const test::SimulatedHistograms h = test::SimulateDecay(Simulation(kConcentrations[i], 11 + i));
+      if (i == 0) {
+        WriteColumn("irf.txt", "IRF", h.irf);
+        args.insert(args.end(), {"--irf", Path("irf.txt")});
+      }
+      const std::string name = "d" + std::to_string(i) + ".txt";
+      WriteColumn(name, "counts", h.decay);
+      std::ostringstream conc;
+      conc << kConcentrations[i];
+      args.insert(args.end(), {"--decay", conc.str() + "=" + Path(name)});
+    }
+    return args;
+  }
+
+  void WriteColumn(const std::string& name, const std::string& header, const std::vector<double>& counts) {
+    std::ofstream out(Path(name));
+    out << "Time (ns)\t" << header << "\n";
+    for (std::size_t k = 0; k < counts.size(); ++k)
+      out << static_cast<double>(k) * 0.05 << "\t" << counts[k] << "\n";
+  }
+
+  // A document whose row 9 holds Phi = tau/tau0 for each concentration.
+  std::string PhiDocument() {
+    RecordingViews views;
+    Session s(views.Views());
+    for (std::size_t i = 0; i < kConcentrations.size(); ++i) {
+      std::ostringstream phi;
+      phi << LifetimeAt(kConcentrations[i]) / kTau0Ns;
+      s.ws.SetCellText(9, static_cast<int>(i) + 1, phi.str());
+    }
+    EXPECT_TRUE(s.SaveDocument(Path("phi.mrl")));
+    return Path("phi.mrl");
+  }
+
+  fs::path dir;
+};
+
+TEST_F(BatchDecays, FitsASimulatedSeriesWritesTheSheetAndTheSheetsCommandsGiveItsConstant) {
+  std::vector<std::string> args = {"--json", PhiDocument()};
+  const std::vector<std::string> series = WriteSeries();
+  args.insert(args.end(), series.begin(), series.end());
+  args.insert(args.end(), {"--exponentials", "1", "--fit-decays", "--estimate", "--run", "normalize", "--run",
+                           "decay", "--run", "sv", "--save", Path("series.mrlz")});
+  const Outcome o = Batch(args);
+  ASSERT_EQ(o.code, ExitCode::Ok) << o.out << o.err;
+  const QJsonObject json = Json(o);
+  const QJsonArray fits = json["decay_fits"].toArray();
+  ASSERT_EQ(fits.size(), static_cast<qsizetype>(kConcentrations.size()));
+  for (qsizetype i = 0; i < fits.size(); ++i) {
+    const QJsonObject f = fits[i].toObject();
+    const double truth = LifetimeAt(kConcentrations[static_cast<std::size_t>(i)]);
+    const double tau = f["lifetimes"].toArray()[0].toDouble();
+    const double se = f["stderr"].toObject()["lifetimes"].toArray()[0].toDouble();
+    EXPECT_GT(se, 0);
+    EXPECT_LT(std::fabs(tau - truth), 4 * se)
+        << "curve " << i << ": " << tau << " +- " << se << " vs " << truth;
+    EXPECT_EQ(f["amplitudes"].toArray()[0].toDouble(), 1.0);
+    EXPECT_EQ(f["estimator"].toString(), "poisson");
+    EXPECT_TRUE(f["repetition_rate_mhz"].isNull());
+    EXPECT_EQ(f["exponentials"].toInt(), 1);
+    for (const char* key :
+         {"deviance", "n", "p", "deviance_dof", "pearson_chi2r", "runs_p", "durbin_watson", "counts",
+          "fractions", "shift_ns", "background", "curve", "concentration", "warnings"})
+      EXPECT_TRUE(f.contains(key)) << key;
+  }
+  const QJsonArray results = json["results"].toArray();
+  ASSERT_EQ(results.size(), 2);
+  for (const auto& row : results) {
+    const QJsonObject r = row.toObject();
+    EXPECT_NEAR(r["Kq2"].toDouble(), kKq, kConstantRelTol * kKq) << r["Method"].toString().toStdString();
+  }
+  // The project keeps what was read and fitted: opened and saved again, it
+  // gives the same bytes.
+  const std::string saved = test::FileBytes(Path("series.mrlz"));
+  ASSERT_FALSE(saved.empty());
+  const Outcome again = Batch({Path("series.mrlz"), "--save", Path("again.mrlz")});
+  ASSERT_EQ(again.code, ExitCode::Ok) << again.out << again.err;
+  EXPECT_EQ(test::FileBytes(Path("again.mrlz")), saved);
+}
+
+TEST_F(BatchDecays, ReadsThePhuCurvesWithTheirWidthAndRate) {
+  // Curve 0 the response, curves 1 and 2 decays, at 20 MHz in the file.
+  std::vector<std::vector<double>> curves;
+  for (int i = 0; i < 2; ++i) {
+    test::DecaySimulation sim =
+        Simulation(kConcentrations[static_cast<std::size_t>(i)], 5 + static_cast<std::uint64_t>(i));
+    sim.channels = 1000;
+    sim.repetitionRateMHz = 20;
+    const test::SimulatedHistograms h = test::SimulateDecay(sim);
+    if (i == 0) curves.push_back(h.irf);
+    curves.push_back(h.decay);
+  }
+  test::PhuBytes header;
+  const auto tags = [&](test::PhuBytes& b, std::size_t dataStart) {
+    b.Int("HistoResult_NumberOfCurves", -1, 3);
+    for (std::size_t i = 0; i < 3; ++i) {
+      b.Int("HistResDscr_DataOffset", static_cast<std::int32_t>(i),
+            static_cast<std::int64_t>(dataStart + 4000 * (2 - i)));
+      b.Int("HistResDscr_HistogramBins", static_cast<std::int32_t>(i), 1000);
+      b.Float("HistResDscr_MDescResolution", static_cast<std::int32_t>(i), 50e-12);
+      b.Int("HistResDscr_SyncRate", static_cast<std::int32_t>(i), 20'000'000);
+    }
+    b.End();
+  };
+  tags(header, 0);
+  test::PhuBytes file;
+  tags(file, header.Size());
+  for (std::size_t i = 3; i-- > 0;) {
+    std::vector<std::uint32_t> counts;
+    for (double y : curves[i]) counts.push_back(static_cast<std::uint32_t>(y));
+    file.Counts(counts);
+  }
+  {
+    std::ofstream out(Path("series.phu"), std::ios::binary);
+    out << file.Bytes();
+  }
+  const std::string phu = Path("series.phu");
+  const Outcome o = Batch({"--json", "--irf", phu + ":0", "--decay", "0=" + phu + ":1", "--decay",
+                           "0.01=" + phu + ":2", "--fit-decays", "--run", "normalize"});
+  ASSERT_EQ(o.code, ExitCode::Ok) << o.out << o.err;
+  const QJsonArray fits = Json(o)["decay_fits"].toArray();
+  ASSERT_EQ(fits.size(), 2);
+  for (qsizetype i = 0; i < 2; ++i) {
+    const QJsonObject f = fits[i].toObject();
+    EXPECT_EQ(f["curve"].toString().toStdString(), phu + ":" + std::to_string(i + 1));
+    EXPECT_EQ(f["repetition_rate_mhz"].toDouble(), 20.0);
+    EXPECT_NEAR(f["lifetimes"].toArray()[0].toDouble(),
+                LifetimeAt(kConcentrations[static_cast<std::size_t>(i)]), 0.02);
+  }
+}
+
+TEST_F(BatchDecays, OptionsAreCheckedBeforeAnythingRuns) {
+  const std::vector<std::vector<std::string>> usage = {
+      {"--irf", "i.txt"},
+      {"--fit-decays"},
+      {"--decay", "x=d.txt"},
+      {"--decay", "-1=d.txt"},
+      {"--decay", "0.1="},
+      {"--decay", "0=a", "--decay", "1=b", "--decay", "2=c", "--irf", "i", "--irf", "j"},
+      {"--decay", "0=a", "--exponentials", "4"},
+      {"--decay", "0=a", "--channel-width", "0"},
+      {"--decay", "0=a", "--repetition-rate", "inf"},
+      {"--decay", "0=a", "--fit-range", "5:1"},
+      {"--decay", "0=a", "--estimator", "least-squares"},
+  };
+  for (const auto& args : usage) EXPECT_EQ(Batch(args).code, ExitCode::Usage) << args[0] << " " << args[1];
+  const ParseResult r = ParseArguments({"--decay", "0.01=d.phu:2", "--irf", "i.txt:IRF", "--channel-width",
+                                        "0.025", "--repetition-rate", "80", "--fit-range", "0.5:40",
+                                        "--estimator", "neyman", "--exponentials", "2", "--fit-decays"});
+  ASSERT_TRUE(r.options) << r.error;
+  const Options& o = *r.options;
+  ASSERT_EQ(o.decays.size(), 1u);
+  EXPECT_EQ(o.decays[0].concentration, 0.01);
+  EXPECT_EQ(o.decays[0].curve.file, "d.phu");
+  EXPECT_EQ(o.decays[0].curve.curve, "2");
+  EXPECT_EQ(o.irfs.at(0).curve, "IRF");
+  EXPECT_EQ(o.channelWidthNs, 0.025);
+  EXPECT_EQ(o.repetitionRateMHz, 80.0);
+  EXPECT_EQ(o.fitRangeNs, std::make_pair(0.5, 40.0));
+  EXPECT_EQ(o.estimator, DecayEstimator::Neyman);
+  EXPECT_EQ(o.exponentials, 2);
+  EXPECT_TRUE(o.fitDecays);
+  EXPECT_TRUE(o.document.empty());
+}
+
+TEST_F(BatchDecays, AFileThatCannotBeReadEndsTheRunAndSaysWhere) {
+  {
+    std::ofstream out(Path("bad.txt"));
+    out << "Time,A\n0,1\n1,x\n";
+  }
+  const Outcome o = Batch({"--decay", "0=" + Path("bad.txt"), "--irf", Path("bad.txt"), "--fit-decays"});
+  EXPECT_EQ(o.code, ExitCode::Refused);
+  EXPECT_NE(o.out.find("message: " + Path("bad.txt") + ": line 3: expected 2 numbers separated by commas"),
+            std::string::npos)
+      << o.out;
+}
+
+}  // namespace
+}  // namespace morlan::batch

@@ -49,8 +49,6 @@ std::optional<std::string> FileBytes(const std::string& path, std::string& why, 
   return bytes;
 }
 
-constexpr std::size_t kMaxProjectBytes = std::size_t{1} << 30;
-
 }  // namespace
 
 bool IsProjectPath(const std::string& path) { return path.ends_with(kProjectExtension); }

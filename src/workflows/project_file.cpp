@@ -293,6 +293,12 @@ class Unzip {
       why = "its part \"" + name + "\" is larger than " + std::to_string(kMaxProjectPartBytes >> 20) + " MiB";
       return std::nullopt;
     }
+    // A manifest may name one part many times.
+    unpacked_ += static_cast<std::size_t>(st.size);
+    if (unpacked_ > kMaxProjectBytes) {
+      why = "its parts come to more than " + std::to_string(kMaxProjectBytes >> 20) + " MiB";
+      return std::nullopt;
+    }
     zip_file_t* f = zip_fopen_index(za_, static_cast<zip_uint64_t>(index), 0);
     if (!f) {
       why = "its part \"" + name + "\" cannot be unpacked (" + zip_strerror(za_) + ")";
@@ -314,6 +320,7 @@ class Unzip {
  private:
   zip_t* za_ = nullptr;
   std::string error_;
+  std::size_t unpacked_ = 0;
 };
 
 DecayCurve CurveFromPart(Unzip& zip, const Json& j, std::string& why) {

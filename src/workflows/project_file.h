@@ -21,8 +21,10 @@ inline constexpr char kProjectExtension[] = ".mrlz";
 inline constexpr char kProjectDocumentName[] = "document.mrl";
 inline constexpr char kProjectManifestName[] = "manifest.json";
 inline constexpr int kProjectFileVersion = 1;
-// Parts larger than this are refused before they are unpacked.
+// Parts larger than this, or more than kMaxProjectBytes unpacked in all,
+// are refused before they are unpacked.
 inline constexpr std::size_t kMaxProjectPartBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxProjectBytes = std::size_t{1} << 30;
 
 // True when `bytes` start as a ZIP archive does ("PK\3\4").
 bool LooksLikeProject(std::string_view bytes);

@@ -13,6 +13,7 @@
 #include "ui/about_window.h"
 #include "ui/analyzer_window.h"
 #include "ui/comparison_window.h"
+#include "ui/decays_window.h"
 #include "ui/escape_closes.h"
 #include "ui/export_commands.h"
 #include "ui/fit_report_export.h"
@@ -121,6 +122,9 @@ AppWindows::AppWindows(Services services)
   });
   comparison_ = std::make_unique<ComparisonWindow>();
   comparison_->Attach(*session_);
+  decays_ = std::make_unique<DecaysWindow>();
+  decays_->Attach(session_.get(),
+                  [this](const std::function<void()>& command) { main_->RunCommand(command); });
   Connect();
   KeepRecentDocuments();
   main_->FocusSheet();
@@ -128,6 +132,7 @@ AppWindows::AppWindows(Services services)
 
 AppWindows::~AppWindows() {
   // The windows show parts of the session: let go of them first.
+  decays_->Attach(nullptr, {});
   main_->SetKeeper(nullptr);
   main_->Detach();
   settings_->SetSession(nullptr);
@@ -207,6 +212,15 @@ void AppWindows::Connect() {
        std::initializer_list<QWidget*>{graph1_.get(), graph2_.get(), table1_.get(), table2_.get(),
                                        settings_.get(), help_.get(), comparison_.get()})
     new EscapeCloses(w, [this] { return session_->FitRunning(); });
+  connect(main_.get(), &MainWindow::decaysRequested, this, [this] {
+    decays_->Refresh();
+    decays_->show();
+    decays_->raise();
+    decays_->activateWindow();
+  });
+  connect(main_.get(), &MainWindow::documentReplaced, decays_.get(), [this] {
+    decays_->Attach(session_.get(), [this](const std::function<void()>& c) { main_->RunCommand(c); });
+  });
   connect(main_.get(), &MainWindow::aboutRequested, this,
           [this] { AboutWindow::ShowAbout(*config_, *launcher_, *services_.messages, main_.get()); });
 }

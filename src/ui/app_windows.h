@@ -23,6 +23,7 @@ namespace morlan {
 
 class AnalyzerWindow;
 class ComparisonWindow;
+class DecaysWindow;
 class DocumentKeeper;
 class GraphWindow;
 class HelpWindow;
@@ -60,6 +61,7 @@ class AppWindows : public QObject {
   TableWindow& table2() { return *table2_; }
   HelpWindow& helpWindow() { return *help_; }
   ComparisonWindow& comparisonWindow() { return *comparison_; }
+  DecaysWindow& decaysWindow() { return *decays_; }
   DocumentKeeper& keeper() { return *keeper_; }
 
   // Reads the document at `path` into the main window as "Open" does with
@@ -105,6 +107,7 @@ class AppWindows : public QObject {
   std::unique_ptr<TableWindow> table1_;
   std::unique_ptr<TableWindow> table2_;
   std::unique_ptr<ComparisonWindow> comparison_;
+  std::unique_ptr<DecaysWindow> decays_;
   std::unique_ptr<HelpWindow> help_;
   std::unique_ptr<MessageBox> ownMessages_;
   std::unique_ptr<MessageBox> quietMessages_;  // the session's: ownMessages_ or the given one

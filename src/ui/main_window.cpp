@@ -165,6 +165,7 @@ void MainWindow::BuildMenus() {
       {"File", "&Open", Qt::CTRL | Qt::Key_O, nullptr, &MainWindow::FileOpen},
       {"File", "&Save", Qt::CTRL | Qt::Key_S, nullptr, &MainWindow::FileSave},
       {"File", "Save &as", Qt::CTRL | Qt::SHIFT | Qt::Key_S, nullptr, &MainWindow::FileSaveAs},
+      {"File", "&Import Decays...", kNone, nullptr, &MainWindow::decaysRequested},
       {"File", "&Quit", kNone, nullptr, &MainWindow::RequestQuit},
       {"Edit", "&Undo", Qt::CTRL | Qt::Key_Z, nullptr, &MainWindow::EditUndo},
       {"Edit", "&Redo", Qt::CTRL | Qt::SHIFT | Qt::Key_Z, nullptr, &MainWindow::EditRedo},

@@ -66,6 +66,11 @@ class MainWindow : public QMainWindow {
   // The window as the logic places it.
   WindowOps& Window() { return ops_; }
 
+  // Runs `command` as the window's own commands run: one step to undo,
+  // the status line and commandFinished after it (for other windows'
+  // commands that change the document).
+  void RunCommand(const std::function<void()>& command) { Run(command); }
+
   // Shows `session`'s worksheet and runs its commands from now on. The
   // session must outlive the window's use of it (until Detach or the
   // window's end).
@@ -106,6 +111,8 @@ class MainWindow : public QMainWindow {
   void quitRequested();
   // "About Morlan".
   void aboutRequested();
+  // File > "Import Decays...".
+  void decaysRequested();
   // New or Open put another document in place.
   void documentReplaced();
   // A menu command, button or key handled by the session has returned.

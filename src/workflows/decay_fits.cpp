@@ -48,27 +48,46 @@ ReconvolutionInput DecayFitInput(const RawDecays& raw, std::size_t i) {
   return in;
 }
 
+namespace {
+
+// Fits decay i into raw.fits[i] and raw.lastFits[i]; the message of a
+// refusal or failure.
+std::optional<std::string> FitOne(RawDecays& raw, std::size_t i,
+                                  const std::function<bool(std::size_t i, int iteration)>& progress) {
+  raw.fits.resize(raw.decays.size());
+  raw.lastFits.resize(raw.decays.size());
+  raw.fits[i].reset();
+  raw.lastFits[i].reset();
+  const RawDecay& d = raw.decays[i];
+  ReconvolutionInput in = DecayFitInput(raw, i);
+  if (raw.fitRangeNs && !in.range) return d.curve.name + ": no channel lies in the fit range";
+  if (progress) in.progress = [&progress, i](int iteration, double) { return progress(i, iteration); };
+  ReconvolutionResult r = FitReconvolution(in);
+  if (r.outcome == ReconvolutionOutcome::Refused || r.outcome == ReconvolutionOutcome::Failed)
+    return d.curve.name + ": " + (r.error.empty() ? std::string("the fit failed") : r.error);
+  raw.fits[i] = DecayFitRecordOf(r, d.concentration, d.curve.name);
+  raw.lastFits[i] = std::move(r);
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<std::string> FitRawDecays(RawDecays& raw, int sheetColumns,
                                       const std::function<bool(std::size_t i, int iteration)>& progress) {
   if (const auto problem = DecaysProblem(raw, sheetColumns)) return {*problem};
   std::vector<std::string> messages;
   raw.fits.assign(raw.decays.size(), std::nullopt);
-  for (std::size_t i = 0; i < raw.decays.size(); ++i) {
-    const RawDecay& d = raw.decays[i];
-    ReconvolutionInput in = DecayFitInput(raw, i);
-    if (raw.fitRangeNs && !in.range) {
-      messages.push_back(d.curve.name + ": no channel lies in the fit range");
-      continue;
-    }
-    if (progress) in.progress = [&progress, i](int iteration, double) { return progress(i, iteration); };
-    const ReconvolutionResult r = FitReconvolution(in);
-    if (r.outcome == ReconvolutionOutcome::Refused || r.outcome == ReconvolutionOutcome::Failed) {
-      messages.push_back(d.curve.name + ": " + (r.error.empty() ? std::string("the fit failed") : r.error));
-      continue;
-    }
-    raw.fits[i] = DecayFitRecordOf(r, d.concentration, d.curve.name);
-  }
+  raw.lastFits.assign(raw.decays.size(), std::nullopt);
+  for (std::size_t i = 0; i < raw.decays.size(); ++i)
+    if (const auto message = FitOne(raw, i, progress)) messages.push_back(*message);
   return messages;
+}
+
+std::optional<std::string> FitRawDecay(RawDecays& raw, std::size_t i, int sheetColumns,
+                                       const std::function<bool(std::size_t i, int iteration)>& progress) {
+  if (const auto problem = DecaysProblem(raw, sheetColumns)) return problem;
+  if (i >= raw.decays.size()) return std::nullopt;
+  return FitOne(raw, i, progress);
 }
 
 }  // namespace morlan

@@ -30,4 +30,10 @@ ReconvolutionInput DecayFitInput(const RawDecays& raw, std::size_t i);
 std::vector<std::string> FitRawDecays(RawDecays& raw, int sheetColumns,
                                       const std::function<bool(std::size_t i, int iteration)>& progress = {});
 
+// Fits decay i alone (the others keep their fits); the message when its fit
+// was refused or failed, or the decays cannot be fitted at all.
+std::optional<std::string> FitRawDecay(
+    RawDecays& raw, std::size_t i, int sheetColumns,
+    const std::function<bool(std::size_t i, int iteration)>& progress = {});
+
 }  // namespace morlan

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <numeric>
 
+#include "decays/decay_file.h"
+
 namespace morlan {
 
 const DecayCurve* IrfFor(const RawDecays& raw, std::size_t i) {
@@ -39,6 +41,19 @@ std::optional<std::string> DecaysProblem(const RawDecays& raw, int sheetColumns)
   for (std::size_t i = 0; i < raw.decays.size(); ++i)
     if (!ChannelWidthFor(raw, i))
       return "The channel width of " + raw.decays[i].curve.name + " is not known: give it.";
+  return std::nullopt;
+}
+
+std::optional<std::string> AddDecayFile(RawDecays& raw, const std::string& path, bool asIrf) {
+  const DecayRead read = ReadDecayFile(path);
+  if (!read.ok()) return read.error;
+  if (asIrf) {
+    raw.irfs = {read.curves.front()};
+  } else {
+    for (const DecayCurve& c : read.curves) raw.decays.push_back({0, c});
+  }
+  raw.fits.resize(raw.decays.size());
+  raw.lastFits.resize(raw.decays.size());
   return std::nullopt;
 }
 

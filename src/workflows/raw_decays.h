@@ -60,6 +60,9 @@ struct RawDecays {
   DecayEstimator estimator = DecayEstimator::Poisson;
   // One per decay once fitted; a curve whose fit was refused has none.
   std::vector<std::optional<DecayFitRecord>> fits;
+  // The same fits in full (fitted curve, weighted residuals) for the plots
+  // of this session; a project file does not keep them.
+  std::vector<std::optional<ReconvolutionResult>> lastFits;
 
   bool Empty() const { return decays.empty() && irfs.empty(); }
 };
@@ -80,6 +83,11 @@ std::optional<double> RepetitionRateFor(const RawDecays& raw, std::size_t i);
 // number of responses, a curve without a channel width, more curves than the
 // sheet has columns); nothing when they can be fitted.
 std::optional<std::string> DecaysProblem(const RawDecays& raw, int sheetColumns);
+
+// Reads the file at `path` (ReadDecayFile) and adds every curve of it as a
+// decay at concentration 0, or (asIrf) its first curve as the response for
+// all decays. Returns the reader's refusal, changing nothing then.
+std::optional<std::string> AddDecayFile(RawDecays& raw, const std::string& path, bool asIrf);
 
 // "Write to sheet": the fitted curves in the order of their concentration
 // (curves of equal concentration in the order given), each into the next

@@ -141,6 +141,21 @@ CommandStatus Session::cmdFitDecays_Click() {
   });
 }
 
+CommandStatus Session::cmdFitDecay_Click(std::size_t i) {
+  decayToFit_ = i;
+  return RunExclusive(+[](Session& s) {
+    s.decayFitStop_ = false;
+    const bool fittable = !DecaysProblem(s.decays, s.ws.Sheet.Cols());
+    const auto message = FitRawDecay(s.decays, s.decayToFit_, s.ws.Sheet.Cols(), [&s](std::size_t, int) {
+      s.views.pump.ProcessPendingEvents();
+      return !s.decayFitStop_;
+    });
+    if (message) s.views.messages.Show(*message);
+    if (!fittable) return CommandStatus::Refused;
+    return message ? CommandStatus::Failed : CommandStatus::Done;
+  });
+}
+
 int Session::cmdWriteToSheet_Click() {
   if (RefusedWhileRunning()) return 0;
   const int written = WriteDecayFitsToSheet(ws, decays);

@@ -146,6 +146,8 @@ class Session {
   // decays cannot be fitted; every curve whose fit was refused is named in
   // a message, and the command then counts as Failed.
   CommandStatus cmdFitDecays_Click();
+  // "Fit": decay i alone, as "Fit all" fits each.
+  CommandStatus cmdFitDecay_Click(std::size_t i);
   void cmdStopDecayFits_Click() { decayFitStop_ = true; }
 
   // The buttons under the result table.
@@ -224,6 +226,7 @@ class Session {
   std::optional<ModelComparison> comparison_;
   bool comparisonStop_ = false;
   bool decayFitStop_ = false;
+  std::size_t decayToFit_ = 0;
   std::size_t comparisonCount_ = 0;
   bool estimateStop_ = false;
 };

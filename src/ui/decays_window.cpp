@@ -1,0 +1,299 @@
+#include "ui/decays_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "ui/decay_plot.h"
+#include "workflows/session.h"
+
+namespace morlan {
+namespace {
+
+const QStringList kColumns = {
+    QStringLiteral("Curve"),      QStringLiteral("Qtotal/ M"),    QString::fromUtf8("τ/ns (± s.e.)"),
+    QStringLiteral("A (± s.e.)"), QStringLiteral("Fractions"),    QStringLiteral("Shift/ns"),
+    QStringLiteral("Background"), QStringLiteral("Deviance/dof"), QString::fromUtf8("Pearson χ²/dof"),
+    QStringLiteral("Warnings")};
+
+QString Number(double v) { return QString::number(v, 'g', 5); }
+QString WithError(double v, const std::optional<double>& e) {
+  return e ? Number(v) + QString::fromUtf8(" ± ") + QString::number(*e, 'g', 2) : Number(v);
+}
+QString Values(const std::vector<double>& v, const std::vector<std::optional<double>>& e) {
+  QStringList parts;
+  for (std::size_t i = 0; i < v.size(); ++i) parts << WithError(v[i], i < e.size() ? e[i] : std::nullopt);
+  return parts.join(QStringLiteral("; "));
+}
+QString Optional(const std::optional<double>& v) { return v ? Number(*v) : QStringLiteral("-"); }
+
+// A setting typed in a box: a number with "." (or this locale's point);
+// empty or not a number gives none.
+std::optional<double> Typed(const QLineEdit* box) {
+  bool ok = false;
+  const double v = QLocale::c().toDouble(box->text().trimmed(), &ok);
+  if (ok && std::isfinite(v)) return v;
+  return std::nullopt;
+}
+
+QString Typed(const std::optional<double>& v) { return v ? QString::number(*v, 'g', 12) : QString(); }
+
+}  // namespace
+
+DecaysWindow::DecaysWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setWindowTitle(QStringLiteral("Decays"));
+  auto* layout = new QVBoxLayout(this);
+
+  auto* files = new QHBoxLayout;
+  for (const char* caption : {"Add decays...", "IRF...", "Use as IRF", "Remove"}) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), this);
+    b->setObjectName(QString::fromUtf8(caption));
+    files->addWidget(b);
+  }
+  irfLabel_ = new QLabel(QStringLiteral("IRF: none"), this);
+  files->addWidget(irfLabel_, 1);
+  layout->addLayout(files);
+
+  auto* settings = new QGridLayout;
+  width_ = new QLineEdit(this);
+  width_->setPlaceholderText(QStringLiteral("the files'"));
+  rate_ = new QLineEdit(this);
+  rate_->setPlaceholderText(QStringLiteral("the files' (none: one pulse)"));
+  exponentials_ = new QSpinBox(this);
+  exponentials_->setRange(1, 3);
+  from_ = new QLineEdit(this);
+  to_ = new QLineEdit(this);
+  from_->setPlaceholderText(QStringLiteral("all"));
+  to_->setPlaceholderText(QStringLiteral("all"));
+  estimator_ = new QComboBox(this);
+  estimator_->addItem(QStringLiteral("Poisson maximum likelihood"));
+  estimator_->addItem(QString::fromUtf8("Pearson χ²"));
+  estimator_->addItem(QStringLiteral("Neyman (to compare with other programs)"));
+  settings->addWidget(new QLabel(QStringLiteral("Channel width/ ns"), this), 0, 0);
+  settings->addWidget(width_, 0, 1);
+  settings->addWidget(new QLabel(QStringLiteral("Repetition rate/ MHz"), this), 0, 2);
+  settings->addWidget(rate_, 0, 3);
+  settings->addWidget(new QLabel(QStringLiteral("Exponentials"), this), 0, 4);
+  settings->addWidget(exponentials_, 0, 5);
+  settings->addWidget(new QLabel(QStringLiteral("Fit range/ ns"), this), 1, 0);
+  auto* range = new QHBoxLayout;
+  range->addWidget(from_);
+  range->addWidget(new QLabel(QString::fromUtf8("–"), this));
+  range->addWidget(to_);
+  settings->addLayout(range, 1, 1);
+  settings->addWidget(new QLabel(QStringLiteral("Estimator"), this), 1, 2);
+  settings->addWidget(estimator_, 1, 3, 1, 3);
+  layout->addLayout(settings);
+
+  table_ = new QTableWidget(0, static_cast<int>(kColumns.size()), this);
+  table_->setHorizontalHeaderLabels(kColumns);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->verticalHeader()->setVisible(false);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  layout->addWidget(table_, 2);
+
+  plot_ = new DecayPlot(this);
+  layout->addWidget(plot_, 5);
+
+  auto* commands = new QHBoxLayout;
+  autocorrelation_ = new QCheckBox(QStringLiteral("Autocorrelation of the residuals"), this);
+  commands->addWidget(autocorrelation_);
+  commands->addStretch(1);
+  for (const char* caption : {"STOP", "Fit", "Fit all", "Write to sheet"}) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), this);
+    b->setObjectName(QString::fromUtf8(caption));
+    commands->addWidget(b);
+  }
+  layout->addLayout(commands);
+  stop_ = button(QStringLiteral("STOP"));
+  stop_->setEnabled(false);
+
+  connect(button(QStringLiteral("Add decays...")), &QPushButton::clicked, this, [this] {
+    if (!session_) return;
+    if (const auto path = session_->views.files.AskOpen(kDecayFileFilter)) AddFile(*path, false);
+  });
+  connect(button(QStringLiteral("IRF...")), &QPushButton::clicked, this, [this] {
+    if (!session_) return;
+    if (const auto path = session_->views.files.AskOpen(kDecayFileFilter)) AddFile(*path, true);
+  });
+  connect(button(QStringLiteral("Use as IRF")), &QPushButton::clicked, this, [this] {
+    const int row = table_->currentRow();
+    if (!session_ || row < 0 || static_cast<std::size_t>(row) >= session_->decays.decays.size()) return;
+    RawDecays& raw = session_->decays;
+    raw.irfs = {raw.decays[static_cast<std::size_t>(row)].curve};
+    raw.decays.erase(raw.decays.begin() + row);
+    raw.fits.clear();
+    raw.lastFits.clear();
+    Refresh();
+  });
+  connect(button(QStringLiteral("Remove")), &QPushButton::clicked, this, [this] {
+    const int row = table_->currentRow();
+    if (!session_ || row < 0 || static_cast<std::size_t>(row) >= session_->decays.decays.size()) return;
+    RawDecays& raw = session_->decays;
+    const auto i = static_cast<std::size_t>(row);
+    raw.decays.erase(raw.decays.begin() + row);
+    if (i < raw.fits.size()) raw.fits.erase(raw.fits.begin() + row);
+    if (i < raw.lastFits.size()) raw.lastFits.erase(raw.lastFits.begin() + row);
+    if (raw.irfs.size() > 1 && i < raw.irfs.size()) raw.irfs.erase(raw.irfs.begin() + row);
+    Refresh();
+  });
+  connect(button(QStringLiteral("Fit")), &QPushButton::clicked, this, [this] { Fit(false); });
+  connect(button(QStringLiteral("Fit all")), &QPushButton::clicked, this, [this] { Fit(true); });
+  connect(stop_, &QPushButton::clicked, this, [this] {
+    if (session_) session_->cmdStopDecayFits_Click();
+  });
+  connect(button(QStringLiteral("Write to sheet")), &QPushButton::clicked, this, [this] {
+    if (!session_) return;
+    TakeSettings();
+    const auto write = [this] { session_->cmdWriteToSheet_Click(); };
+    if (runCommand_)
+      runCommand_(write);
+    else
+      write();
+  });
+  connect(table_, &QTableWidget::currentCellChanged, this, [this](int row) { ShowCurve(row); });
+  connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (filling_ || !session_ || item->column() != 1) return;
+    const auto i = static_cast<std::size_t>(item->row());
+    if (i >= session_->decays.decays.size()) return;
+    bool ok = false;
+    const double c = QLocale::c().toDouble(item->text().trimmed(), &ok);
+    if (ok && std::isfinite(c) && c >= 0) session_->decays.decays[i].concentration = c;
+    Refresh();
+  });
+  connect(autocorrelation_, &QCheckBox::toggled, plot_, &DecayPlot::ShowAutocorrelation);
+  resize(1100, 820);
+}
+
+void DecaysWindow::Attach(Session* session, std::function<void(const std::function<void()>&)> runCommand) {
+  session_ = session;
+  runCommand_ = std::move(runCommand);
+  if (session_) {
+    const RawDecays& raw = session_->decays;
+    width_->setText(Typed(raw.channelWidthNs));
+    rate_->setText(Typed(raw.repetitionRateMHz));
+    exponentials_->setValue(raw.exponentials);
+    from_->setText(raw.fitRangeNs ? Typed(raw.fitRangeNs->first) : QString());
+    to_->setText(raw.fitRangeNs ? Typed(raw.fitRangeNs->second) : QString());
+    estimator_->setCurrentIndex(static_cast<int>(raw.estimator));
+  }
+  Refresh();
+}
+
+QPushButton* DecaysWindow::button(const QString& caption) const { return findChild<QPushButton*>(caption); }
+
+bool DecaysWindow::AddFile(const std::string& path, bool asIrf) {
+  if (!session_) return false;
+  if (const auto refusal = AddDecayFile(session_->decays, path, asIrf)) {
+    session_->views.messages.Show(*refusal);
+    return false;
+  }
+  Refresh();
+  return true;
+}
+
+void DecaysWindow::TakeSettings() {
+  if (!session_) return;
+  RawDecays& raw = session_->decays;
+  raw.channelWidthNs = Typed(width_);
+  if (raw.channelWidthNs && !(*raw.channelWidthNs > 0)) raw.channelWidthNs.reset();
+  raw.repetitionRateMHz = Typed(rate_);
+  if (raw.repetitionRateMHz && !(*raw.repetitionRateMHz > 0)) raw.repetitionRateMHz.reset();
+  raw.exponentials = exponentials_->value();
+  const auto from = Typed(from_), to = Typed(to_);
+  raw.fitRangeNs.reset();
+  if (from && to && *from < *to) raw.fitRangeNs = std::make_pair(*from, *to);
+  raw.estimator = static_cast<DecayEstimator>(estimator_->currentIndex());
+}
+
+void DecaysWindow::Fit(bool all) {
+  if (!session_) return;
+  TakeSettings();
+  const int row = std::max(table_->currentRow(), 0);
+  stop_->setEnabled(true);
+  if (all)
+    session_->cmdFitDecays_Click();
+  else
+    session_->cmdFitDecay_Click(static_cast<std::size_t>(row));
+  stop_->setEnabled(false);
+  Refresh();
+  table_->setCurrentCell(row, 0);
+  ShowCurve(row);
+}
+
+void DecaysWindow::Refresh() {
+  filling_ = true;
+  const int current = table_->currentRow();
+  table_->setRowCount(0);
+  if (session_) {
+    const RawDecays& raw = session_->decays;
+    QStringList irfs;
+    for (const DecayCurve& c : raw.irfs) irfs << QString::fromStdString(c.name);
+    irfLabel_->setText(QStringLiteral("IRF: ") +
+                       (irfs.isEmpty() ? QStringLiteral("none") : irfs.join(QStringLiteral(", "))));
+    table_->setRowCount(static_cast<int>(raw.decays.size()));
+    for (std::size_t i = 0; i < raw.decays.size(); ++i) {
+      const int r = static_cast<int>(i);
+      const auto set = [&](int c, const QString& text, bool editable = false) {
+        auto* item = new QTableWidgetItem(text);
+        if (!editable) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        table_->setItem(r, c, item);
+      };
+      // The file's name without its folder; the tooltip has the whole.
+      const std::string& name = raw.decays[i].curve.name;
+      set(0, QString::fromStdString(name.substr(name.rfind('/') + 1)));
+      table_->item(r, 0)->setToolTip(QString::fromStdString(name));
+      set(1, QString::number(raw.decays[i].concentration, 'g', 12), true);
+      const DecayFitRecord* f = i < raw.fits.size() && raw.fits[i] ? &*raw.fits[i] : nullptr;
+      for (int c = 2; c < static_cast<int>(kColumns.size()); ++c) set(c, QString());
+      if (!f) continue;
+      set(2, Values(f->lifetimesNs, f->stderrs.lifetimesNs));
+      set(3, Values(f->amplitudes, f->stderrs.amplitudes));
+      set(4, Values(f->fractions, {}));
+      set(5, WithError(f->shiftNs, f->stderrs.shiftNs));
+      set(6, WithError(f->background, f->stderrs.background));
+      set(7, Optional(f->devianceDof));
+      set(8, Optional(f->pearsonChi2r));
+      QStringList warnings;
+      for (const std::string& w : f->warnings) warnings << QString::fromStdString(w);
+      set(9, warnings.join(QStringLiteral(" ")));
+    }
+  }
+  table_->resizeColumnsToContents();
+  filling_ = false;
+  if (current >= 0 && current < table_->rowCount()) table_->setCurrentCell(current, 0);
+  ShowCurve(table_->currentRow());
+}
+
+void DecaysWindow::ShowCurve(int row) {
+  if (!session_ || row < 0 || static_cast<std::size_t>(row) >= session_->decays.decays.size()) {
+    plot_->SetData(std::nullopt);
+    return;
+  }
+  const RawDecays& raw = session_->decays;
+  const auto i = static_cast<std::size_t>(row);
+  DecayPlotData d;
+  d.channelWidthNs = ChannelWidthFor(raw, i).value_or(1);
+  d.counts = raw.decays[i].curve.counts;
+  if (const DecayCurve* irf = IrfFor(raw, i)) d.irf = irf->counts;
+  if (i < raw.lastFits.size() && raw.lastFits[i]) {
+    const ReconvolutionResult& r = *raw.lastFits[i];
+    d.fitFirst = r.range.first;
+    d.fitted = r.fitted;
+    d.weightedResiduals = r.weightedResiduals;
+  }
+  plot_->SetData(std::move(d));
+}
+
+}  // namespace morlan

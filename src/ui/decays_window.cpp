@@ -1,5 +1,6 @@
 #include "ui/decays_window.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -8,13 +9,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSvgGenerator>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "ui/decay_plot.h"
+#include "ui/surface/figure_export.h"
 #include "workflows/session.h"
 
 namespace morlan {
@@ -48,7 +54,69 @@ std::optional<double> Typed(const QLineEdit* box) {
 
 QString Typed(const std::optional<double>& v) { return v ? QString::number(*v, 'g', 12) : QString(); }
 
+constexpr char kPlotExportFilter[] =
+    "PNG image (*.png) |*.png|SVG drawing (*.svg) |*.svg|PDF document (*.pdf) |*.pdf|CSV table (*.csv) "
+    "|*.csv";
+
+QByteArray PlotCsv(const DecayPlotData& d) {
+  QByteArray out = "time_ns,counts,irf,fit,weighted_residual\r\n";
+  for (std::size_t k = 0; k < d.counts.size(); ++k) {
+    const bool fitted = k >= d.fitFirst && k - d.fitFirst < d.fitted.size();
+    const bool residual = fitted && k - d.fitFirst < d.weightedResiduals.size();
+    out += QByteArray::number(static_cast<double>(k) * d.channelWidthNs, 'g', 17) + ',' +
+           QByteArray::number(d.counts[k], 'g', 17) + ',' +
+           (k < d.irf.size() ? QByteArray::number(d.irf[k], 'g', 17) : QByteArray()) + ',' +
+           (fitted ? QByteArray::number(d.fitted[k - d.fitFirst], 'g', 17) : QByteArray()) + ',' +
+           (residual ? QByteArray::number(d.weightedResiduals[k - d.fitFirst], 'g', 17) : QByteArray()) +
+           "\r\n";
+  }
+  return out;
+}
+
 }  // namespace
+
+bool ExportDecayPlot(DecayPlot& plot, const std::string& path, std::string* failure) {
+  const QString lower = QString::fromStdString(path).toLower();
+  QByteArray bytes;
+  if (lower.endsWith(QStringLiteral(".csv"))) {
+    if (!plot.Data()) {
+      if (failure) *failure = "there is no decay to export";
+      return false;
+    }
+    bytes = PlotCsv(*plot.Data());
+  } else if (lower.endsWith(QStringLiteral(".png"))) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    plot.grab().save(&buffer, "PNG");
+  } else if (lower.endsWith(QStringLiteral(".svg"))) {
+    QBuffer buffer(&bytes);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(plot.size());
+    svg.setViewBox(QRect(QPoint(0, 0), plot.size()));
+    svg.setTitle(QStringLiteral("Decays"));
+    QPainter painter(&svg);
+    plot.render(&painter);
+  } else if (lower.endsWith(QStringLiteral(".pdf"))) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setTitle(QStringLiteral("Decays"));
+    pdf.setPageSize(QPageSize(QSizeF(plot.width(), plot.height()), QPageSize::Point));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setResolution(72);
+    QPainter painter(&pdf);
+    plot.render(&painter);
+  } else {
+    if (failure) *failure = "the name ends in none of .png, .svg, .pdf and .csv";
+    return false;
+  }
+  if (bytes.isEmpty()) {
+    if (failure) *failure = "the plot could not be drawn";
+    return false;
+  }
+  return WriteFileAtomically(path, bytes, failure);
+}
 
 DecaysWindow::DecaysWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle(QStringLiteral("Decays"));
@@ -109,8 +177,11 @@ DecaysWindow::DecaysWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* commands = new QHBoxLayout;
   autocorrelation_ = new QCheckBox(QStringLiteral("Autocorrelation of the residuals"), this);
   commands->addWidget(autocorrelation_);
-  commands->addStretch(1);
-  for (const char* caption : {"STOP", "Fit", "Fit all", "Write to sheet"}) {
+  progress_ = new QProgressBar(this);
+  progress_->setRange(0, 1);
+  progress_->setValue(0);
+  commands->addWidget(progress_, 1);
+  for (const char* caption : {"Export...", "STOP", "Fit", "Fit all", "Write to sheet"}) {
     auto* b = new QPushButton(QString::fromUtf8(caption), this);
     b->setObjectName(QString::fromUtf8(caption));
     commands->addWidget(b);
@@ -148,6 +219,13 @@ DecaysWindow::DecaysWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     if (raw.irfs.size() > 1 && i < raw.irfs.size()) raw.irfs.erase(raw.irfs.begin() + row);
     Refresh();
   });
+  connect(button(QStringLiteral("Export...")), &QPushButton::clicked, this, [this] {
+    if (!session_) return;
+    const auto path = session_->views.files.AskSave(kPlotExportFilter);
+    std::string failure;
+    if (path && !ExportDecayPlot(*plot_, *path, &failure))
+      session_->views.messages.Show("The plot \"" + *path + "\" was not saved: " + failure + ".");
+  });
   connect(button(QStringLiteral("Fit")), &QPushButton::clicked, this, [this] { Fit(false); });
   connect(button(QStringLiteral("Fit all")), &QPushButton::clicked, this, [this] { Fit(true); });
   connect(stop_, &QPushButton::clicked, this, [this] {
@@ -177,8 +255,14 @@ DecaysWindow::DecaysWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void DecaysWindow::Attach(Session* session, std::function<void(const std::function<void()>&)> runCommand) {
+  if (session_) session_->decayFitProgress = nullptr;
   session_ = session;
   runCommand_ = std::move(runCommand);
+  if (session_)
+    session_->decayFitProgress = [this](std::size_t curve, std::size_t total) {
+      progress_->setRange(0, static_cast<int>(total));
+      progress_->setValue(static_cast<int>(curve));
+    };
   if (session_) {
     const RawDecays& raw = session_->decays;
     width_->setText(Typed(raw.channelWidthNs));
@@ -227,6 +311,7 @@ void DecaysWindow::Fit(bool all) {
   else
     session_->cmdFitDecay_Click(static_cast<std::size_t>(row));
   stop_->setEnabled(false);
+  progress_->setValue(progress_->maximum());
   Refresh();
   table_->setCurrentCell(row, 0);
   ShowCurve(row);

@@ -1,7 +1,8 @@
 // The "Decays" window (File > Import Decays...): the raw decays of the
 // session with their concentrations and instrument response, the fit
-// settings, "Fit", "Fit all" and "Write to sheet", a table of each curve's
-// fitted parameters with their errors, and the plot of the chosen curve.
+// settings, "Fit", "Fit all" (progress and STOP) and "Write to sheet", a
+// table of each curve's fitted parameters with their errors, and the plot
+// of the chosen curve with "Export..." (PNG, SVG, PDF, CSV).
 // The window is a view: the decays, settings and fits live in the session.
 #pragma once
 
@@ -13,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -50,6 +52,7 @@ class DecaysWindow : public QWidget {
   QLineEdit* channelWidth() const { return width_; }
   QLineEdit* repetitionRate() const { return rate_; }
   QSpinBox* exponentials() const { return exponentials_; }
+  QProgressBar* progress() const { return progress_; }
 
  private:
   void TakeSettings();
@@ -70,6 +73,12 @@ class DecaysWindow : public QWidget {
   DecayPlot* plot_ = nullptr;
   QCheckBox* autocorrelation_ = nullptr;
   QPushButton* stop_ = nullptr;
+  QProgressBar* progress_ = nullptr;
 };
+
+// The plot of the window as a file: PNG, SVG or PDF by the extension; CSV
+// the channels' time (ns), counts, response, fit and weighted residual.
+// False with the reason in `failure` when it cannot be written.
+bool ExportDecayPlot(DecayPlot& plot, const std::string& path, std::string* failure);
 
 }  // namespace morlan

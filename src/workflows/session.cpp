@@ -131,7 +131,8 @@ CommandStatus Session::cmdFitDecays_Click() {
     s.decayFitStop_ = false;
     const bool fittable = !DecaysProblem(s.decays, s.ws.Sheet.Cols());
     const std::vector<std::string> messages =
-        FitRawDecays(s.decays, s.ws.Sheet.Cols(), [&s](std::size_t, int) {
+        FitRawDecays(s.decays, s.ws.Sheet.Cols(), [&s](std::size_t i, int) {
+          if (s.decayFitProgress) s.decayFitProgress(i, s.decays.decays.size());
           s.views.pump.ProcessPendingEvents();
           return !s.decayFitStop_;
         });
@@ -146,10 +147,12 @@ CommandStatus Session::cmdFitDecay_Click(std::size_t i) {
   return RunExclusive(+[](Session& s) {
     s.decayFitStop_ = false;
     const bool fittable = !DecaysProblem(s.decays, s.ws.Sheet.Cols());
-    const auto message = FitRawDecay(s.decays, s.decayToFit_, s.ws.Sheet.Cols(), [&s](std::size_t, int) {
-      s.views.pump.ProcessPendingEvents();
-      return !s.decayFitStop_;
-    });
+    const auto message =
+        FitRawDecay(s.decays, s.decayToFit_, s.ws.Sheet.Cols(), [&s](std::size_t curve, int) {
+          if (s.decayFitProgress) s.decayFitProgress(curve, s.decays.decays.size());
+          s.views.pump.ProcessPendingEvents();
+          return !s.decayFitStop_;
+        });
     if (message) s.views.messages.Show(*message);
     if (!fittable) return CommandStatus::Refused;
     return message ? CommandStatus::Failed : CommandStatus::Done;

@@ -149,6 +149,9 @@ class Session {
   // "Fit": decay i alone, as "Fit all" fits each.
   CommandStatus cmdFitDecay_Click(std::size_t i);
   void cmdStopDecayFits_Click() { decayFitStop_ = true; }
+  // Called during "Fit all" and "Fit" with the decay being fitted and the
+  // number of decays.
+  std::function<void(std::size_t curve, std::size_t total)> decayFitProgress;
 
   // The buttons under the result table.
   void cmdRestore_Click();

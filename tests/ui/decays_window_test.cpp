@@ -12,6 +12,7 @@
 
 #include "app_fixture.h"
 #include "support/decay_simulator.h"
+#include "support/file_bytes.h"
 #include "ui/decay_plot.h"
 
 namespace morlan {
@@ -117,6 +118,23 @@ TEST_F(DecaysWindowTest, ShowsATwoExponentialFit) {
   ASSERT_TRUE(f.session().decays.fits.at(0));
   EXPECT_EQ(f.session().decays.fits[0]->lifetimesNs.size(), 2u);
   if (const char* path = std::getenv("MORLAN_SCREENSHOT")) w.grab().save(QString::fromUtf8(path));
+
+  // Its plot as the plot windows export theirs.
+  const std::pair<const char*, std::string> files[] = {{"plot.png", "\x89PNG"},
+                                                       {"plot.svg", "<?xml"},
+                                                       {"plot.pdf", "%PDF"},
+                                                       {"plot.csv", "time_ns,counts,irf,fit"}};
+  for (const auto& [name, start] : files) {
+    const std::string path = (dir / name).string();
+    std::string failure;
+    EXPECT_TRUE(ExportDecayPlot(*w.plot(), path, &failure)) << name << ": " << failure;
+    EXPECT_EQ(test::FileBytes(path).substr(0, start.size()), start) << name;
+  }
+  const std::string csv = test::FileBytes(dir / "plot.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 513);
+  std::string failure;
+  EXPECT_FALSE(ExportDecayPlot(*w.plot(), (dir / "plot.gif").string(), &failure));
+  EXPECT_EQ(failure, "the name ends in none of .png, .svg, .pdf and .csv");
 }
 
 }  // namespace

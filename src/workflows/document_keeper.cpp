@@ -6,6 +6,7 @@
 #include "document/document.h"
 #include "workflows/document_commands.h"
 #include "workflows/project_commands.h"
+#include "workflows/project_file.h"
 #include "workflows/session.h"
 
 namespace morlan {
@@ -40,7 +41,9 @@ DocumentKeeper::~DocumentKeeper() {
   ws.panel.RemoveListener(panelListener_);
 }
 
-bool DocumentKeeper::Modified() const { return WriteDocument(session_.ws) != baseline_; }
+bool DocumentKeeper::Modified() const {
+  return WriteDocument(session_.ws) != baseline_ || RawDecaysText(session_.decays) != baselineDecays_;
+}
 
 std::string DocumentKeeper::Caption() const {
   return (modified_ ? "*" : "") + session_.ws.panel.WindowCaption();
@@ -55,6 +58,7 @@ void DocumentKeeper::Refresh() {
 
 void DocumentKeeper::Baseline() {
   baseline_ = WriteDocument(session_.ws);
+  baselineDecays_ = RawDecaysText(session_.decays);
   modified_ = false;
   if (onChange) onChange();
 }

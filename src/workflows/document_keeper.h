@@ -9,7 +9,8 @@
 //
 // The document has changed when what would be written now differs from
 // what was read or written last: any cell, panel field, model, setting or
-// result row, and no longer once the changes have been undone.
+// result row, or the raw decays, their settings and fits; and no longer
+// once the changes have been undone.
 #pragma once
 
 #include <functional>
@@ -86,6 +87,7 @@ class DocumentKeeper {
   SaveQuestion& question_;
   std::string path_;
   std::string baseline_;
+  std::string baselineDecays_;
   bool modified_ = false;
   std::vector<std::string> recent_;
   int sheetListener_ = 0, resultListener_ = 0, panelListener_ = 0;

@@ -346,9 +346,11 @@ DecayCurve CurveFromPart(Unzip& zip, const Json& j, std::string& why) {
 
 bool LooksLikeProject(std::string_view bytes) { return bytes.starts_with(std::string_view("PK\x03\x04", 4)); }
 
-std::string WriteProject(const std::string& documentBytes, const RawDecays& raw, std::string* why) {
+namespace {
+
+// The parts after the document, in the archive's order.
+std::vector<std::pair<std::string, std::string>> DecayParts(const RawDecays& raw) {
   std::vector<std::pair<std::string, std::string>> parts;
-  parts.emplace_back(kProjectDocumentName, documentBytes);
   Json manifest;
   manifest["format"] = kProjectFormat;
   manifest["version"] = kProjectFileVersion;
@@ -382,6 +384,21 @@ std::string WriteProject(const std::string& documentBytes, const RawDecays& raw,
   parts.emplace_back(kProjectManifestName,
                      manifest.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
   for (auto& part : csv) parts.push_back(std::move(part));
+  return parts;
+}
+
+}  // namespace
+
+std::string RawDecaysText(const RawDecays& raw) {
+  std::string text;
+  for (const auto& [name, bytes] : DecayParts(raw)) text += name + "\n" + bytes;
+  return text;
+}
+
+std::string WriteProject(const std::string& documentBytes, const RawDecays& raw, std::string* why) {
+  std::vector<std::pair<std::string, std::string>> parts;
+  parts.emplace_back(kProjectDocumentName, documentBytes);
+  for (auto& part : DecayParts(raw)) parts.push_back(std::move(part));
   std::string reason;
   auto bytes = Zip(parts, reason);
   if (!bytes) {

@@ -33,6 +33,10 @@ bool LooksLikeProject(std::string_view bytes);
 // Empty when the archive cannot be made (`why` says why).
 std::string WriteProject(const std::string& documentBytes, const RawDecays& raw, std::string* why = nullptr);
 
+// The raw decays as the project would keep them (manifest and histograms,
+// unpacked): equal texts, equal decays.
+std::string RawDecaysText(const RawDecays& raw);
+
 struct ProjectRead {
   std::string documentBytes;  // the .mrl part, to be read as a document
   RawDecays raw;

@@ -149,5 +149,19 @@ TEST_F(ProjectFile, SavingRawDecaysAsMrlAsksFirstAndSavesOnlyOnSave) {
   EXPECT_EQ(f.views.files.filters.back(), "Morlan Files (*.mrl) |*.mrl|Morlan Projects (*.mrlz) |*.mrlz");
 }
 
+TEST_F(ProjectFile, NewRawDecaysAreAChangeOfTheDocument) {
+  test::SessionFixture f;
+  ScriptedSaveQuestion question;
+  DocumentKeeper keeper(f.session, question);
+  EXPECT_FALSE(keeper.Modified());
+  f.session.decays = SomeDecays();
+  EXPECT_TRUE(keeper.Modified());
+  f.views.files.answers = {Path("p.mrlz")};
+  ASSERT_TRUE(keeper.SaveAs());
+  EXPECT_FALSE(keeper.Modified());
+  f.session.decays.decays[0].concentration = 0.5;
+  EXPECT_TRUE(keeper.Modified());
+}
+
 }  // namespace
 }  // namespace morlan

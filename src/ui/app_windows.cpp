@@ -210,14 +210,9 @@ void AppWindows::Connect() {
   // Escape closes the windows that wait for no answer, unless work runs.
   for (QWidget* w :
        std::initializer_list<QWidget*>{graph1_.get(), graph2_.get(), table1_.get(), table2_.get(),
-                                       settings_.get(), help_.get(), comparison_.get()})
+                                       settings_.get(), help_.get(), comparison_.get(), decays_.get()})
     new EscapeCloses(w, [this] { return session_->FitRunning(); });
-  connect(main_.get(), &MainWindow::decaysRequested, this, [this] {
-    decays_->Refresh();
-    decays_->show();
-    decays_->raise();
-    decays_->activateWindow();
-  });
+  connect(main_.get(), &MainWindow::decaysRequested, decays_.get(), &DecaysWindow::ShowWindow);
   connect(main_.get(), &MainWindow::documentReplaced, decays_.get(), [this] {
     decays_->Attach(session_.get(), [this](const std::function<void()>& c) { main_->RunCommand(c); });
   });

@@ -31,7 +31,7 @@ std::vector<double> ResidualAutocorrelation(const std::vector<double>& e) {
 }
 
 DecayPlot::DecayPlot(QWidget* parent) : QWidget(parent) {
-  setMinimumSize(480, 360);
+  setMinimumSize(360, 240);
   setAutoFillBackground(true);
   setPalette(QPalette(Qt::white));
 }

@@ -361,6 +361,12 @@ void DecaysWindow::Refresh() {
   ShowCurve(table_->currentRow());
 }
 
+void DecaysWindow::ShowWindow() {
+  Refresh();
+  ops_.Show();
+  activateWindow();
+}
+
 void DecaysWindow::ShowCurve(int row) {
   if (!session_ || row < 0 || static_cast<std::size_t>(row) >= session_->decays.decays.size()) {
     plot_->SetData(std::nullopt);

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "ui/widget_window_ops.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -45,6 +47,8 @@ class DecaysWindow : public QWidget {
   bool AddFile(const std::string& path, bool asIrf);
   // Shows the session's decays, settings and fits again.
   void Refresh();
+  // Refreshes, shows and activates the window, kept on the screen.
+  void ShowWindow();
 
   QTableWidget* table() const { return table_; }
   DecayPlot* plot() const { return plot_; }
@@ -74,6 +78,7 @@ class DecaysWindow : public QWidget {
   QCheckBox* autocorrelation_ = nullptr;
   QPushButton* stop_ = nullptr;
   QProgressBar* progress_ = nullptr;
+  WidgetWindowOps ops_{this};
 };
 
 // The plot of the window as a file: PNG, SVG or PDF by the extension; CSV

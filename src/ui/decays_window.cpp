@@ -247,7 +247,7 @@ DecaysWindow::DecaysWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     if (i >= session_->decays.decays.size()) return;
     bool ok = false;
     const double c = QLocale::c().toDouble(item->text().trimmed(), &ok);
-    if (ok && std::isfinite(c) && c >= 0) session_->decays.decays[i].concentration = c;
+    if (ok && std::isfinite(c) && c >= 0) SetDecayConcentration(session_->decays, i, c);
     Refresh();
   });
   connect(autocorrelation_, &QCheckBox::toggled, plot_, &DecayPlot::ShowAutocorrelation);

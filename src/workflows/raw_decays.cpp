@@ -44,6 +44,12 @@ std::optional<std::string> DecaysProblem(const RawDecays& raw, int sheetColumns)
   return std::nullopt;
 }
 
+void SetDecayConcentration(RawDecays& raw, std::size_t i, double concentration) {
+  if (i >= raw.decays.size()) return;
+  raw.decays[i].concentration = concentration;
+  if (i < raw.fits.size() && raw.fits[i]) raw.fits[i]->concentration = concentration;
+}
+
 std::optional<std::string> AddDecayFile(RawDecays& raw, const std::string& path, bool asIrf) {
   const DecayRead read = ReadDecayFile(path);
   if (!read.ok()) return read.error;

@@ -84,6 +84,9 @@ std::optional<double> RepetitionRateFor(const RawDecays& raw, std::size_t i);
 // sheet has columns); nothing when they can be fitted.
 std::optional<std::string> DecaysProblem(const RawDecays& raw, int sheetColumns);
 
+// Decay i's concentration, in its fit too.
+void SetDecayConcentration(RawDecays& raw, std::size_t i, double concentration);
+
 // Reads the file at `path` (ReadDecayFile) and adds every curve of it as a
 // decay at concentration 0, or (asIrf) its first curve as the response for
 // all decays. Returns the reader's refusal, changing nothing then.

@@ -82,8 +82,11 @@ TEST_F(DecaysWindowTest, FitsTheDecaysShowsThemAndWritesThemToTheSheetAsOneStep)
   EXPECT_FALSE(w.plot()->Data()->fitted.empty());
   EXPECT_EQ(w.plot()->Data()->weightedResiduals.size(), w.plot()->Data()->fitted.size());
 
+  // A concentration typed after the fit is the one written.
+  w.table()->item(0, 1)->setText(QStringLiteral("0.005"));
   const int steps = f.main().undoStack()->count();
   w.button(QStringLiteral("Write to sheet"))->click();
+  EXPECT_EQ(f.ws().Sheet.TextAt(1, 1), "0.005");
   EXPECT_EQ(f.ws().Sheet.TextAt(1, 2), "0.02");
   EXPECT_EQ(f.ws().Sheet.TextAt(2, 1), "1");
   EXPECT_FALSE(f.ws().Sheet.TextAt(4, 2).empty());

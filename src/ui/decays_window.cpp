@@ -123,7 +123,7 @@ DecaysWindow::DecaysWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* layout = new QVBoxLayout(this);
 
   auto* files = new QHBoxLayout;
-  for (const char* caption : {"Add decays...", "IRF...", "Use as IRF", "Remove"}) {
+  for (const char* caption : {"Add decays...", "IRF...", "IRF of this curve...", "Use as IRF", "Remove"}) {
     auto* b = new QPushButton(QString::fromUtf8(caption), this);
     b->setObjectName(QString::fromUtf8(caption));
     files->addWidget(b);
@@ -197,6 +197,10 @@ DecaysWindow::DecaysWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(button(QStringLiteral("IRF...")), &QPushButton::clicked, this, [this] {
     if (!session_) return;
     if (const auto path = session_->views.files.AskOpen(kDecayFileFilter)) AddFile(*path, true);
+  });
+  connect(button(QStringLiteral("IRF of this curve...")), &QPushButton::clicked, this, [this] {
+    if (!session_ || table_->currentRow() < 0) return;
+    if (const auto path = session_->views.files.AskOpen(kDecayFileFilter)) AddFile(*path, true, true);
   });
   connect(button(QStringLiteral("Use as IRF")), &QPushButton::clicked, this, [this] {
     const int row = table_->currentRow();
@@ -277,9 +281,12 @@ void DecaysWindow::Attach(Session* session, std::function<void(const std::functi
 
 QPushButton* DecaysWindow::button(const QString& caption) const { return findChild<QPushButton*>(caption); }
 
-bool DecaysWindow::AddFile(const std::string& path, bool asIrf) {
+bool DecaysWindow::AddFile(const std::string& path, bool asIrf, bool forSelected) {
   if (!session_) return false;
-  if (const auto refusal = AddDecayFile(session_->decays, path, asIrf)) {
+  const int row = table_->currentRow();
+  const std::optional<std::size_t> decay =
+      forSelected && row >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(row)) : std::nullopt;
+  if (const auto refusal = AddDecayFile(session_->decays, path, asIrf, decay)) {
     session_->views.messages.Show(*refusal);
     return false;
   }
@@ -338,7 +345,8 @@ void DecaysWindow::Refresh() {
       // The file's name without its folder; the tooltip has the whole.
       const std::string& name = raw.decays[i].curve.name;
       set(0, QString::fromStdString(name.substr(name.rfind('/') + 1)));
-      table_->item(r, 0)->setToolTip(QString::fromStdString(name));
+      const DecayCurve* irf = IrfFor(raw, i);
+      table_->item(r, 0)->setToolTip(QString::fromStdString(name + (irf ? "\nIRF: " + irf->name : "")));
       set(1, QString::number(raw.decays[i].concentration, 'g', 12), true);
       const DecayFitRecord* f = i < raw.fits.size() && raw.fits[i] ? &*raw.fits[i] : nullptr;
       for (int c = 2; c < static_cast<int>(kColumns.size()); ++c) set(c, QString());

@@ -42,9 +42,10 @@ class DecaysWindow : public QWidget {
   void Attach(Session* session, std::function<void(const std::function<void()>&)> runCommand);
 
   // Adds every curve of the file at `path` as a decay at concentration 0,
-  // or (asIrf) its first curve as the response for all decays. A file that
-  // cannot be read shows its message and changes nothing.
-  bool AddFile(const std::string& path, bool asIrf);
+  // or (asIrf) its first curve as the response for all decays, or for the
+  // selected decay alone (forSelected). A file that cannot be read shows
+  // its message and changes nothing.
+  bool AddFile(const std::string& path, bool asIrf, bool forSelected = false);
   // Shows the session's decays, settings and fits again.
   void Refresh();
   // Refreshes, shows and activates the window, kept on the screen.

@@ -50,13 +50,25 @@ void SetDecayConcentration(RawDecays& raw, std::size_t i, double concentration) 
   if (i < raw.fits.size() && raw.fits[i]) raw.fits[i]->concentration = concentration;
 }
 
-std::optional<std::string> AddDecayFile(RawDecays& raw, const std::string& path, bool asIrf) {
+std::optional<std::string> AddDecayFile(RawDecays& raw, const std::string& path, bool asIrf,
+                                        std::optional<std::size_t> forDecay) {
   const DecayRead read = ReadDecayFile(path);
   if (!read.ok()) return read.error;
-  if (asIrf) {
+  if (asIrf && forDecay && *forDecay < raw.decays.size()) {
+    if (raw.irfs.size() != raw.decays.size()) {
+      const std::optional<DecayCurve> shared =
+          raw.irfs.empty() ? std::nullopt : std::optional<DecayCurve>(raw.irfs.front());
+      raw.irfs.assign(raw.decays.size(), shared.value_or(read.curves.front()));
+    }
+    raw.irfs[*forDecay] = read.curves.front();
+  } else if (asIrf) {
     raw.irfs = {read.curves.front()};
   } else {
-    for (const DecayCurve& c : read.curves) raw.decays.push_back({0, c});
+    const bool ownResponses = raw.irfs.size() > 1;
+    for (const DecayCurve& c : read.curves) {
+      raw.decays.push_back({0, c});
+      if (ownResponses) raw.irfs.push_back(raw.irfs.front());
+    }
   }
   raw.fits.resize(raw.decays.size());
   raw.lastFits.resize(raw.decays.size());

@@ -88,9 +88,12 @@ std::optional<std::string> DecaysProblem(const RawDecays& raw, int sheetColumns)
 void SetDecayConcentration(RawDecays& raw, std::size_t i, double concentration);
 
 // Reads the file at `path` (ReadDecayFile) and adds every curve of it as a
-// decay at concentration 0, or (asIrf) its first curve as the response for
-// all decays. Returns the reader's refusal, changing nothing then.
-std::optional<std::string> AddDecayFile(RawDecays& raw, const std::string& path, bool asIrf);
+// decay at concentration 0 (with the first response when each decay has
+// its own), or (asIrf) its first curve as the response for all decays, or
+// (forDecay) for that decay alone, the others keeping theirs. Returns the
+// reader's refusal, changing nothing then.
+std::optional<std::string> AddDecayFile(RawDecays& raw, const std::string& path, bool asIrf,
+                                        std::optional<std::size_t> forDecay = std::nullopt);
 
 // "Write to sheet": the fitted curves in the order of their concentration
 // (curves of equal concentration in the order given), each into the next

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "session_fixture.h"
 #include "support/decay_simulator.h"
 #include "workflows/change_recorder.h"
@@ -60,6 +63,30 @@ TEST(RawDecays, NamesWhatKeepsThemFromBeingFitted) {
             "Give one instrument response for all decays or one per decay (2 responses for 3 decays).");
   raw.irfs.resize(3);
   EXPECT_EQ(DecaysProblem(raw, 3), "The sheet has room for 2 decays, not 3.");
+}
+
+TEST(RawDecays, AFileGivesDecaysOrTheResponseForAllOrForOneDecay) {
+  const std::string path = (std::filesystem::temp_directory_path() / "raw-decays-add.txt").string();
+  {
+    std::ofstream out(path);
+    out << "Time\tA\tB\n0\t1\t2\n1\t3\t4\n";
+  }
+  RawDecays raw;
+  EXPECT_FALSE(AddDecayFile(raw, path, false));
+  ASSERT_EQ(raw.decays.size(), 2u);
+  EXPECT_EQ(raw.decays[1].curve.counts, (std::vector<double>{2, 4}));
+  EXPECT_FALSE(AddDecayFile(raw, path, true));
+  ASSERT_EQ(raw.irfs.size(), 1u);
+  EXPECT_FALSE(AddDecayFile(raw, path, true, 1));
+  ASSERT_EQ(raw.irfs.size(), 2u);
+  EXPECT_EQ(IrfFor(raw, 0)->name, path + ":A");
+  EXPECT_FALSE(AddDecayFile(raw, path, false));
+  EXPECT_EQ(raw.irfs.size(), 4u);
+  EXPECT_FALSE(DecaysProblem(raw, kSheetCols));
+  EXPECT_EQ(*AddDecayFile(raw, path + ".missing", false),
+            path + ".missing: cannot be read (No such file or directory)");
+  EXPECT_EQ(raw.decays.size(), 4u);
+  std::filesystem::remove(path);
 }
 
 TEST(WriteToSheet, PutsTheFitsInOrderOfConcentrationAndLeavesPhiAsTyped) {

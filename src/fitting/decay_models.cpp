@@ -283,6 +283,82 @@ void DecayIntensities(std::int32_t model, const ParamVector& p, double Cp, const
   }
 }
 
+std::vector<DecayTerm> DecayTerms(std::int32_t model, const ParamVector& p, double Cp,
+                                  const DataColumn& reference, double Q) {
+  std::vector<DecayTerm> terms;
+  const auto add = [&terms](double weight, double rate) {
+    if (weight != 0) terms.push_back({weight, rate});
+  };
+  const std::int32_t m = std::clamp(reference.Component, 0, 3);
+  const auto& A = reference.A;
+  const auto& k = reference.Rate;
+  switch (model) {
+    case 1:
+      for (std::int32_t j = 1; j <= m; ++j) add(A[j], k[j] + p[1] * Q);
+      break;
+    case 2:
+    case 4: {
+      const double Qf = FreeQuencher(p[1], Cp, Q);
+      const double bound = p[1] * Qf;
+      for (std::int32_t j = 1; j <= m; ++j) {
+        const double weight = A[j] / (1 + bound);
+        add(weight, model == 2 ? k[j] + p[3] * Qf : k[j]);
+        add(weight * bound, k[j] + p[2]);
+      }
+      break;
+    }
+    case 3: {
+      const double Qf = FreeQuencher(p[1], Cp, Q);
+      for (std::int32_t j = 1; j <= m; ++j) add(A[j], k[j] + p[2] * Qf);
+      break;
+    }
+    case 6:
+    case 8: {
+      const double E = Exp(-p[1] * Q);
+      const double Qd = E * Q;
+      for (std::int32_t j = 1; j <= m; ++j) {
+        add(A[j] * E, model == 6 ? k[j] + p[3] * Qd : k[j]);
+        add(A[j] * (1 - E), k[j] + p[2]);
+      }
+      break;
+    }
+    case 7: {
+      const double Qd = Exp(-p[1] * Q) * Q;
+      for (std::int32_t j = 1; j <= m; ++j) add(A[j], k[j] + p[2] * Qd);
+      break;
+    }
+    case 10:
+    case 11: {
+      const double E = Exp(-p[1] * Q);
+      const double Qd = E * Q;
+      const std::vector<double> weights =
+          PoissonWeights(p[1], Q, E, model == 10 ? kModel10Coverage : kModel11Coverage);
+      for (std::int32_t j = 1; j <= m; ++j) {
+        add(A[j] * E, model == 10 ? k[j] + p[3] * Qd : k[j]);
+        double n = 1;
+        for (const double P : weights) {
+          add(A[j] * P, k[j] + n * p[2]);
+          n = n + 1;
+        }
+      }
+      break;
+    }
+    case 12:
+    case 13: {
+      if (m != 1 && m != 2) break;
+      const double w1 = 1 / (p[1] + 1);
+      const double w2 = 1 - w1;
+      const double k2 = m == 1 ? k[1] : k[2];
+      add(w1, k[1] + p[2] * Q);
+      add(w2, model == 12 ? k2 + p[3] * Q : k2);
+      break;
+    }
+    default:  // 5, 9 and unknown numbers have no decay-curve form
+      break;
+  }
+  return terms;
+}
+
 double DecayIntensity(std::int32_t model, const ParamVector& p, double Cp, const DataColumn& reference,
                       double t, double Q) {
   double I = 0;

@@ -60,6 +60,22 @@ class DecayCache {
 void DecayIntensities(std::int32_t model, const ParamVector& p, double Cp, const DataColumn& reference,
                       const double* t, std::size_t n, double Q, double* I, DecayCache* cache = nullptr);
 
+// One exponential of a decay law: weight · e^(-rate·t), rate in s-1.
+struct DecayTerm {
+  double weight = 0;
+  double rate = 0;
+};
+
+// The decay law DecayIntensity evaluates, as the sum of exponentials it
+// is: I(t, Q) = Σ weight · e^(-rate·t) over the terms, built with the same
+// shared quantities (free quencher, quencher-free fraction, the Poisson
+// weights and their truncation), so that a fit to raw histograms can
+// convolve each term with an instrument response. The sums group their
+// products differently, so the two agree to rounding, not bit for bit.
+// Terms of weight 0 are left out; models without a decay form give none.
+std::vector<DecayTerm> DecayTerms(std::int32_t model, const ParamVector& p, double Cp,
+                                  const DataColumn& reference, double Q);
+
 // What the model function hands out for an intensity: Log10 of it (0 for
 // I <= 0), except that NaN stays NaN, so that a fit recognises a model it
 // cannot evaluate instead of reading it as the value 0.

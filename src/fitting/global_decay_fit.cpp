@@ -1,0 +1,502 @@
+#include "fitting/global_decay_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <span>
+
+#include "core/elementary.h"
+#include "core/model_catalogue.h"
+#include "fitting/decay_models.h"
+#include "fitting/exponential_convolution.h"
+#include "fitting/irf_profile.h"
+#include "fitting/positive_definite.h"
+#include "fitting/solver.h"
+
+namespace morlan {
+namespace {
+
+constexpr double kTolerance = 1e-10;
+constexpr double kNegligibleModel = 1e-300;
+// Deviance per degree of freedom above which the model is said not to
+// describe the decays.
+constexpr double kPoorFit = 1.3;
+constexpr double kNsPerSecond = 1e9;
+
+// Where each slot of the fit is: ln τ_j, ln a_j (j >= 2; a_1 = 1), the
+// logarithms of the model's constants, then per curve ln scale,
+// background and shift (channels).
+struct GlobalSlots {
+  int exponentials = 1;
+  int constants = 0;
+  std::size_t curves = 0;
+  std::size_t LnTau(int j) const { return static_cast<std::size_t>(j); }
+  std::size_t LnAmplitude(int j) const { return static_cast<std::size_t>(exponentials + j - 1); }  // j >= 1
+  std::size_t LnConstant(int k) const { return static_cast<std::size_t>(2 * exponentials - 1 + k - 1); }
+  std::size_t Curve(std::size_t c) const {
+    return static_cast<std::size_t>(2 * exponentials - 1 + constants) + 3 * c;
+  }
+  std::size_t LnScale(std::size_t c) const { return Curve(c); }
+  std::size_t Background(std::size_t c) const { return Curve(c) + 1; }
+  std::size_t Shift(std::size_t c) const { return Curve(c) + 2; }
+  std::size_t Count() const { return Curve(curves); }
+};
+
+// The series as the fit evaluates it: per curve its excitation prepared
+// for shifts, and the model's law convolved.
+class SeriesModel {
+ public:
+  SeriesModel(const GlobalDecayInput& in, std::vector<ShiftableExcitation> excitations, GlobalSlots slots,
+              std::size_t channels)
+      : in_(in), excitations_(std::move(excitations)), slots_(slots), channels_(channels) {
+    if (in.repetitionRateMHz) period_ = 1e3 / *in.repetitionRateMHz;
+  }
+
+  const GlobalSlots& Slots() const { return slots_; }
+  std::size_t Channels() const { return channels_; }
+
+  // The law of curve c at the shared slots of x, convolved with its
+  // response shifted by `shift` channels, unscaled and without background.
+  void Law(const std::vector<double>& x, std::size_t c, double shift, std::vector<double>& out) const {
+    DataColumn reference;
+    reference.Component = slots_.exponentials;
+    double sum = 1;
+    for (int j = 1; j < slots_.exponentials; ++j) sum += Exp(x[slots_.LnAmplitude(j)]);
+    for (int j = 0; j < slots_.exponentials; ++j) {
+      const double a = j == 0 ? 1.0 : Exp(x[slots_.LnAmplitude(j)]);
+      reference.A[static_cast<std::size_t>(j + 1)] = a / sum;
+      reference.Rate[static_cast<std::size_t>(j + 1)] = kNsPerSecond / Exp(x[slots_.LnTau(j)]);
+    }
+    ParamVector p{};
+    for (int k = 1; k <= slots_.constants; ++k) p[static_cast<std::size_t>(k)] = Exp(x[slots_.LnConstant(k)]);
+    const std::vector<DecayTerm> terms =
+        DecayTerms(in_.model, p, in_.probeConcentration, reference, in_.curves[c].concentration);
+    const std::size_t n = channels_;
+    shifted_.resize(excitations_[c].Channels());
+    ShiftExcitation(excitations_[c], shift, shifted_.data(), nullptr);
+    slopes_.resize(n);
+    NeighbourSlopes(shifted_.data(), n, slopes_.data());
+    out.assign(n, 0.0);
+    component_.resize(n);
+    for (const DecayTerm& term : terms) {
+      const double tau = kNsPerSecond / term.rate;
+      if (!(tau > 0) || !std::isfinite(tau) || !std::isfinite(term.weight)) {
+        std::fill(out.begin(), out.end(), std::numeric_limits<double>::quiet_NaN());
+        return;
+      }
+      const ChannelKernel kernel = MakeChannelKernel(in_.channelWidthNs, tau);
+      ConvolveSinglePulse(shifted_.data(), slopes_.data(), n, kernel, component_.data(), nullptr);
+      if (period_)
+        AddEarlierPulses(shifted_.data(), slopes_.data(), n, kernel, in_.channelWidthNs, *period_,
+                         component_.data(), nullptr);
+      for (std::size_t k = 0; k < n; ++k) out[k] += term.weight * component_[k];
+    }
+  }
+
+  // m_c,k for every curve, one after the other (Channels() each).
+  void Evaluate(const std::vector<double>& x, std::vector<double>& m) const {
+    m.resize(channels_ * in_.curves.size());
+    for (std::size_t c = 0; c < in_.curves.size(); ++c) {
+      Law(x, c, x[slots_.Shift(c)], law_);
+      const double scale = Exp(x[slots_.LnScale(c)]), b = x[slots_.Background(c)];
+      for (std::size_t k = 0; k < channels_; ++k) m[c * channels_ + k] = b + scale * law_[k];
+    }
+  }
+
+ private:
+  const GlobalDecayInput& in_;
+  std::vector<ShiftableExcitation> excitations_;
+  GlobalSlots slots_;
+  std::size_t channels_;
+  std::optional<double> period_;
+  mutable std::vector<double> shifted_, slopes_, component_, law_;
+};
+
+// The signed deviance residual of one channel (0 where nothing is
+// expected and nothing was counted).
+double DevianceResidual(double y, double m) {
+  if (!(m > 0))
+    return m <= kNegligibleModel && m >= 0 && y <= 0 ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+  const double d = y > 0 ? 2 * (m - y + y * Log(y / m)) : 2 * m;
+  const double r = std::sqrt(std::max(d, 0.0));
+  return m >= y ? r : -r;
+}
+
+// The residuals of every fitted channel of every curve, the model
+// evaluated once for each slot vector asked for.
+class SeriesResiduals {
+ public:
+  SeriesResiduals(const SeriesModel& model, const GlobalDecayInput& in, ChannelRange range)
+      : model_(model), in_(in), range_(range) {}
+  std::size_t PerCurve() const { return range_.last - range_.first + 1; }
+
+  void operator()(std::span<const double> slots, std::size_t begin, std::size_t end, double* out) {
+    std::shared_ptr<const std::vector<double>> m;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!m_ || !std::equal(slots.begin(), slots.end(), slots_.begin(), slots_.end())) {
+        slots_.assign(slots.begin(), slots.end());
+        auto fresh = std::make_shared<std::vector<double>>();
+        model_.Evaluate(slots_, *fresh);
+        m_ = std::move(fresh);
+      }
+      m = m_;
+    }
+    const std::size_t per = PerCurve();
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t c = i / per, k = range_.first + i % per;
+      out[i - begin] = DevianceResidual(in_.curves[c].decay[k], (*m)[c * model_.Channels() + k]);
+    }
+  }
+
+ private:
+  const SeriesModel& model_;
+  const GlobalDecayInput& in_;
+  ChannelRange range_;
+  std::mutex mutex_;
+  std::vector<double> slots_;
+  std::shared_ptr<const std::vector<double>> m_;
+};
+
+std::string NotDeterminedWarning(int k) {
+  char text[120];
+  std::snprintf(text, sizeof text,
+                "Constant %d is not determined by the data (its standard error exceeds it).", k);
+  return text;
+}
+
+std::string PoorFitWarning(double devianceDof) {
+  char text[120];
+  std::snprintf(text, sizeof text,
+                "Deviance/dof is %.3g, above %.3g: the model does not describe the decays.", devianceDof,
+                kPoorFit);
+  return text;
+}
+
+// The coarse values each kind of constant is tried at when no start is given.
+std::vector<double> CoarseValues(ModelConstant constant) {
+  switch (constant) {
+    case ModelConstant::K:
+      return {0.3, 3, 30, 300};
+    case ModelConstant::F:
+      return {0.1, 0.5, 2, 10};
+    case ModelConstant::kq1:
+      return {1e7, 1e8, 1e9, 1e10};
+    default:
+      return {3e8, 1e9, 3e9, 1e10};
+  }
+}
+
+}  // namespace
+
+GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in) {
+  GlobalDecayResult res;
+  res.model = in.model;
+  const ModelEntry* entry = FindModel(in.model);
+  if (entry == nullptr || !entry->decayForm) {
+    res.error = "The model has no decay law.";
+    return res;
+  }
+  if (in.curves.size() < 2) {
+    res.error = "A global fit needs the decays of at least two concentrations.";
+    return res;
+  }
+  if (!(in.channelWidthNs > 0)) {
+    res.error = "The channel width must be above 0.";
+    return res;
+  }
+  if (in.exponentials < 1 || in.exponentials > 3 || (IsTwoSite(in.model) && in.exponentials > 2)) {
+    res.error = IsTwoSite(in.model) ? "The two-site models take one or two exponentials."
+                                    : "The number of exponentials must be 1, 2 or 3.";
+    return res;
+  }
+  const std::size_t channels = in.curves.front().decay.size();
+  std::size_t zero = in.curves.size();
+  for (std::size_t c = 0; c < in.curves.size(); ++c) {
+    const GlobalDecayCurve& curve = in.curves[c];
+    if (curve.decay.size() != channels || curve.irf.size() != channels) {
+      res.error = "Every decay and response of a global fit must have the same channels.";
+      return res;
+    }
+    if (curve.concentration == 0 && zero == in.curves.size()) zero = c;
+    if (!(curve.concentration >= 0)) {
+      res.error = "A concentration must be 0 or above.";
+      return res;
+    }
+  }
+  if (zero == in.curves.size()) {
+    res.error = "A global fit needs the decay at concentration 0.";
+    return res;
+  }
+  const ChannelRange range = in.range.value_or(ChannelRange{0, channels - 1});
+  if (range.last >= channels || range.first > range.last) {
+    res.error = "The fit range lies outside the histograms.";
+    return res;
+  }
+
+  // Per-curve reconvolution fits give the starting lifetimes, shifts and
+  // backgrounds; the Q = 0 curve leads the shared components.
+  std::vector<ReconvolutionResult> single(in.curves.size());
+  std::vector<ShiftableExcitation> excitations;
+  for (std::size_t c = 0; c < in.curves.size(); ++c) {
+    ReconvolutionInput one;
+    one.decay = in.curves[c].decay;
+    one.irf = in.curves[c].irf;
+    one.channelWidthNs = in.channelWidthNs;
+    one.exponentials = c == zero ? in.exponentials : 1;
+    one.repetitionRateMHz = in.repetitionRateMHz;
+    one.range = range;
+    single[c] = FitReconvolution(one);
+    if (single[c].outcome == ReconvolutionOutcome::Refused) {
+      res.error = single[c].error;
+      return res;
+    }
+    const auto excitation = NormalisedExcitation(in.curves[c].irf, single[c].irfBaseline);
+    if (!excitation) {
+      res.error = "An instrument response has no counts above its baseline.";
+      return res;
+    }
+    excitations.push_back(PrepareShift(*excitation));
+  }
+
+  GlobalSlots slots{in.exponentials, entry->constantCount, in.curves.size()};
+  res.constantCount = slots.constants;
+  const SeriesModel model(in, std::move(excitations), slots, range.last + 1);
+  SeriesResiduals residuals(model, in, range);
+  const std::size_t per = residuals.PerCurve();
+
+  FitProblem problem;
+  problem.points = per * in.curves.size();
+  problem.logMode = kLogModeValues;  // every positive slot is a logarithm already
+  problem.pointCost = 1;
+  problem.params.resize(slots.Count());
+  const ReconvolutionResult& lead = single[zero];
+  const double windowNs = in.channelWidthNs * static_cast<double>(channels);
+  for (int j = 0; j < slots.exponentials; ++j) {
+    FitSlot& s = problem.params[slots.LnTau(j)];
+    s.start = Log(lead.lifetimesNs[static_cast<std::size_t>(j)]);
+    s.low = Log(in.channelWidthNs / 10);
+    s.high = Log(100 * windowNs);
+  }
+  for (int j = 1; j < slots.exponentials; ++j) {
+    const double a =
+        std::max(lead.amplitudes[static_cast<std::size_t>(j)], 1e-6) / std::max(lead.amplitudes[0], 1e-6);
+    FitSlot& s = problem.params[slots.LnAmplitude(j)];
+    s.start = Log(a);
+    s.low = Log(1e-8);
+    s.high = Log(1e8);
+  }
+  for (std::size_t c = 0; c < in.curves.size(); ++c) {
+    problem.params[slots.Background(c)].start = std::max(single[c].background, 0.0);
+    problem.params[slots.Background(c)].low = 0;
+    problem.params[slots.Shift(c)].start = single[c].shiftChannels;
+    problem.params[slots.Shift(c)].low = -static_cast<double>(channels) / 2;
+    problem.params[slots.Shift(c)].high = static_cast<double>(channels) / 2;
+    problem.params[slots.LnScale(c)].start = 0;  // set with the constants below
+  }
+  // Each curve's scale at given shared slots: the counts above its
+  // background over the law's.
+  std::vector<double> law;
+  const auto setScales = [&](std::vector<double>& x) {
+    for (std::size_t c = 0; c < in.curves.size(); ++c) {
+      model.Law(x, c, x[slots.Shift(c)], law);
+      double counts = 0, predicted = 0;
+      for (std::size_t k = range.first; k <= range.last; ++k) {
+        counts += in.curves[c].decay[k] - x[slots.Background(c)];
+        predicted += law[k];
+      }
+      x[slots.LnScale(c)] = counts > 0 && predicted > 0 ? Log(counts / predicted) : 0;
+    }
+  };
+  // The constants: where given, from there; otherwise the best of a coarse
+  // grid on the deviance with the per-curve starts.
+  std::vector<std::vector<double>> grids(static_cast<std::size_t>(slots.constants));
+  for (int k = 1; k <= slots.constants; ++k) {
+    const double given = in.constants[static_cast<std::size_t>(k)];
+    auto& grid = grids[static_cast<std::size_t>(k - 1)];
+    if (given > 0)
+      grid = {given};
+    else if (in.held[static_cast<std::size_t>(k)]) {
+      res.error = "A held constant must be above 0.";
+      return res;
+    } else
+      grid = CoarseValues(entry->constants[static_cast<std::size_t>(k - 1)].result);
+  }
+  std::vector<double> best = problem.Starts();
+  double bestSum = std::numeric_limits<double>::infinity();
+  std::vector<std::size_t> at(grids.size(), 0);
+  std::vector<double> r(problem.points);
+  for (;;) {
+    std::vector<double> x = problem.Starts();
+    for (int k = 1; k <= slots.constants; ++k)
+      x[slots.LnConstant(k)] =
+          Log(grids[static_cast<std::size_t>(k - 1)][at[static_cast<std::size_t>(k - 1)]]);
+    setScales(x);
+    residuals(x, 0, problem.points, r.data());
+    double sum = 0;
+    for (const double v : r) sum += v * v;
+    if (sum < bestSum) {
+      bestSum = sum;
+      best = x;
+    }
+    std::size_t d = 0;
+    while (d < at.size() && ++at[d] == grids[d].size()) at[d++] = 0;
+    if (d == at.size()) break;
+  }
+  for (std::size_t i = 0; i < best.size(); ++i) problem.params[i].start = best[i];
+  for (int k = 1; k <= slots.constants; ++k) {
+    FitSlot& s = problem.params[slots.LnConstant(k)];
+    s.fixed = in.held[static_cast<std::size_t>(k)];
+    s.low = Log(1e-8);
+    s.high = Log(1e15);
+  }
+  for (FitSlot& s : problem.params) s.start = std::clamp(s.start, s.low, s.high);
+
+  problem.residuals = [&residuals](std::span<const double> x, std::size_t begin, std::size_t end,
+                                   double* out) { residuals(x, begin, end, out); };
+  SolverOptions options;
+  options.method = SolverMethod::kLevenbergMarquardt;
+  options.iterationLimit = in.iterationLimit;
+  options.tolerance = kTolerance;
+  SolverCallback callback;
+  if (in.progress) {
+    callback = [&](const SolverProgress& progress) {
+      if (progress.kind != SolverProgress::Kind::kIteration) return SolverCommand::kContinue;
+      return in.progress(static_cast<int>(progress.iteration), progress.sum) ? SolverCommand::kContinue
+                                                                             : SolverCommand::kStop;
+    };
+  }
+  const SolverSummary summary = RunSolver(problem, options, callback);
+  res.iterations = static_cast<int>(summary.iterations);
+  switch (summary.outcome) {
+    case SolverOutcome::kConverged:
+      res.outcome = ReconvolutionOutcome::Converged;
+      break;
+    case SolverOutcome::kIterationLimit:
+      res.outcome = ReconvolutionOutcome::IterationLimit;
+      res.warnings.push_back("The fit reached its iteration limit.");
+      break;
+    case SolverOutcome::kStopped:
+    case SolverOutcome::kTimeLimit:
+      res.outcome = ReconvolutionOutcome::Stopped;
+      break;
+    default:
+      res.outcome = ReconvolutionOutcome::Failed;
+      res.warnings.push_back("The model could not be evaluated near its starting values.");
+      break;
+  }
+  const std::vector<double>& x = summary.values;
+
+  // Statistics at the optimum: the Fisher information of the free slots
+  // from central differences of the model.
+  std::vector<double> m;
+  model.Evaluate(x, m);
+  const std::size_t stride = model.Channels();
+  std::vector<std::size_t> free;
+  for (std::size_t i = 0; i < problem.params.size(); ++i)
+    if (!problem.params[i].fixed) free.push_back(i);
+  const std::size_t P = free.size();
+  std::vector<std::vector<double>> dm(P);
+  for (std::size_t a = 0; a < P; ++a) {
+    const std::size_t i = free[a];
+    const double h = 1e-5 * std::max(1.0, std::fabs(x[i]));
+    std::vector<double> up = x, down = x, mu, md;
+    up[i] += h;
+    down[i] -= h;
+    model.Evaluate(up, mu);
+    model.Evaluate(down, md);
+    dm[a].resize(m.size());
+    for (std::size_t k = 0; k < m.size(); ++k) dm[a][k] = (mu[k] - md[k]) / (up[i] - down[i]);
+  }
+  std::vector<double> fisher(P * P, 0.0);
+  res.curves.resize(in.curves.size());
+  for (std::size_t c = 0; c < in.curves.size(); ++c) {
+    GlobalDecayCurveFit& fit = res.curves[c];
+    fit.concentration = in.curves[c].concentration;
+    fit.scale = Exp(x[slots.LnScale(c)]);
+    fit.background = x[slots.Background(c)];
+    fit.shiftNs = x[slots.Shift(c)] * in.channelWidthNs;
+    fit.n = per;
+    for (std::size_t k = range.first; k <= range.last; ++k) {
+      const std::size_t point = c * stride + k;
+      const double mk = m[point], y = in.curves[c].decay[k];
+      if (mk > kNegligibleModel) fit.deviance += y > 0 ? 2 * (mk - y + y * Log(y / mk)) : 2 * mk;
+      if (!(mk > kNegligibleModel)) continue;
+      for (std::size_t a = 0; a < P; ++a)
+        for (std::size_t b = 0; b < P; ++b) fisher[a * P + b] += dm[a][point] * dm[b][point] / mk;
+    }
+    if (per > 3) fit.devianceDof = fit.deviance / static_cast<double>(per - 3);
+    res.deviance += fit.deviance;
+  }
+  res.n = problem.points;
+  res.p = P;
+  if (res.n > P + 1) {
+    res.devianceDof = res.deviance / static_cast<double>(res.n - P);
+    const auto p = static_cast<double>(P), n = static_cast<double>(res.n);
+    res.aicc = res.deviance + 2 * p + 2 * p * (p + 1) / (n - p - 1);
+  }
+  std::vector<double> cov;
+  const bool haveCov = InvertSymmetricPositive(fisher, P, cov);
+  const auto sdOf = [&](std::size_t slot) -> std::optional<double> {
+    if (!haveCov) return std::nullopt;
+    const auto where = std::find(free.begin(), free.end(), slot);
+    if (where == free.end()) return std::nullopt;
+    const auto a = static_cast<std::size_t>(where - free.begin());
+    const double v = cov[a * P + a];
+    if (!(v >= 0) || !std::isfinite(v)) return std::nullopt;
+    return std::sqrt(v);
+  };
+
+  for (int j = 0; j < slots.exponentials; ++j) {
+    const double tau = Exp(x[slots.LnTau(j)]);
+    res.lifetimesNs.push_back(tau);
+    const auto sd = sdOf(slots.LnTau(j));
+    res.stderrLifetimesNs.push_back(sd ? std::optional<double>(tau * *sd) : std::nullopt);
+  }
+  double sumA = 1;
+  for (int j = 1; j < slots.exponentials; ++j) sumA += Exp(x[slots.LnAmplitude(j)]);
+  for (int j = 0; j < slots.exponentials; ++j)
+    res.fractions.push_back((j == 0 ? 1.0 : Exp(x[slots.LnAmplitude(j)])) / sumA);
+
+  bool atLimit = false;
+  for (int k = 1; k <= slots.constants; ++k) {
+    const auto u = static_cast<std::size_t>(k);
+    const std::size_t slot = slots.LnConstant(k);
+    const double value = Exp(x[slot]);
+    res.constants[u] = value;
+    if (const auto sd = sdOf(slot)) {
+      // The interval of the logarithm, so that it stays positive.
+      res.stderrs[u] = value * *sd;
+      res.ci95Low[u] = value * Exp(-1.959963984540054 * *sd);
+      res.ci95High[u] = value * Exp(1.959963984540054 * *sd);
+    }
+    const FitSlot& s = problem.params[slot];
+    if (!s.fixed && (x[slot] <= s.low + 1e-6 || x[slot] >= s.high - 1e-6)) atLimit = true;
+  }
+  if (haveCov) {
+    for (int k = 1; k <= slots.constants; ++k)
+      for (int l = 1; l <= slots.constants; ++l) {
+        const auto a = std::find(free.begin(), free.end(), slots.LnConstant(k));
+        const auto b = std::find(free.begin(), free.end(), slots.LnConstant(l));
+        if (a == free.end() || b == free.end()) continue;
+        const auto i = static_cast<std::size_t>(a - free.begin()),
+                   j = static_cast<std::size_t>(b - free.begin());
+        res.correlation[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)] =
+            cov[i * P + j] / std::sqrt(cov[i * P + i] * cov[j * P + j]);
+      }
+  } else {
+    res.warnings.push_back("The Fisher information is singular: the data do not determine every slot.");
+  }
+  if (atLimit) res.warnings.push_back("A constant stopped at a bound of the fit.");
+  for (int k = 1; k <= slots.constants; ++k) {
+    const auto u = static_cast<std::size_t>(k);
+    if (res.stderrs[u] && *res.stderrs[u] > res.constants[u]) res.warnings.push_back(NotDeterminedWarning(k));
+  }
+  if (res.devianceDof > kPoorFit) res.warnings.push_back(PoorFitWarning(res.devianceDof));
+  return res;
+}
+
+}  // namespace morlan

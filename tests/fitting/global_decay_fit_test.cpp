@@ -1,0 +1,138 @@
+#include "fitting/global_decay_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "fitting/decay_models.h"
+#include "support/decay_simulator.h"
+
+namespace morlan {
+namespace {
+
+constexpr double kNsPerSecond = 1e9;
+
+DataColumn Reference(const std::vector<double>& amplitudes, const std::vector<double>& lifetimesNs) {
+  DataColumn ref;
+  ref.Component = static_cast<std::int32_t>(amplitudes.size());
+  for (std::size_t j = 0; j < amplitudes.size(); ++j) {
+    ref.A[j + 1] = amplitudes[j];
+    ref.Rate[j + 1] = kNsPerSecond / lifetimesNs[j];
+  }
+  return ref;
+}
+
+TEST(DecayTerms, SumToTheIntensityTheDecayAnalysisEvaluates) {
+  const DataColumn one = Reference({1.0}, {5.0});
+  const DataColumn two = Reference({0.7, 0.3}, {6.0, 1.5});
+  const ParamVector p{0, 40, 3e8, 4e9};
+  for (const int model : {1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13}) {
+    for (const DataColumn* ref : {&one, &two}) {
+      for (const double Q : {0.0, 0.003, 0.05, 0.4}) {
+        const std::vector<DecayTerm> terms = DecayTerms(model, p, 5e-5, *ref, Q);
+        ASSERT_FALSE(terms.empty()) << "model " << model;
+        for (const double t : {0.0, 1e-9, 7.5e-9, 3e-8}) {
+          double sum = 0;
+          for (const DecayTerm& term : terms) sum += term.weight * std::exp(-term.rate * t);
+          const double I = DecayIntensity(model, p, 5e-5, *ref, t, Q);
+          EXPECT_NEAR(sum, I, 1e-13 * I) << "model " << model << " Q " << Q << " t " << t;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(DecayTerms(5, p, 5e-5, one, 0.1).empty());
+  EXPECT_TRUE(DecayTerms(12, p, 5e-5, Reference({0.5, 0.3, 0.2}, {5, 2, 1}), 0.1).empty());
+}
+
+struct SeriesCase {
+  const char* name;
+  int model;
+  ParamVector truth;
+  std::vector<double> concentrations;
+};
+
+GlobalDecayInput SimulateSeries(const SeriesCase& c, std::uint64_t seed) {
+  const DataColumn ref = Reference({1.0}, {5.0});
+  GlobalDecayInput in;
+  in.channelWidthNs = 0.05;
+  in.model = c.model;
+  in.probeConcentration = 5e-5;
+  in.exponentials = 1;
+  for (const double Q : c.concentrations) {
+    test::DecaySimulation sim;
+    sim.channels = 800;
+    sim.lifetimesNs.clear();
+    sim.amplitudes.clear();
+    for (const DecayTerm& term : DecayTerms(c.model, c.truth, in.probeConcentration, ref, Q)) {
+      sim.lifetimesNs.push_back(kNsPerSecond / term.rate);
+      sim.amplitudes.push_back(term.weight);
+    }
+    sim.decayCounts = 3e5;
+    sim.background = 2;
+    sim.shiftNs = 0.01;
+    sim.seed = seed++;
+    const test::SimulatedHistograms h = test::SimulateDecay(sim);
+    in.curves.push_back({Q, h.decay, h.irf});
+  }
+  return in;
+}
+
+class GlobalDecayFit : public testing::TestWithParam<SeriesCase> {};
+
+// The constants come back within their errors, the errors are in
+// proportion to the data, and the deviance says the law fits.
+TEST_P(GlobalDecayFit, FindsTheConstantsASeriesWasMadeWith) {
+  const SeriesCase& c = GetParam();
+  const GlobalDecayResult r = FitGlobalDecays(SimulateSeries(c, 7));
+  ASSERT_EQ(r.outcome, ReconvolutionOutcome::Converged) << r.error;
+  ASSERT_GT(r.constantCount, 0);
+  for (int k = 1; k <= r.constantCount; ++k) {
+    const auto u = static_cast<std::size_t>(k);
+    ASSERT_TRUE(r.stderrs[u].has_value()) << "constant " << k;
+    EXPECT_LT(*r.stderrs[u], 0.2 * c.truth[u]) << "constant " << k;
+    EXPECT_NEAR(r.constants[u], c.truth[u], 4 * *r.stderrs[u]) << "constant " << k;
+    EXPECT_LT(*r.ci95Low[u], r.constants[u]);
+    EXPECT_GT(*r.ci95Low[u], 0);
+    EXPECT_GT(*r.ci95High[u], r.constants[u]);
+  }
+  ASSERT_EQ(r.lifetimesNs.size(), 1u);
+  EXPECT_NEAR(r.lifetimesNs[0], 5.0, 4 * *r.stderrLifetimesNs[0]);
+  EXPECT_GT(r.devianceDof, 0.85);
+  EXPECT_LT(r.devianceDof, 1.15);
+  EXPECT_EQ(r.curves.size(), c.concentrations.size());
+  EXPECT_EQ(r.n, r.curves.size() * r.curves[0].n);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKindOfQuenching, GlobalDecayFit,
+    testing::Values(SeriesCase{"Dynamic", 1, {0, 5e9, 0, 0}, {0, 0.02, 0.05, 0.1}},
+                    SeriesCase{"StaticAndDynamic", 2, {0, 20, 5e8, 3e9}, {0, 0.02, 0.05, 0.1, 0.2}},
+                    SeriesCase{"TwoSite", 12, {0, 1, 1e10, 1e9}, {0, 0.02, 0.05, 0.1, 0.2}}),
+    [](const testing::TestParamInfo<SeriesCase>& p) { return std::string(p.param.name); });
+
+// A series the model cannot describe says so.
+TEST(GlobalDecayFitWarnings, AModelThatDoesNotFitTheDecaysSaysSo) {
+  GlobalDecayInput in = SimulateSeries({"TwoSite", 12, {0, 1, 2e10, 5e8}, {0, 0.05, 0.1, 0.2}}, 3);
+  in.model = 1;
+  const GlobalDecayResult r = FitGlobalDecays(in);
+  EXPECT_GT(r.devianceDof, 1.3);
+  bool said = false;
+  for (const std::string& w : r.warnings)
+    said = said || w.find("does not describe the decays") != std::string::npos;
+  EXPECT_TRUE(said);
+}
+
+TEST(GlobalDecayFitWarnings, RefusesWhatCannotBeFitted) {
+  GlobalDecayInput in = SimulateSeries({"Dynamic", 1, {0, 5e9, 0, 0}, {0.01, 0.02}}, 1);
+  EXPECT_NE(FitGlobalDecays(in).error.find("concentration 0"), std::string::npos);
+  in.curves[0].concentration = 0;
+  in.model = 5;
+  EXPECT_EQ(FitGlobalDecays(in).outcome, ReconvolutionOutcome::Refused);
+  in.model = 1;
+  in.curves.pop_back();
+  EXPECT_EQ(FitGlobalDecays(in).outcome, ReconvolutionOutcome::Refused);
+}
+
+}  // namespace
+}  // namespace morlan

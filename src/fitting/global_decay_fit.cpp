@@ -311,19 +311,23 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in) {
       x[slots.LnScale(c)] = counts > 0 && predicted > 0 ? Log(counts / predicted) : 0;
     }
   };
-  // The constants: where given, from there; otherwise the best of a coarse
-  // grid on the deviance with the per-curve starts.
+  // The constants start from the best point on the deviance of a coarse
+  // grid, with the given start among its values; a held one stays at its
+  // given value.
   std::vector<std::vector<double>> grids(static_cast<std::size_t>(slots.constants));
   for (int k = 1; k <= slots.constants; ++k) {
     const double given = in.constants[static_cast<std::size_t>(k)];
     auto& grid = grids[static_cast<std::size_t>(k - 1)];
-    if (given > 0)
+    if (in.held[static_cast<std::size_t>(k)]) {
+      if (!(given > 0) || !std::isfinite(given)) {
+        res.error = "A held constant must be a number above 0.";
+        return res;
+      }
       grid = {given};
-    else if (in.held[static_cast<std::size_t>(k)]) {
-      res.error = "A held constant must be above 0.";
-      return res;
-    } else
-      grid = CoarseValues(entry->constants[static_cast<std::size_t>(k - 1)].result);
+      continue;
+    }
+    grid = CoarseValues(entry->constants[static_cast<std::size_t>(k - 1)].result);
+    if (given > 0 && std::isfinite(given)) grid.push_back(given);
   }
   std::vector<double> best = problem.Starts();
   double bestSum = std::numeric_limits<double>::infinity();
@@ -465,7 +469,8 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in) {
   for (int k = 1; k <= slots.constants; ++k) {
     const auto u = static_cast<std::size_t>(k);
     const std::size_t slot = slots.LnConstant(k);
-    const double value = Exp(x[slot]);
+    // A held constant is reported as given, not through its logarithm.
+    const double value = in.held[u] ? in.constants[u] : Exp(x[slot]);
     res.constants[u] = value;
     if (const auto sd = sdOf(slot)) {
       // The interval of the logarithm, so that it stays positive.

@@ -39,8 +39,9 @@ struct GlobalDecayInput {
   std::int32_t model = 1;                   // 1..13, with a decay form
   double probeConcentration = 0;            // Cp, M
   int exponentials = 1;                     // of the unquenched probe, 1..3
-  // Starting constants as the model reads them (slot 1..3: K or F, kq1,
-  // kq2); a slot of 0 or less is searched for. A held slot keeps its value.
+  // Constants as the model reads them (slot 1..3: K or F, kq1, kq2): a
+  // held slot keeps its value; a free one starts from the best of a coarse
+  // grid and this value (when above 0).
   std::array<double, 4> constants{};
   std::array<bool, 4> held{};
   int iterationLimit = 200;

@@ -111,6 +111,26 @@ INSTANTIATE_TEST_SUITE_P(
                     SeriesCase{"TwoSite", 12, {0, 1, 1e10, 1e9}, {0, 0.02, 0.05, 0.1, 0.2}}),
     [](const testing::TestParamInfo<SeriesCase>& p) { return std::string(p.param.name); });
 
+// A held constant keeps its value and has no error; the others are
+// fitted around it.
+TEST(GlobalDecayFitHolds, AHeldConstantKeepsItsValue) {
+  const SeriesCase c{"StaticAndDynamic", 2, {0, 20, 5e8, 3e9}, {0, 0.02, 0.05, 0.1, 0.2}};
+  GlobalDecayInput in = SimulateSeries(c, 11);
+  in.constants[3] = 3e9;
+  in.held[3] = true;
+  const GlobalDecayResult r = FitGlobalDecays(in);
+  ASSERT_EQ(r.outcome, ReconvolutionOutcome::Converged) << r.error;
+  EXPECT_EQ(r.constants[3], 3e9);
+  EXPECT_FALSE(r.stderrs[3].has_value());
+  ASSERT_TRUE(r.stderrs[1].has_value());
+  EXPECT_NEAR(r.constants[1], 20, 4 * *r.stderrs[1]);
+  in.constants[3] = 6e9;
+  in.iterationLimit = 30;  // far from the truth it only has to end above
+  const GlobalDecayResult wrong = FitGlobalDecays(in);
+  EXPECT_EQ(wrong.constants[3], 6e9);
+  EXPECT_GT(wrong.deviance, r.deviance + 100);
+}
+
 // A series the model cannot describe says so.
 TEST(GlobalDecayFitWarnings, AModelThatDoesNotFitTheDecaysSaysSo) {
   GlobalDecayInput in = SimulateSeries({"TwoSite", 12, {0, 1, 2e10, 5e8}, {0, 0.05, 0.1, 0.2}}, 3);

@@ -91,4 +91,24 @@ void LogArrayWith(VectorForm form, const double* in, double* out, std::size_t n)
   ArrayWith(form, kLogForms, in, out, n);
 }
 
+void PowersArray(double x, const double* y, double* out, std::size_t n) {
+  PowersArrayWith(WidestVectorForm(), x, y, out, n);
+}
+
+void PowersArrayWith(VectorForm form, double x, const double* y, double* out, std::size_t n) {
+  if (!Runs(form)) form = VectorForm::Scalar;
+#if defined(MORLAN_X86_VECTOR_FORMS)
+  using PowLoop = void (*)(double, const double*, double*, std::size_t);
+  constexpr std::array<PowLoop, 3> kPowLoops = {kernels::PowSse2, kernels::PowAvx, kernels::PowAvx512};
+  if (form != VectorForm::Scalar) {
+    kPowLoops[static_cast<std::size_t>(form) - 1](x, y, out, n);
+    // Where Pow gives the exact value instead of SLEEF's, so does this.
+    for (std::size_t i = 0; i < n; ++i)
+      if (y[i] == 2 || ((x == 2 || x == 10) && y[i] == std::trunc(y[i]))) out[i] = Pow(x, y[i]);
+    return;
+  }
+#endif
+  for (std::size_t i = 0; i < n; ++i) out[i] = Pow(x, y[i]);
+}
+
 }  // namespace morlan

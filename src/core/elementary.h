@@ -31,6 +31,10 @@ void ExpArray(const double* in, double* out, std::size_t n);
 // the NaN of a negative argument may come back with either sign.
 void LogArray(const double* in, double* out, std::size_t n);
 
+// out[i] = Pow(x, y[i]) for i < n, bit for bit: the powers of one base
+// (the Poisson terms of the decay models), in vectors.
+void PowersArray(double x, const double* y, double* out, std::size_t n);
+
 // The vector forms, for tests that hold them against each other.
 enum class VectorForm { Scalar, Sse2, Avx, Avx512 };
 // The widest form this CPU runs.
@@ -39,5 +43,6 @@ VectorForm WidestVectorForm();
 // through the scalar one.
 void ExpArrayWith(VectorForm form, const double* in, double* out, std::size_t n);
 void LogArrayWith(VectorForm form, const double* in, double* out, std::size_t n);
+void PowersArrayWith(VectorForm form, double x, const double* y, double* out, std::size_t n);
 
 }  // namespace morlan

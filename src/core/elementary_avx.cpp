@@ -20,4 +20,10 @@ void LogAvx(const double* in, double* out, std::size_t n) {
   OverLanes<4>(kLoad, kStore, Sleef_cinz_logd4_u10avx, in, out, n);
 }
 
+void PowAvx(double x, const double* y, double* out, std::size_t n) {
+  const auto base = _mm256_set1_pd(x);
+  OverLanes<4>(
+      kLoad, kStore, [&](auto v) { return Sleef_cinz_powd4_u10avx(base, v); }, y, out, n);
+}
+
 }  // namespace morlan::kernels

@@ -20,4 +20,10 @@ void LogAvx512(const double* in, double* out, std::size_t n) {
   OverLanes<8>(kLoad, kStore, Sleef_cinz_logd8_u10avx512fnofma, in, out, n);
 }
 
+void PowAvx512(double x, const double* y, double* out, std::size_t n) {
+  const auto base = _mm512_set1_pd(x);
+  OverLanes<8>(
+      kLoad, kStore, [&](auto v) { return Sleef_cinz_powd8_u10avx512fnofma(base, v); }, y, out, n);
+}
+
 }  // namespace morlan::kernels

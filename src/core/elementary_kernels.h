@@ -1,8 +1,8 @@
 // The vector loops of ExpArray, each in a source file compiled for its
 // instruction set alone (SLEEF declares a vector form only where the
 // compiler targets its set). They are called only on a CPU that has it.
-// Each computes out[i] = e^in[i] (Exp) or ln in[i] (Log) for i < n, with
-// the bits of the scalar form.
+// Each computes out[i] = e^in[i] (Exp), ln in[i] (Log) or x^y[i] (Pow) for
+// i < n, with the bits of the scalar form.
 #pragma once
 
 #include <cstddef>
@@ -30,5 +30,9 @@ void ExpAvx512(const double* in, double* out, std::size_t n);
 void LogSse2(const double* in, double* out, std::size_t n);
 void LogAvx(const double* in, double* out, std::size_t n);
 void LogAvx512(const double* in, double* out, std::size_t n);
+// out[i] = SLEEF's x^y[i] (without the exact cases of Pow).
+void PowSse2(double x, const double* y, double* out, std::size_t n);
+void PowAvx(double x, const double* y, double* out, std::size_t n);
+void PowAvx512(double x, const double* y, double* out, std::size_t n);
 
 }  // namespace morlan::kernels

@@ -20,4 +20,10 @@ void LogSse2(const double* in, double* out, std::size_t n) {
   OverLanes<2>(kLoad, kStore, Sleef_cinz_logd2_u10sse2, in, out, n);
 }
 
+void PowSse2(double x, const double* y, double* out, std::size_t n) {
+  const auto base = _mm_set1_pd(x);
+  OverLanes<2>(
+      kLoad, kStore, [&](auto v) { return Sleef_cinz_powd2_u10sse2(base, v); }, y, out, n);
+}
+
 }  // namespace morlan::kernels

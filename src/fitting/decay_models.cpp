@@ -63,14 +63,27 @@ std::vector<double> PoissonWeights(double p1, double Q, double E, double coverag
   std::vector<double> weights;
   double c = E;
   double n = 1;
-  // lambda^n of the test after a term is that of the next term: taken once.
-  double power = Pow(lambda, n);
+  // lambda^n of the test after a term is that of the next term: taken
+  // once, kPowers of them at a time in vectors (the series runs to a few
+  // hundred terms where e^-lambda is small).
+  constexpr std::size_t kPowers = 8;
+  std::array<double, kPowers> exponents{}, powers{};
+  std::size_t next = kPowers;
+  const auto powerOf = [&](double m) {
+    if (next == kPowers) {
+      for (std::size_t j = 0; j < kPowers; ++j) exponents[j] = m + static_cast<double>(j);
+      PowersArray(lambda, exponents.data(), powers.data(), kPowers);
+      next = 0;
+    }
+    return powers[next++];
+  };
+  double power = powerOf(n);
   do {
     const double P = power * E / Factorial(n);
     weights.push_back(P);
     c = c + P;
     n = n + 1;
-    power = Pow(lambda, n);
+    power = powerOf(n);
   } while (power <= kPowerBound && c < coverage);
   return weights;
 }

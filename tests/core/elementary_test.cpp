@@ -187,5 +187,27 @@ TEST(ElementaryFunctions, VectorFormsGiveTheBitsOfTheScalarForm) {
   }
 }
 
+// The powers of one base through every vector form against Pow, bit for
+// bit: the Poisson weights of the decay models (whole exponents of a
+// positive mean), the bases Pow gives exact values for, and the edges.
+TEST(ElementaryFunctions, PowersOfOneBaseGiveTheBitsOfPow) {
+  std::vector<double> y;
+  for (int n = 1; n <= 301; ++n) y.push_back(n);
+  for (const double e : {0.0, -1.0, -7.0, 2.5, 1.0 / 3, -0.5, 1e300, std::nan("")}) y.push_back(e);
+  std::mt19937_64 rng(29);
+  std::uniform_real_distribution<double> logs(-14, 8);
+  std::vector<double> bases = {2, 10, 0, 1, -2, -0.5, std::numeric_limits<double>::infinity(), std::nan("")};
+  for (int i = 0; i < 200; ++i) bases.push_back(std::exp(logs(rng)));
+  std::vector<double> out(y.size());
+  for (const double x : bases) {
+    for (const VectorForm form :
+         {VectorForm::Scalar, VectorForm::Sse2, VectorForm::Avx, VectorForm::Avx512}) {
+      PowersArrayWith(form, x, y.data(), out.data(), y.size());
+      for (std::size_t i = 0; i < y.size(); ++i)
+        ASSERT_TRUE(SameBits(out[i], Pow(x, y[i]))) << x << "^" << y[i] << " form " << static_cast<int>(form);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace morlan

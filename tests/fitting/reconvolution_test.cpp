@@ -10,6 +10,7 @@
 
 #include "fitting/exponential_convolution.h"
 #include "fitting/irf_profile.h"
+#include "fitting/parallel_passes.h"
 #include "fitting/reconvolution_model.h"
 #include "support/decay_simulator.h"
 
@@ -17,6 +18,25 @@ namespace morlan {
 namespace {
 
 constexpr double kRelTol = 1e-12;
+
+// The histograms of `sim` as a fit's input, with its repetition rate, for
+// `exponentials` components (as many as `sim` has when 0).
+ReconvolutionInput InputOf(const test::DecaySimulation& sim, int exponentials = 0) {
+  const auto h = test::SimulateDecay(sim);
+  ReconvolutionInput in;
+  in.decay = h.decay;
+  in.irf = h.irf;
+  in.channelWidthNs = sim.channelWidthNs;
+  in.exponentials = exponentials > 0 ? exponentials : static_cast<int>(sim.lifetimesNs.size());
+  in.repetitionRateMHz = sim.repetitionRateMHz;
+  return in;
+}
+
+bool Warns(const ReconvolutionResult& r, const std::string& words) {
+  for (const std::string& w : r.warnings)
+    if (w.find(words) != std::string::npos) return true;
+  return false;
+}
 
 // The channel-averaged response of a unit excitation over channel 0 with
 // density 1 + slope (u/Δ - 1/2), in channel m, by numerical double
@@ -245,20 +265,43 @@ std::vector<ExactCase> ExactCases() {
   scattered.scatterFraction = 0.05;
   scattered.irfBackground = 3;
   cases.push_back({"scatter and a response with a baseline", scattered, true, 3e-3});
+  test::DecaySimulation tails = one;
+  tails.channels = 400;          // a 20 ns window
+  tails.lifetimesNs = {10.0};    // 8 % of each pulse is left when the next comes
+  tails.repetitionRateMHz = 40;  // 25 ns apart
+  tails.background = 1;
+  // The background is hardly told from the tails here (its error is ~9).
+  cases.push_back({"a lifetime near the period, where earlier pulses add in", tails, false, 2e-3, 0.5});
   return cases;
+}
+
+TEST(Reconvolution, TakesTheTailsOfEarlierPulsesOnlyWithARepetitionRate) {
+  test::DecaySimulation sim;
+  sim.channels = 400;
+  sim.lifetimesNs = {10.0};
+  sim.repetitionRateMHz = 40;
+  sim.background = 1;
+  sim.poisson = false;
+  ReconvolutionInput in = InputOf(sim);
+  in.repetitionRateMHz.reset();
+  const ReconvolutionResult single = FitReconvolution(in);
+  EXPECT_FALSE(single.repetitionRateMHz);
+  in.repetitionRateMHz = 40;
+  const ReconvolutionResult periodic = FitReconvolution(in);
+  EXPECT_EQ(periodic.repetitionRateMHz, 40.0);
+  EXPECT_NEAR(periodic.lifetimesNs[0], 10.0, 0.02);
+  // Without the rate the earlier pulses' tails are taken for background
+  // and a faster decay.
+  EXPECT_LT(single.lifetimesNs[0], 9.0);
+  EXPECT_GT(single.background, 10 * sim.background);
+  EXPECT_GT(single.deviance, 100 * periodic.deviance);
 }
 
 TEST(Reconvolution, RecoversTheTruthOfExactHistograms) {
   for (const ExactCase& c : ExactCases()) {
     test::DecaySimulation sim = c.sim;
     sim.poisson = false;
-    const auto h = test::SimulateDecay(sim);
-    ReconvolutionInput in;
-    in.decay = h.decay;
-    in.irf = h.irf;
-    in.channelWidthNs = sim.channelWidthNs;
-    in.exponentials = static_cast<int>(sim.lifetimesNs.size());
-    in.repetitionRateMHz = sim.repetitionRateMHz;
+    ReconvolutionInput in = InputOf(sim);
     in.scatter = c.scatter;
     if (sim.irfBackground > 0) in.irfBaseline = sim.irfBackground;
     const ReconvolutionResult r = FitReconvolution(in);
@@ -277,24 +320,13 @@ TEST(Reconvolution, RecoversTheTruthOfExactHistograms) {
   }
 }
 
-}  // namespace
-}  // namespace morlan
-
-namespace morlan {
-namespace {
-
 ReconvolutionInput SmallInput() {
   test::DecaySimulation sim;
   sim.channels = 256;
   sim.lifetimesNs = {2.0};
   sim.decayCounts = 1e5;
   sim.background = 1;
-  const auto h = test::SimulateDecay(sim);
-  ReconvolutionInput in;
-  in.decay = h.decay;
-  in.irf = h.irf;
-  in.channelWidthNs = sim.channelWidthNs;
-  return in;
+  return InputOf(sim);
 }
 
 TEST(Reconvolution, RefusesWhatCannotBeFittedAndSaysWhy) {
@@ -358,20 +390,10 @@ TEST(Reconvolution, WarnsOfFewCountsAndOfALifetimeBeyondTheWindow) {
   sim.lifetimesNs = {40.0};
   sim.decayCounts = 3000;
   sim.background = 0.5;
-  const auto h = test::SimulateDecay(sim);
-  ReconvolutionInput in;
-  in.decay = h.decay;
-  in.irf = h.irf;
-  in.channelWidthNs = sim.channelWidthNs;
-  const ReconvolutionResult r = FitReconvolution(in);
-  const auto has = [&](const std::string& words) {
-    for (const std::string& w : r.warnings)
-      if (w.find(words) != std::string::npos) return true;
-    return false;
-  };
-  EXPECT_TRUE(has("fewer than 10^4")) << testing::PrintToString(r.warnings);
-  EXPECT_TRUE(has("longer than the fit window")) << testing::PrintToString(r.warnings);
-  EXPECT_FALSE(has("shorter than the channel width"));
+  const ReconvolutionResult r = FitReconvolution(InputOf(sim));
+  EXPECT_TRUE(Warns(r, "fewer than 10^4")) << testing::PrintToString(r.warnings);
+  EXPECT_TRUE(Warns(r, "longer than the fit window")) << testing::PrintToString(r.warnings);
+  EXPECT_FALSE(Warns(r, "shorter than the channel width"));
 }
 
 TEST(DecayEstimator, TextRoundTrips) {
@@ -380,28 +402,6 @@ TEST(DecayEstimator, TextRoundTrips) {
   EXPECT_EQ(DecayEstimatorText(DecayEstimator::Neyman), "neyman");
   EXPECT_FALSE(DecayEstimatorFromText("Poisson"));
   EXPECT_FALSE(DecayEstimatorFromText(""));
-}
-
-}  // namespace
-}  // namespace morlan
-
-namespace morlan {
-namespace {
-
-ReconvolutionInput InputOf(const test::DecaySimulation& sim, int exponentials) {
-  const auto h = test::SimulateDecay(sim);
-  ReconvolutionInput in;
-  in.decay = h.decay;
-  in.irf = h.irf;
-  in.channelWidthNs = sim.channelWidthNs;
-  in.exponentials = exponentials;
-  return in;
-}
-
-bool Warns(const ReconvolutionResult& r, const std::string& words) {
-  for (const std::string& w : r.warnings)
-    if (w.find(words) != std::string::npos) return true;
-  return false;
 }
 
 TEST(Reconvolution, WarnsOfAModelThatMissesAndOfLifetimesItCannotTellApart) {
@@ -455,6 +455,27 @@ TEST(Reconvolution, StopsWhenTheProgressCallbackSaysSoAndReportsEachIteration) {
   EXPECT_EQ(seen, std::vector<int>{1});
   EXPECT_EQ(r.iterations, 1);
   EXPECT_EQ(ReconvolutionOutcomeText(r.outcome), "stopped");
+}
+
+TEST(Reconvolution, GivesTheSameBitsOnAnyNumberOfThreads) {
+  test::DecaySimulation sim;
+  sim.channels = 512;
+  sim.lifetimesNs = {4.0, 1.0};
+  sim.amplitudes = {0.5, 0.5};
+  sim.background = 2;
+  sim.repetitionRateMHz = 20;
+  const ReconvolutionInput in = InputOf(sim, 2);
+  SetPassThreads(1);
+  const ReconvolutionResult one = FitReconvolution(in);
+  SetPassThreads(4);
+  const ReconvolutionResult four = FitReconvolution(in);
+  SetPassThreads(0);
+  ASSERT_EQ(one.outcome, ReconvolutionOutcome::Converged);
+  EXPECT_EQ(one.lifetimesNs, four.lifetimesNs);
+  EXPECT_EQ(one.rawAmplitudes, four.rawAmplitudes);
+  EXPECT_EQ(one.shiftChannels, four.shiftChannels);
+  EXPECT_EQ(one.deviance, four.deviance);
+  EXPECT_EQ(one.iterations, four.iterations);
 }
 
 }  // namespace

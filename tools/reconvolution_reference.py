@@ -15,7 +15,7 @@ definition rather than from the program's recursions:
   from scipy.integrate.quad, applied by direct convolution;
 - with a repetition rate, a train of earlier pulses on a long time axis
   (fftconvolve) instead of a sum of tails;
-- m = b + sum_j a_j (IRF_s * E_j), fitted by scipy.optimize.least_squares
+- m = b + sum_j a_j (IRF_s * E_j) (+ c IRF_s with scatter), over the fit range, fitted by scipy.optimize.least_squares
   (trust region reflective, 3-point Jacobian) on Poisson deviance residuals
   (or Pearson's), the lifetimes' logarithms as parameters; standard errors
   from the Fisher information sum dm dm^T / m at the optimum.
@@ -122,12 +122,13 @@ def component(e, a, period_channels):
 
 
 class Model:
-    def __init__(self, irf, width, exponentials, rate_mhz):
+    def __init__(self, irf, width, exponentials, rate_mhz, scatter=False):
         self.baseline = irf_baseline(irf)
         e = np.asarray(irf, float) - self.baseline
         self.excitation = e / e.sum()
         self.width = width
         self.K = exponentials
+        self.scatter = scatter
         self.period = None
         if rate_mhz:
             period = 1e3 / rate_mhz / width
@@ -140,11 +141,14 @@ class Model:
         m = np.full(len(e), x[2 * K])
         for j in range(K):
             m += x[K + j] * component(e, math.exp(x[j]) / self.width, self.period)
+        if self.scatter:
+            m += x[2 * K + 2] * e
         return m
 
 
-def residuals(model, y, x, estimator):
-    m = model(x)
+def residuals(model, y, x, estimator, span):
+    m = model(x)[span]
+    y = y[span]
     if estimator == "pearson":
         return (m - y) / np.sqrt(m)
     with np.errstate(divide="ignore", invalid="ignore"):
@@ -153,28 +157,30 @@ def residuals(model, y, x, estimator):
     return np.sign(m - y) * np.sqrt(D)
 
 
-def fit(model, y, x0, estimator, tight=True):
+def fit(model, y, x0, estimator, tight=True, span=slice(None)):
     """Tight: the fixture's tolerances and a 3-point Jacobian; else SciPy's defaults."""
     K = model.K
     lower = np.full(len(x0), -np.inf)
     upper = np.full(len(x0), np.inf)
     lower[2 * K] = 0
+    if model.scatter:
+        lower[2 * K + 2] = 0
     tol = 1e-15 if tight else 1e-8
-    r = least_squares(lambda x: residuals(model, y, x, estimator), x0, jac="3-point" if tight else "2-point",
+    r = least_squares(lambda x: residuals(model, y, x, estimator, span), x0, jac="3-point" if tight else "2-point",
                       bounds=(lower, upper),
                       method="trf", x_scale="jac", ftol=tol, xtol=tol, gtol=tol, max_nfev=5000)
     return r.x
 
 
-def fisher_errors(model, x):
-    m = model(x)
+def fisher_errors(model, x, span):
+    m = model(x)[span]
     J = np.empty((len(m), len(x)))
     for k in range(len(x)):
         h = 1e-6 * max(1.0, abs(x[k]))
         up, down = x.copy(), x.copy()
         up[k] += h
         down[k] -= h
-        J[:, k] = (model(up) - model(down)) / (2 * h)
+        J[:, k] = (model(up)[span] - model(down)[span]) / (2 * h)
     F = (J / m[:, None]).T @ J
     return np.sqrt(np.diag(np.linalg.inv(F)))
 
@@ -182,7 +188,7 @@ def fisher_errors(model, x):
 # ---------------------------------------------------------------- the data
 
 def simulate(rng, channels, width, fwhm, centre, lifetimes, amplitudes, counts, background, shift,
-             irf_counts, irf_background, rate_mhz, oversampling=10):
+             irf_counts, irf_background, rate_mhz, scatter_fraction=0.0, oversampling=10):
     h = width / oversampling
     t = (np.arange(channels * oversampling) + 0.5) * h
     sigma = fwhm / (2 * math.sqrt(2 * math.log(2)))
@@ -206,7 +212,8 @@ def simulate(rng, channels, width, fwhm, centre, lifetimes, amplitudes, counts, 
     def bin_(fine):
         return fine.reshape(channels, oversampling).sum(axis=1)
 
-    expected = bin_(decay) / decay.sum() * counts + background
+    expected = bin_(decay) / decay.sum() * counts * (1 - scatter_fraction) + background
+    expected += bin_(exc) * counts * scatter_fraction
     irf = bin_(irf_fine) / irf_fine.sum() * irf_counts + irf_background
     return rng.poisson(expected).astype(float), rng.poisson(irf).astype(float)
 
@@ -224,6 +231,9 @@ CASES = [
     dict(name="one exponential, Pearson's chi-square", seed=11, channels=400, width=0.05, fwhm=0.25,
          centre=2.0, lifetimes=[2.5], amplitudes=[1.0], counts=1e5, background=2.0, shift=0.03, irf_counts=1e6,
          irf_background=0.0, rate_mhz=None, estimator="pearson"),
+    dict(name="two exponentials, scatter, a fit range", seed=14, channels=500, width=0.04, fwhm=0.2, centre=2.0,
+         lifetimes=[3.0, 0.9], amplitudes=[0.5, 0.5], counts=5e5, background=4.0, shift=0.015, irf_counts=5e6,
+         irf_background=0.0, rate_mhz=None, estimator="poisson", scatter_fraction=0.03, range=(20, 460)),
 ]
 
 
@@ -235,6 +245,8 @@ def start_values(case, model, y):
     weights = np.array(case["amplitudes"]) / sum(case["amplitudes"])
     x0 += [total * w * width / (sum(weights * np.array(case["lifetimes"]))) for w in weights]
     x0 += [case["background"] * 0.8 + 0.1, case["shift"] / width + 0.3]
+    if case.get("scatter_fraction"):
+        x0 += [0.7 * case["scatter_fraction"] * case["counts"]]
     return np.array(x0)
 
 
@@ -242,19 +254,23 @@ def report(case):
     rng = np.random.default_rng(case["seed"])
     y, irf = simulate(rng, case["channels"], case["width"], case["fwhm"], case["centre"], case["lifetimes"],
                       case["amplitudes"], case["counts"], case["background"], case["shift"], case["irf_counts"],
-                      case["irf_background"], case["rate_mhz"])
+                      case["irf_background"], case["rate_mhz"], case.get("scatter_fraction", 0.0))
     K = len(case["lifetimes"])
-    model = Model(irf, case["width"], K, case["rate_mhz"])
-    x = fit(model, y, start_values(case, model, y), case["estimator"])
-    se = fisher_errors(model, x)
+    scatter = bool(case.get("scatter_fraction"))
+    first, last = case.get("range", (0, case["channels"] - 1))
+    span = slice(first, last + 1)
+    model = Model(irf, case["width"], K, case["rate_mhz"], scatter)
+    x = fit(model, y, start_values(case, model, y), case["estimator"], span=span)
+    se = fisher_errors(model, x, span)
     order = sorted(range(K), key=lambda j: -x[j])
     tau = [math.exp(x[j]) for j in order]
     a = [x[K + j] for j in order]
-    m = model(x)
+    m, ys = model(x)[span], y[span]
     with np.errstate(divide="ignore", invalid="ignore"):
-        term = np.where(y > 0, y * np.log(y / m), 0.0)
-    deviance = float(np.sum(2 * (m - y + term)))
-    return dict(y=y, irf=irf, baseline=model.baseline, tau=tau, amplitudes=[v / sum(a) for v in a],
+        term = np.where(ys > 0, ys * np.log(ys / m), 0.0)
+    deviance = float(np.sum(2 * (m - ys + term)))
+    return dict(y=y, irf=irf, baseline=model.baseline, scatter=scatter, first=first, last=last,
+                scatter_value=x[2 * K + 2] if scatter else 0.0, tau=tau, amplitudes=[v / sum(a) for v in a],
                 tau_se=[tau[i] * se[order[i]] for i in range(K)], shift_ns=x[2 * K + 1] * case["width"],
                 background=x[2 * K], deviance=deviance)
 
@@ -270,20 +286,22 @@ def write_fixture():
     print("// fit (least_squares on deviance residuals) gives for them.")
     print("#pragma once\n\n#include <vector>\n\nnamespace morlan::reconvolution_reference {\n")
     print("struct Case {\n  const char* name;\n  double channelWidthNs;\n  double repetitionRateMHz;  // 0: single pulse")
-    print("  int exponentials;\n  const char* estimator;\n  std::vector<double> decay, irf;")
+    print("  int exponentials;\n  const char* estimator;\n  bool scatter;\n  int first, last;  // the fit range")
+    print("  std::vector<double> decay, irf;")
     print("  // SciPy's answer\n  double irfBaseline;\n  std::vector<double> lifetimesNs, amplitudes, lifetimeErrors;")
-    print("  double shiftNs, background, deviance;\n};\n")
+    print("  double shiftNs, background, scatterCounts, deviance;\n};\n")
     print("// clang-format off")
     print("inline const std::vector<Case> kCases = {")
     for case in CASES:
         r = report(case)
-        print("    {%s, %r, %r, %d, %s," % ('"' + case["name"] + '"', case["width"], case["rate_mhz"] or 0.0,
-                                          len(case["lifetimes"]), '"' + case["estimator"] + '"'))
+        print("    {%s, %r, %r, %d, %s, %s, %d, %d," % (
+            '"' + case["name"] + '"', case["width"], case["rate_mhz"] or 0.0, len(case["lifetimes"]),
+            '"' + case["estimator"] + '"', "true" if r["scatter"] else "false", r["first"], r["last"]))
         print("     %s," % ("{" + ", ".join("%d" % v for v in r["y"]) + "}"))
         print("     %s," % ("{" + ", ".join("%d" % v for v in r["irf"]) + "}"))
-        print("     %r, %s, %s, %s, %r, %r, %r}," % (r["baseline"], cxx_list(r["tau"]), cxx_list(r["amplitudes"]),
-                                                   cxx_list(r["tau_se"]), r["shift_ns"], r["background"],
-                                                   r["deviance"]))
+        print("     %r, %s, %s, %s, %r, %r, %r, %r}," % (
+            r["baseline"], cxx_list(r["tau"]), cxx_list(r["amplitudes"]), cxx_list(r["tau_se"]), r["shift_ns"],
+            r["background"], r["scatter_value"], r["deviance"]))
     print("};")
     print("// clang-format on\n\n}  // namespace morlan::reconvolution_reference")
 

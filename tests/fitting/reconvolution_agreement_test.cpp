@@ -24,6 +24,8 @@ TEST(ReconvolutionAgreement, LifetimesAmplitudesAndErrorsAgreeWithSciPy) {
     in.exponentials = c.exponentials;
     if (c.repetitionRateMHz > 0) in.repetitionRateMHz = c.repetitionRateMHz;
     in.estimator = *DecayEstimatorFromText(c.estimator);
+    in.scatter = c.scatter;
+    in.range = ChannelRange{static_cast<std::size_t>(c.first), static_cast<std::size_t>(c.last)};
     const ReconvolutionResult r = FitReconvolution(in);
     ASSERT_EQ(r.outcome, ReconvolutionOutcome::Converged) << c.name << ": " << r.error;
     EXPECT_NEAR(r.irfBaseline, c.irfBaseline, 1e-9 * (1 + c.irfBaseline)) << c.name;
@@ -37,6 +39,8 @@ TEST(ReconvolutionAgreement, LifetimesAmplitudesAndErrorsAgreeWithSciPy) {
     }
     EXPECT_NEAR(r.shiftNs, c.shiftNs, 1e-4 * c.channelWidthNs) << c.name;
     EXPECT_NEAR(r.background, c.background, 1e-4 * (1 + c.background)) << c.name;
+    EXPECT_NEAR(r.scatter, c.scatterCounts, 1e-4 * (1 + c.scatterCounts)) << c.name;
+    EXPECT_EQ(r.n, static_cast<std::size_t>(c.last - c.first + 1)) << c.name;
     EXPECT_NEAR(r.deviance, c.deviance, kDevianceTol * c.deviance) << c.name;
   }
 }

@@ -123,6 +123,9 @@ AppWindows::AppWindows(Services services)
   comparison_ = std::make_unique<ComparisonWindow>();
   comparison_->Attach(*session_);
   decays_ = std::make_unique<DecaysWindow>();
+  decays_->onDecaysChanged = [this] {
+    if (keeper_) keeper_->Refresh();
+  };
   decays_->Attach(session_.get(),
                   [this](const std::function<void()>& command) { main_->RunCommand(command); });
   Connect();
@@ -132,6 +135,7 @@ AppWindows::AppWindows(Services services)
 
 AppWindows::~AppWindows() {
   // The windows show parts of the session: let go of them first.
+  decays_->onDecaysChanged = nullptr;
   decays_->Attach(nullptr, {});
   main_->SetKeeper(nullptr);
   main_->Detach();

@@ -365,6 +365,7 @@ void DecaysWindow::Refresh() {
   }
   table_->resizeColumnsToContents();
   filling_ = false;
+  if (session_ && onDecaysChanged) onDecaysChanged();
   if (current >= 0 && current < table_->rowCount()) table_->setCurrentCell(current, 0);
   ShowCurve(table_->currentRow());
 }

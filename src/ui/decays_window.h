@@ -50,6 +50,9 @@ class DecaysWindow : public QWidget {
   void Refresh();
   // Refreshes, shows and activates the window, kept on the screen.
   void ShowWindow();
+  // Called after the window has changed the session's decays (the
+  // document's unsaved-changes mark follows them).
+  std::function<void()> onDecaysChanged;
 
   QTableWidget* table() const { return table_; }
   DecayPlot* plot() const { return plot_; }

@@ -70,6 +70,8 @@ TEST_F(DecaysWindowTest, FitsTheDecaysShowsThemAndWritesThemToTheSheetAsOneStep)
   w.button(QStringLiteral("Add decays..."))->click();
   w.button(QStringLiteral("IRF..."))->click();
   ASSERT_EQ(w.table()->rowCount(), 2);
+  // New raw decays are an unsaved change of the document.
+  EXPECT_TRUE(f.main().windowTitle().startsWith(QStringLiteral("*"))) << f.main().windowTitle().toStdString();
   w.table()->item(1, 1)->setText(QStringLiteral("0.02"));
   EXPECT_EQ(f.session().decays.decays[1].concentration, 0.02);
   w.button(QStringLiteral("Fit all"))->click();

@@ -158,6 +158,34 @@ TEST_F(BatchDecays, FitsASimulatedSeriesWritesTheSheetAndTheSheetsCommandsGiveIt
   EXPECT_EQ(test::FileBytes(Path("again.mrlz")), saved);
 }
 
+// The panel's model fitted to every decay at once gives the series'
+// constant back within its standard error, with the JSON the issue names.
+TEST_F(BatchDecays, GlobalFitGivesTheConstantOfTheSeriesWithItsError) {
+  std::vector<std::string> args = {"--json"};
+  const std::vector<std::string> series = WriteSeries();
+  args.insert(args.end(), series.begin(), series.end());
+  args.insert(args.end(), {"--model", "1", "--global-fit"});
+  const Outcome o = Batch(args);
+  ASSERT_EQ(o.code, ExitCode::Ok) << o.out << o.err;
+  const QJsonObject fit = Json(o)["global_fit"].toObject();
+  ASSERT_FALSE(fit.isEmpty()) << o.out;
+  EXPECT_EQ(fit["model"].toInt(), 1);
+  const double kq = fit["constants"].toObject()["kq2"].toDouble();
+  const double se = fit["stderr"].toObject()["kq2"].toDouble();
+  EXPECT_GT(se, 0);
+  EXPECT_LT(std::fabs(kq - kKq), 4 * se) << kq << " +- " << se;
+  const QJsonArray ci = fit["ci95"].toObject()["kq2"].toArray();
+  ASSERT_EQ(ci.size(), 2);
+  EXPECT_LT(ci[0].toDouble(), kq);
+  EXPECT_GT(ci[1].toDouble(), kq);
+  EXPECT_NEAR(fit["lifetimes"].toArray()[0].toDouble(), kTau0Ns, 0.01 * kTau0Ns);
+  ASSERT_EQ(fit["curves"].toArray().size(), static_cast<qsizetype>(kConcentrations.size()));
+  for (const char* key : {"stderr_lifetimes", "fractions", "deviance", "n", "p", "aicc", "warnings"})
+    EXPECT_TRUE(fit.contains(key)) << key;
+  // Without raw decays there is nothing to fit: a usage error.
+  EXPECT_EQ(Batch({"--global-fit", PhiDocument()}).code, ExitCode::Usage);
+}
+
 TEST_F(BatchDecays, ReadsThePhuCurvesWithTheirWidthAndRate) {
   // Curve 0 the response, curves 1 and 2 decays, at 20 MHz in the file.
   std::vector<std::vector<double>> curves;

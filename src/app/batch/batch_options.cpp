@@ -252,6 +252,12 @@ constexpr OptionSpec kOptions[] = {
      "does (in order of concentration: Qtotal, Component,\n"
      "A_j, tau_j; Phi as typed), before the --run commands",
      nullptr, [](Options& o, const std::string&) { return o.fitDecays = true; }},
+    {OptionSpec::Group::Decays, "--global-fit", "",
+     "after the --run commands, fit the panel's model to all\n"
+     "the raw decays at once (Poisson likelihood over every\n"
+     "histogram; Cp, the constants' starts and the fix boxes\n"
+     "from the panel); JSON \"global_fit\"",
+     nullptr, [](Options& o, const std::string&) { return o.globalFit = true; }},
     {OptionSpec::Group::Commands, "--run", "COMMAND", "", TakesCommand,
      [](Options& o, const std::string& v) {
        const auto c = CommandFromText(v);
@@ -467,6 +473,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
                 " for " + std::to_string(o.decays.size()) + ")");
   if (o.fitDecays && o.decays.empty() && !o.document.ends_with(".mrlz"))
     return fail("--fit-decays needs --decay or a project file (.mrlz)");
+  if (o.globalFit && o.decays.empty() && !o.document.ends_with(".mrlz"))
+    return fail("--global-fit needs --decay or a project file (.mrlz)");
   result.options = std::move(o);
   return result;
 }

@@ -88,6 +88,7 @@ struct Options {
   std::optional<std::pair<double, double>> fitRangeNs;
   std::optional<DecayEstimator> estimator;
   bool fitDecays = false;  // fit each decay and write the fits into the sheet
+  bool globalFit = false;  // the panel's model fitted to all the raw decays at once
 };
 
 // A decimal number as the command line takes it for a quantity: digits

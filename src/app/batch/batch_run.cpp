@@ -20,6 +20,7 @@
 #include "ui/surface/qimage_surface.h"
 #include "workflows/document_commands.h"
 #include "workflows/editing.h"
+#include "workflows/global_decay_command.h"
 #include "workflows/project_commands.h"
 #include "workflows/project_file.h"
 #include "workflows/result_table.h"
@@ -32,6 +33,7 @@ namespace {
 inline constexpr char kEstimateName[] = "estimate";
 inline constexpr char kCompareName[] = "compare";
 inline constexpr char kDecayFitsName[] = "decay fits";
+inline constexpr char kGlobalFitName[] = "global fit";
 
 // The comparison as a table: rank, model, ΔAICc, weight, S, the
 // constants with their standard errors, marks; then the F tests.
@@ -190,6 +192,8 @@ struct Beside {
   bool compared = false;  // --compare ran (refused or not)
   // The raw decays' fits, one per decay, when there are raw decays.
   std::optional<std::vector<std::optional<DecayFitRecord>>> decayFits;
+  bool globalFitted = false;  // --global-fit ran (refused or not)
+  std::optional<GlobalDecayResult> globalFit;
 };
 
 std::string Numbers(const std::vector<double>& xs) {
@@ -241,6 +245,11 @@ void PrintText(std::ostream& out, const BatchMessageBox& box, const std::vector<
     if (ReachesAnalyzer(r.command) && !r.summary.report.empty()) out << Indent(r.summary.report);
     if (r.statistics) out << "  statistics:\n" << StatisticsText(*r.statistics, "    ");
   }
+  if (beside.globalFitted) {
+    out << "== global fit\n";
+    messagesOf(kGlobalFitName);
+    if (beside.globalFit) out << Indent(GlobalFitReport(*beside.globalFit));
+  }
   if (beside.compared) {
     out << "== compare\n";
     messagesOf(kCompareName);
@@ -276,6 +285,8 @@ void PrintJson(std::ostream& out, const BatchMessageBox& box, const std::vector<
         << ", \"R\": " << JsonNumber(rec.R) << "}";
   }
   out << "]";
+  if (beside.globalFitted)
+    out << ",\n \"global_fit\": " << (beside.globalFit ? GlobalFitJsonText(*beside.globalFit) : "null");
   if (beside.compared) out << ",\n \"comparison\": " << (comparison ? ComparisonJson(*comparison) : "null");
   if (beside.estimate)
     out << ",\n \"estimate\": " << (beside.estimate->empty() ? "null" : JsonString(*beside.estimate));
@@ -497,6 +508,33 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
       if (status != CommandStatus::Done || box.entries.size() > messagesBefore) {
         code = ExitCode::Refused;
         break;
+      }
+    }
+    if (o.globalFit && code == ExitCode::Ok) {
+      box.current = kGlobalFitName;
+      beside.globalFitted = true;
+      const GlobalFitRequest request = GlobalFitRequestOf(session.ws, session.decays);
+      if (request.refusal) {
+        box.Show(*request.refusal);
+        code = ExitCode::Refused;
+      } else {
+        GlobalDecayInput in = request.input;
+        if (o.timeoutSeconds) {
+          const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(*o.timeoutSeconds);
+          in.progress = [end](int, double) { return std::chrono::steady_clock::now() < end; };
+        }
+        beside.globalFit = FitGlobalDecays(in);
+        if (!beside.globalFit->error.empty()) {
+          box.Show(beside.globalFit->error);
+          beside.globalFit.reset();
+          code = ExitCode::Refused;
+        } else if (beside.globalFit->outcome == ReconvolutionOutcome::Stopped) {
+          box.Show("The global fit was stopped after " + std::to_string(*o.timeoutSeconds) + " s.");
+          err << "morlan-batch: " << box.entries.back().text << "\n";
+          code = ExitCode::Refused;
+        } else if (beside.globalFit->outcome == ReconvolutionOutcome::Failed) {
+          code = ExitCode::Refused;
+        }
       }
     }
     if (o.compare && code == ExitCode::Ok) {

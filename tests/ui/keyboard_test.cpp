@@ -16,6 +16,7 @@
 #include "app_fixture.h"
 #include "ui/about_window.h"
 #include "ui/analyzer_window.h"
+#include "ui/comparison_window.h"
 #include "ui/graph_window.h"
 #include "ui/help_window.h"
 #include "ui/settings_dialog.h"
@@ -186,6 +187,12 @@ TEST(Keyboard, EscapeClosesTheWindowsThatWaitForNoAnswer) {
     Key(w, Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
   }
+  // The comparison window once its comparison has ended.
+  f.Menu("Compare Models");
+  QWidget& comparison = f.app->comparisonWindow();
+  ASSERT_TRUE(comparison.isVisible());
+  Key(&comparison, Qt::Key_Escape);
+  EXPECT_FALSE(comparison.isVisible());
 }
 
 TEST(Keyboard, TabLeavesAGridForTheNextControl) {

@@ -328,6 +328,7 @@ TEST(BatchRefusals, ARefusedCommandEndsTheRunWithStatusOne) {
   EXPECT_EQ(o.code, ExitCode::Refused);
   EXPECT_NE(o.out.find("message: Please Normalize the data."), std::string::npos) << o.out;
   EXPECT_EQ(o.out.find("== sv"), std::string::npos) << "the run ends at the refused command";
+  EXPECT_EQ(o.err, "morlan-batch: Please Normalize the data.\n") << "the reason is an error too";
 }
 
 // A command refused before its analyzer must not list the previous

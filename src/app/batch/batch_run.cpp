@@ -453,8 +453,15 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
   ExitCode code = ExitCode::Ok;
   std::vector<RunRecord> runs;
   Beside beside;
+  // Every message shown reports a fault: each goes to the error output as
+  // well, once, as it arises.
+  std::size_t reported = 0;
+  const auto reportMessages = [&] {
+    for (; reported < box.entries.size(); ++reported)
+      err << "morlan-batch: " << box.entries[reported].text << "\n";
+  };
   if (!OpenDocumentAndDecays(session, o, box, beside)) {
-    if (!box.entries.empty()) err << "morlan-batch: " << box.entries.back().text << "\n";
+    reportMessages();
     code = ExitCode::Refused;
   } else {
     ApplyOptions(session, o);
@@ -473,10 +480,8 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
         const CommandStatus status =
             session.EstimateInitialParameters(decay ? AnalysisMethod::Decay : AnalysisMethod::SternVolmer);
         pump.Disarm();
-        if (pump.Expired()) {
+        if (pump.Expired())
           box.Show("The estimate was stopped after " + std::to_string(*o.timeoutSeconds) + " s.");
-          err << "morlan-batch: " << box.entries.back().text << "\n";
-        }
         beside.estimate = status == CommandStatus::Done ? session.StatusLine() : std::string();
         if (status != CommandStatus::Done || box.entries.size() > before) {
           code = ExitCode::Refused;
@@ -497,10 +502,8 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
         });
       const CommandStatus status = Run(session, c);
       pump.Disarm();
-      if (fits && pump.Expired()) {
+      if (fits && pump.Expired())
         box.Show("The analysis was stopped after " + std::to_string(*o.timeoutSeconds) + " s.");
-        err << "morlan-batch: " << box.entries.back().text << "\n";
-      }
       runs.push_back(
           {c, status, session.LastRun(), StatisticsOfRun(session, c, session.LastRun(), o.profile)});
       // Every message the program shows reports a fault, so a command
@@ -544,11 +547,12 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
       if (session.CompareModels(*o.compare) != CommandStatus::Done || box.entries.size() > before)
         code = ExitCode::Refused;
     }
+    reportMessages();
     box.current.clear();
     if (!o.savePath.empty() && !IsProjectPath(o.savePath) && !session.decays.Empty())
       err << "morlan-batch: " << kRawDecaysNotKeptQuestion << "\n";
     if (!o.savePath.empty() && !session.SaveDocument(o.savePath)) {
-      err << "morlan-batch: " << box.entries.back().text << "\n";
+      reportMessages();
       code = ExitCode::Refused;
     }
     if (!o.plotsDir.empty() && !WritePlots(session, surface1, surface2, o.plotsDir, err))

@@ -35,6 +35,10 @@ struct HeldPoints {
   }
 };
 
+// The leading fitted points the statistics leave out.
+std::size_t LeftOutPoints(const frmDecayCurveAnalyzer&) { return 0; }
+std::size_t LeftOutPoints(const frmSternVolmerAnalyzer& a) { return a.ReferencePointCount(); }
+
 template <class Analyzer>
 constexpr AnalysisMethod Method() {
   return std::is_same_v<Analyzer, frmDecayCurveAnalyzer> ? AnalysisMethod::Decay
@@ -47,7 +51,8 @@ constexpr AnalysisMethod Method() {
 template <class Analyzer>
 class AnalyzerProblem {
  public:
-  explicit AnalyzerProblem(const Analyzer& analyzer) : analyzer_(analyzer), saved_(analyzer.SolverState()) {
+  explicit AnalyzerProblem(const Analyzer& analyzer)
+      : analyzer_(analyzer), saved_(analyzer.SolverState()), leftOut_(LeftOutPoints(analyzer)) {
     for (std::int32_t k = 1; k <= saved_.UsedParams(); ++k) {
       if (saved_.Fixed[k] == 1) continue;
       slots_.push_back(k);
@@ -70,7 +75,7 @@ class AnalyzerProblem {
   }
   LeastSquaresProblem Problem() const {
     LeastSquaresProblem p;
-    p.points = analyzer_.FittedPointCount();
+    p.points = analyzer_.FittedPointCount() - leftOut_;
     p.names = names_;
     p.values = values_;
     p.positive = positive_;
@@ -175,18 +180,19 @@ class AnalyzerProblem {
   double ToConstant(double slot) const { return ConstantOfSlot(slot, saved_.LogMode); }
   double ToSlot(double constant) const { return SlotOfConstant(constant, saved_.LogMode); }
 
-  // The residuals at `slots`, a pass shared out over the cores as the
-  // iteration shares its own.
+  // The residuals at `slots` but the left-out points, a pass shared out
+  // over the cores as the iteration shares its own.
   void ResidualsAt(const ParamVector& slots, std::vector<double>& r) const {
-    r.resize(analyzer_.FittedPointCount());
+    r.resize(analyzer_.FittedPointCount() - leftOut_);
     auto range = [&](std::size_t begin, std::size_t end) {
-      analyzer_.FittedResiduals(slots, begin, end, r.data() + begin);
+      analyzer_.FittedResiduals(slots, begin + leftOut_, end + leftOut_, r.data() + begin);
     };
     EvaluatePass(r.size(), range, {}, analyzer_.FittedPointCost());
   }
 
   const Analyzer& analyzer_;
   const GaussNewtonState saved_;
+  const std::size_t leftOut_;
   std::vector<std::int32_t> slots_;
   std::vector<std::string> names_;
   std::vector<ModelConstant> constants_;

@@ -1,7 +1,9 @@
 // The fit statistics of an analyzer at its final parameters: the
 // residuals are those its fit minimised (decay curves: every fitted point
 // of columns 2..DataCount in log10 intensity; Stern-Volmer: the points
-// 1..Datanumber), the free constants are its slots 1..ParamCount that are
+// 1..Datanumber but the zero-quencher reference point (0, 1), whose
+// residual is 0 at any constants, so it counts in neither N nor the
+// degrees of freedom), the free constants are its slots 1..ParamCount that are
 // not fixed, taken in the units the result table shows (e^slot in log
 // mode); a constant held positive (log mode, or AboveZero) gets its
 // interval on the log scale. Nothing of the analyzer changes: the slots are put back exactly,

@@ -54,6 +54,10 @@ std::int32_t frmSternVolmerAnalyzer::GAUSSNEWTON() {
   return result;
 }
 
+std::size_t frmSternVolmerAnalyzer::ReferencePointCount() const {
+  return PointCount() >= 1 && DX_[1] == 0 && DY_[1] == 1 ? 1 : 0;
+}
+
 std::size_t frmSternVolmerAnalyzer::FittedPointCount() const { return Points{*this}.Count(); }
 
 void frmSternVolmerAnalyzer::FittedResiduals(const ParamVector& slots, std::size_t begin, std::size_t end,

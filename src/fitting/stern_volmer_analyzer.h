@@ -69,6 +69,11 @@ class frmSternVolmerAnalyzer : public AnalyzerBase, public SternVolmerModelFunct
   // What one of those residuals costs, in nanoseconds of one thread.
   double FittedPointCost() const { return kDefaultPointCost; }
 
+  // 1 when point 1 is the zero-quencher reference (0, 1), which every
+  // model meets by construction, so its residual carries no information
+  // and the fit statistics leave it out; else 0.
+  std::size_t ReferencePointCount() const;
+
   double TauZero() const { return TauZero_; }
   double Datanumber() const { return Datanumber_; }
   bool DataWritable() const { return DataWritable_ != 0; }

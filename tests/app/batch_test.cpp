@@ -506,9 +506,10 @@ TEST(BatchStatistics, EveryFitCarriesItsStatisticsAndACalculationNone) {
   const QJsonObject decay = runs[0].toObject()["statistics"].toObject();
   const QJsonObject sv = runs[1].toObject()["statistics"].toObject();
   EXPECT_TRUE(runs[2].toObject()["statistics"].isNull());
-  // Five quenched columns of 51 points; six ratios.
+  // Five quenched columns of 51 points; six ratios, of which the
+  // zero-quencher one (1 by construction) does not count.
   EXPECT_EQ(decay["n"].toInt(), 255);
-  EXPECT_EQ(sv["n"].toInt(), 6);
+  EXPECT_EQ(sv["n"].toInt(), 5);
   for (const QJsonObject& st : {decay, sv}) {
     EXPECT_EQ(st["p"].toInt(), 2);
     EXPECT_EQ(st["dof"].toInt(), st["n"].toInt() - 2);

@@ -62,9 +62,10 @@ TEST_F(SternVolmerFixture, ExactDataGiveStandardErrorsNearZeroAndNoWarning) {
     Start({200, 3e7});
     sv.GAUSSNEWTON();
     const FitStatistics st = AnalyzerFitStatistics(sv);
-    EXPECT_EQ(st.n, 10u);
+    // Ten points, the reference point (0, 1) left out.
+    EXPECT_EQ(st.n, 9u);
     EXPECT_EQ(st.p, 2u);
-    EXPECT_EQ(st.dof, 8);
+    EXPECT_EQ(st.dof, 7);
     ASSERT_EQ(st.parameters.size(), 2u);
     EXPECT_EQ(st.parameters[0].name, "K");
     EXPECT_EQ(st.parameters[1].name, "kq1");

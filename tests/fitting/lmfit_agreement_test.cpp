@@ -11,6 +11,7 @@
 #include "fitting/analyzer_statistics.h"
 #include "lmfit_reference.h"
 #include "support/recording_platform.h"
+#include "sv_informative_points.h"
 
 namespace morlan {
 namespace {
@@ -101,6 +102,48 @@ TEST(LmfitAgreement, StandardErrorsCorrelationsAndCriteriaMatchWithinATenthOfAPe
   }
   ::testing::Test::RecordProperty("worst_relative_deviation", std::to_string(agreement.worst));
   std::printf("worst relative deviation from lmfit: %.3g\n", agreement.worst);
+}
+
+// The zero-quencher point (0, 1) of a Stern-Volmer fit has residual 0 at
+// any constants; the statistics of all six points are those of the five
+// with [Q] > 0, which lmfit fitted alone (tools/sv_informative_points.py).
+TEST(LmfitAgreement, ASixPointSternVolmerFitHasTheStatisticsOfItsFiveInformativePoints) {
+  namespace six = sv_informative_points;
+  for (const six::Problem& p : six::kProblems) {
+    Surroundings s;
+    frmSternVolmerAnalyzer sv(s.view, s.pump, s.messages, s.mainWindow);
+    sv.setTauZero(six::kTau0);
+    sv.setConcentrationofProbe(six::kCp);
+    sv.setDatanumber(static_cast<std::int32_t>(p.x.size()));
+    for (std::size_t i = 0; i < p.x.size(); ++i) {
+      sv.setDX(p.x[i], static_cast<std::int32_t>(i + 1));
+      sv.setDY(p.y[i], static_cast<std::int32_t>(i + 1));
+    }
+    sv.setLogMode(1);
+    sv.setModel(p.model);
+    sv.setTolerance(1e-10);
+    sv.setIteration(500);
+    const std::size_t count = p.start.size();
+    sv.setInitialParameter(static_cast<std::int32_t>(count), p.start[0], count > 1 ? p.start[1] : 0, 0);
+    sv.setFixation(0, 0, 0);
+    sv.GAUSSNEWTON();
+    ASSERT_EQ(sv.getStatus(), kStatusNormal) << p.name;
+    const FitStatistics st = AnalyzerFitStatistics(sv);
+    EXPECT_EQ(st.n, static_cast<std::size_t>(p.ndata)) << p.name;
+    EXPECT_EQ(st.dof, p.dof) << p.name;
+    Agreement a;
+    ASSERT_EQ(st.parameters.size(), count) << p.name;
+    for (std::size_t k = 0; k < count; ++k) {
+      a.Check(st.parameters[k].value, p.values[k], "value", p.name);
+      ASSERT_TRUE(st.parameters[k].standardError) << p.name;
+      a.Check(*st.parameters[k].standardError, p.stderrs[k], "stderr", p.name);
+    }
+    a.Check(st.sse, p.chisqr, "S", p.name);
+    a.Check(*st.reducedChi2, p.redchi, "s2", p.name);
+    a.Check(*st.aic, p.aic, "AIC", p.name);
+    a.Check(*st.aicc, p.aicc, "AICc", p.name);
+    a.Check(*st.bic, p.bic, "BIC", p.name);
+  }
 }
 
 }  // namespace

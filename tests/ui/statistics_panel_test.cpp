@@ -36,7 +36,8 @@ TEST(StatisticsPanel, AFitShowsItsStatisticsAndACalculationNone) {
   ASSERT_EQ(table->rowCount(), 1);  // model 1: kq2 alone
   EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("kq2"));
   EXPECT_EQ(table->columnCount(), 4);
-  EXPECT_TRUE(sv.statisticsSummary()->text().contains(QStringLiteral("dof 5")));
+  // Six ratios, the zero-quencher one left out, one constant.
+  EXPECT_TRUE(sv.statisticsSummary()->text().contains(QStringLiteral("dof 4")));
   EXPECT_TRUE(sv.statisticsSummary()->text().contains(QStringLiteral("runs test")));
   EXPECT_TRUE(sv.statisticsSummary()->text().contains(QString::fromUtf8("residual variance s² ")));
   EXPECT_TRUE(sv.statisticsNotes()->isHidden()) << "Stern-Volmer points are measured";

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/concentration_unit.h"
 #include "core/text_grid.h"
 #include "core/version.h"
 
@@ -69,6 +70,8 @@ struct Settings {
   std::int16_t AssessmentMode = 1;  // 1 Se, 0 R2
   std::int32_t TimeScale = 1;       // 1 ns, 0 sec
   std::int32_t IntensityScale = 0;  // 0 normal, 1 log10(I(t))
+  // Shown concentrations only; not part of the document.
+  ConcentrationUnit ShownConcentrationUnit = ConcentrationUnit::M;
 };
 
 // The parameter panel as last read by an analysis command.

@@ -4,7 +4,11 @@
 // deviations in %.
 #pragma once
 
+#include <limits>
+#include <string>
 #include <vector>
+
+#include "core/concentration_unit.h"
 
 namespace morlan {
 
@@ -32,6 +36,20 @@ enum class FigureKind {
   Decay,        // x time, y log10 I
   Deviation,    // x time, y deviation from the fitted curve in %
   SternVolmer,  // x [Q], y ratio; one series
+  // The views of a Stern-Volmer figure (plotting/quenching_views.h):
+  IntensityLifetime,    // x [Q], y I0/I and tau0/tau; two named series
+  ApparentConstant,     // x [Q], y (I0/I - 1)/[Q] in 1/M
+  ModifiedSternVolmer,  // x 1/[Q] in 1/M, y I0/(I0 - I); the straight line
+};
+
+// What a Stern-Volmer figure keeps for its views: per point the quencher
+// concentration, I0/I and tau0/tau (NaN where the column's lifetimes are
+// unknown), and the fitted F of a two-site model (NaN for other models).
+struct QuenchingData {
+  std::vector<double> concentration;  // M
+  std::vector<double> intensityRatio;
+  std::vector<double> lifetimeRatio;
+  double twoSiteF = std::numeric_limits<double>::quiet_NaN();
 };
 
 struct Figure {
@@ -45,6 +63,13 @@ struct Figure {
   // Stern-Volmer: the 95 % confidence band of the fitted curve once a fit
   // has given one; drawn as a light band under the curve.
   std::vector<FigureBandPoint> band;
+  ConcentrationUnit unit = ConcentrationUnit::M;
+  // The legend text of each series where it is a quantity, not a column
+  // (the views); empty otherwise.
+  std::vector<std::string> seriesNames;
+  // Lines of text shown in the plot area's upper left (a view's results).
+  std::vector<std::string> notes;
+  QuenchingData quenching;  // Stern-Volmer figures
 };
 
 }  // namespace morlan

@@ -18,8 +18,9 @@ constexpr Colour kZeroLine = RgbColour(120, 120, 120);
 constexpr Colour kSternVolmerMarker = RgbColour(0, 0, 0);
 constexpr Colour kSternVolmerCurve = RgbColour(200, 30, 30);
 constexpr Colour kSternVolmerBand = RgbColour(246, 204, 204);
-constexpr double kResidualShare = 0.3;  // of the panels' height
-constexpr double kKeyRadii = 5;         // a legend key's width in marker radii
+constexpr Colour kLifetimeColour = RgbColour(30, 80, 200);  // tau0/tau beside I0/I
+constexpr double kResidualShare = 0.3;                      // of the panels' height
+constexpr double kKeyRadii = 5;                             // a legend key's width in marker radii
 
 // Sizes of one figure, from its surface: text in points, the rest in twips.
 struct Style {
@@ -186,6 +187,27 @@ class FigureDrawer {
   Colour SeriesColour(std::size_t i) const {
     return FigureColour(static_cast<int>(i), static_cast<int>(f_.series.size()));
   }
+  bool OneColour() const { return !HasLegend() && f_.kind != FigureKind::IntensityLifetime; }
+  Colour MarkerColourOf(std::size_t i) const {
+    if (f_.kind == FigureKind::IntensityLifetime) return i == 0 ? kSternVolmerCurve : kLifetimeColour;
+    return OneColour() ? kSternVolmerMarker : SeriesColour(i);
+  }
+  Colour CurveColourOf(std::size_t i) const {
+    if (f_.kind == FigureKind::IntensityLifetime) return MarkerColourOf(i);
+    return OneColour() ? kSternVolmerCurve : SeriesColour(i);
+  }
+  // tau0/tau as rings around the I0/I discs, so both show where they meet.
+  bool HollowMarkers(std::size_t i) const { return f_.kind == FigureKind::IntensityLifetime && i == 1; }
+  void Ring(double px, double py, Colour c) {
+    s_.SetLineWidth(st_.frameWidth);
+    s_.SetFillStyle(1);
+    s_.Circle(px, py, st_.markerRadius * 1.7, c);
+    s_.SetLineWidth(0);
+  }
+  std::string LegendHeading() const { return "[Q] / " + ConcentrationUnitText(f_.unit); }
+  std::string LegendEntry(const FigureSeries& series) const {
+    return TickText(series.concentration * ConcentrationFactor(f_.unit), 0);
+  }
 
   const Figure& f_;
   DrawingSurface& s_;
@@ -215,7 +237,9 @@ void FigureDrawer::RotatedText(double x, double y, const std::string& text, doub
 }
 
 void FigureDrawer::SetUpAxes() {
-  const bool time = f_.kind != FigureKind::SternVolmer;
+  const bool time = f_.kind == FigureKind::Decay || f_.kind == FigureKind::Deviation;
+  const double factor = ConcentrationFactor(f_.unit);
+  const std::string unit = ConcentrationUnitText(f_.unit);
   double xlo = std::numeric_limits<double>::infinity(), xhi = -xlo;
   double ylo = xlo, yhi = -xlo, rlo = xlo, rhi = -xlo;
   for (const FigureSeries& series : f_.series) {
@@ -238,8 +262,13 @@ void FigureDrawer::SetUpAxes() {
   if (!time) xlo = std::min(xlo, 0.0);
 
   x_.quantity = time ? "t" : "[Q]";
-  x_.unit = time ? (f_.nanoseconds ? "ns" : "s") : "M";
-  x_.scale = time && f_.nanoseconds ? 1e9 : 1;
+  x_.unit = time ? (f_.nanoseconds ? "ns" : "s") : unit;
+  x_.scale = time ? (f_.nanoseconds ? 1e9 : 1) : factor;
+  if (f_.kind == FigureKind::ModifiedSternVolmer) {
+    x_.quantity = "1/[Q]";
+    x_.unit = unit + "⁻¹";
+    x_.scale = 1 / factor;
+  }
   std::tie(x_.lo, x_.hi) = Padded(xlo, xhi, 0.03);
   x_.power = PowerFor(x_.lo * x_.scale, x_.hi * x_.scale);
 
@@ -261,12 +290,26 @@ void FigureDrawer::SetUpAxes() {
       std::tie(y_.lo, y_.hi) = Symmetric(std::max(std::fabs(ylo), std::fabs(yhi)));
       break;
     }
+    case FigureKind::IntensityLifetime:
+      y_.quantity = "I₀/I, τ₀/τ";
+      std::tie(y_.lo, y_.hi) = Padded(std::min(ylo, 1.0), yhi, 0.06);
+      break;
+    case FigureKind::ApparentConstant:
+      y_.quantity = "(I₀/I − 1)/[Q]";
+      y_.unit = unit + "⁻¹";
+      y_.scale = 1 / factor;
+      std::tie(y_.lo, y_.hi) = Padded(std::min(ylo, 0.0), yhi, 0.06);
+      break;
+    case FigureKind::ModifiedSternVolmer:
+      y_.quantity = "I₀/(I₀ − I)";
+      std::tie(y_.lo, y_.hi) = Padded(std::min(ylo, 0.0), yhi, 0.06);
+      break;
     default:
       y_.quantity = "Φ₀/Φ";
       std::tie(y_.lo, y_.hi) = Padded(std::min(ylo, 1.0), yhi, 0.06);
       break;
   }
-  if (!y_.log) y_.power = PowerFor(y_.lo, y_.hi);
+  if (!y_.log) y_.power = PowerFor(y_.lo * y_.scale, y_.hi * y_.scale);
 
   r_.quantity = "Δ(Φ₀/Φ)";
   r_.zeroLine = true;
@@ -352,9 +395,9 @@ double FigureDrawer::LegendWidth(double height) {
   legendRows_ = (n + legendCols_ - 1) / legendCols_;
   double text = 0;
   for (const FigureSeries& series : f_.series)
-    text = std::max(text, s_.TextWidth(TickText(series.concentration, 0), st_.legendPoints));
+    text = std::max(text, s_.TextWidth(LegendEntry(series), st_.legendPoints));
   legendColWidth_ = st_.markerRadius * kKeyRadii + st_.gap + text + st_.gap;
-  const double heading = s_.TextWidth("[Q] / M", st_.legendPoints);
+  const double heading = s_.TextWidth(LegendHeading(), st_.legendPoints);
   return std::max(legendCols_ * legendColWidth_, heading + st_.gap) + st_.gap;
 }
 
@@ -430,9 +473,14 @@ void FigureDrawer::Data(const FigureBox& box, const AxisSpec& y, bool residuals)
     s_.FilledPolygon(area, kSternVolmerBand);
   }
   for (std::size_t i = 0; i < f_.series.size(); ++i) {
-    const Colour c = sv ? kSternVolmerMarker : SeriesColour(i);
+    const Colour c = MarkerColourOf(i);
     for (const FigurePoint& p : f_.series[i].markers)
-      if (Finite(p)) marker(Px(box, p.x), Py(box, y, p.y), c);
+      if (!Finite(p)) {
+      } else if (HollowMarkers(i)) {
+        Ring(Px(box, p.x), Py(box, y, p.y), c);
+      } else {
+        marker(Px(box, p.x), Py(box, y, p.y), c);
+      }
   }
   // Fitted curves over the markers, one line each.
   s_.SetLineWidth(st_.curveWidth);
@@ -440,7 +488,7 @@ void FigureDrawer::Data(const FigureBox& box, const AxisSpec& y, bool residuals)
     std::vector<std::pair<double, double>> line;
     for (const FigurePoint& p : f_.series[i].curve)
       if (Finite(p)) line.emplace_back(Px(box, p.x), Py(box, y, p.y));
-    if (line.size() >= 2) s_.Polyline(line, sv ? kSternVolmerCurve : SeriesColour(i));
+    if (line.size() >= 2) s_.Polyline(line, CurveColourOf(i));
   }
   s_.SetLineWidth(0);
 }
@@ -449,7 +497,7 @@ void FigureDrawer::Legend(const FigureBox& plot) {
   if (!HasLegend() || f_.series.empty()) return;
   const double row = s_.TextHeight(st_.legendPoints) * 1.15;
   const double left = plot.right + st_.pad;
-  Text(left, plot.top, "[Q] / M", st_.legendPoints, out_.legend);
+  Text(left, plot.top, LegendHeading(), st_.legendPoints, out_.legend);
   for (std::size_t i = 0; i < f_.series.size(); ++i) {
     const int col = static_cast<int>(i) / legendRows_;
     const int r = static_cast<int>(i) % legendRows_;
@@ -467,7 +515,7 @@ void FigureDrawer::Legend(const FigureBox& plot) {
     s_.SetFillStyle(0);
     s_.Circle(x + keyWidth / 2, cy, st_.markerRadius, c);
     s_.SetFillStyle(1);
-    const std::string text = TickText(f_.series[i].concentration, 0);
+    const std::string text = LegendEntry(f_.series[i]);
     Text(x + keyWidth + st_.gap, top + (row - s_.TextHeight(st_.legendPoints)) / 2, text, st_.legendPoints,
          out_.legend);
     out_.legend.back().box.left = x - st_.markerRadius;  // the key belongs to the entry
@@ -475,26 +523,57 @@ void FigureDrawer::Legend(const FigureBox& plot) {
 }
 
 void FigureDrawer::SternVolmerKey(const FigureBox& box) {
-  if (f_.kind != FigureKind::SternVolmer || residualsOnly_ || f_.series.empty()) return;
+  if (HasLegend() || residualsOnly_ || f_.series.empty()) return;
+  // (marker colour or none, line colour or none, text) per entry.
+  struct Entry {
+    bool marker;
+    bool line;
+    Colour markerColour;
+    Colour lineColour;
+    std::string text;
+    bool hollow = false;
+  };
+  std::vector<Entry> entries;
+  if (f_.kind == FigureKind::IntensityLifetime) {
+    for (std::size_t i = 0; i < f_.series.size(); ++i)
+      if (!f_.series[i].markers.empty())
+        entries.push_back({true, !f_.series[i].curve.empty(), MarkerColourOf(i), CurveColourOf(i),
+                           i < f_.seriesNames.size() ? f_.seriesNames[i] : std::string(), HollowMarkers(i)});
+  } else {
+    entries.push_back({true, false, MarkerColourOf(0), kBlack, "measured", false});
+    if (!f_.series[0].curve.empty())
+      entries.push_back({false, true, kBlack, CurveColourOf(0),
+                         f_.kind == FigureKind::SternVolmer ? "fit" : "straight line", false});
+  }
+  for (const std::string& note : f_.notes) entries.push_back({false, false, kBlack, kBlack, note, false});
   const double row = s_.TextHeight(st_.legendPoints) * 1.2;
   const double keyWidth = st_.markerRadius * 6;
   const double x = box.left + st_.gap * 2;
   double top = box.top + st_.gap * 1.5;
-  s_.SetFillColour(kSternVolmerMarker);
-  s_.SetFillStyle(0);
-  s_.Circle(x + keyWidth / 2, top + row / 2, st_.markerRadius, kSternVolmerMarker);
-  s_.SetFillStyle(1);
-  Text(x + keyWidth + st_.gap, top + (row - s_.TextHeight(st_.legendPoints)) / 2, "measured",
-       st_.legendPoints, out_.legend);
-  out_.legend.back().box.left = x;
-  if (f_.series[0].curve.empty()) return;
-  top += row;
-  s_.SetLineWidth(st_.curveWidth);
-  s_.Line(x, top + row / 2, x + keyWidth, top + row / 2, kSternVolmerCurve);
-  s_.SetLineWidth(0);
-  Text(x + keyWidth + st_.gap, top + (row - s_.TextHeight(st_.legendPoints)) / 2, "fit", st_.legendPoints,
-       out_.legend);
-  out_.legend.back().box.left = x;
+  // The apparent constant's values lie well above zero, which its axis
+  // shows: its key goes to the empty lower left.
+  if (f_.kind == FigureKind::ApparentConstant)
+    top = box.bottom - st_.gap * 1.5 - row * static_cast<double>(entries.size());
+  for (const Entry& e : entries) {
+    const bool keyed = e.marker || e.line;
+    if (e.line) {
+      s_.SetLineWidth(st_.curveWidth);
+      s_.Line(x, top + row / 2, x + keyWidth, top + row / 2, e.lineColour);
+      s_.SetLineWidth(0);
+    }
+    if (e.marker && e.hollow) {
+      Ring(x + keyWidth / 2, top + row / 2, e.markerColour);
+    } else if (e.marker) {
+      s_.SetFillColour(e.markerColour);
+      s_.SetFillStyle(0);
+      s_.Circle(x + keyWidth / 2, top + row / 2, st_.markerRadius, e.markerColour);
+      s_.SetFillStyle(1);
+    }
+    Text(keyed ? x + keyWidth + st_.gap : x, top + (row - s_.TextHeight(st_.legendPoints)) / 2, e.text,
+         st_.legendPoints, out_.legend);
+    out_.legend.back().box.left = x;
+    top += row;
+  }
 }
 
 FigureLayout FigureDrawer::Draw() {

@@ -33,6 +33,7 @@ Figure ColumnFigure(const Worksheet& ws, FigureKind kind) {
   f.kind = kind;
   f.nanoseconds = ws.settings.TimeScale == 1;
   f.logIntensity = ws.settings.IntensityScale == 1;
+  f.unit = ws.settings.ShownConcentrationUnit;
   const int count = BuilderColumnCount(ws);
   for (int j = 1; j <= count; ++j) f.series.push_back({Column(ws, j).Qtotal, {}, {}});
   return f;
@@ -130,6 +131,8 @@ void PlotSternVolmer(const PlotTargets& t) {
     const DataColumn& c = Column(ws, j);
     g.VCircle(c.Qtotal, c.PhiRatio, kSternVolmerMarkerRadius, kSternVolmerRed, 0);
     points.markers.push_back({c.Qtotal, c.PhiRatio});
+    figure.quenching.concentration.push_back(c.Qtotal);
+    figure.quenching.intensityRatio.push_back(c.PhiRatio);
   }
   figure.series = {std::move(points)};
   g.SetFigure(std::move(figure));

@@ -68,8 +68,10 @@ void FillDecayTable(const Worksheet& ws, SpreadSheet& sheet, const char* headerP
     const DataColumn& c = ws.DataColumns[static_cast<std::size_t>(j)];
     Put(sheet, j, 0, FormatShown(c.Qtotal, headerPattern));
     const bool log = ws.settings.IntensityScale != 0;
-    sheet.SetCsvHeading(j,
-                        std::string(log ? "log10 I" : "I") + " at [Q] = " + ExactNumberText(c.Qtotal) + " M");
+    const ConcentrationUnit unit = ws.settings.ShownConcentrationUnit;
+    sheet.SetCsvHeading(j, std::string(log ? "log10 I" : "I") +
+                               " at [Q] = " + ExactNumberText(c.Qtotal * ConcentrationFactor(unit)) + " " +
+                               ConcentrationUnitText(unit));
     const auto& values = curve(c);
     for (int k = 0; k < kDecayTableSamples; ++k) {
       const double v = values[static_cast<std::size_t>(k)];
@@ -100,14 +102,17 @@ void FillSternVolmerTable(const PlotTargets& t, SternVolmerModelFunction& sternV
   for (double q = 0; q <= qMax && static_cast<int>(qs.size()) < SpreadSheet::kStoreRows - 1; q += step)
     qs.push_back(q);
   BeginFill(sheet, static_cast<int>(qs.size()) + 1, 2);
+  // The cells keep M; the CSV gives the shown unit.
+  const ConcentrationUnit unit = t.ws.settings.ShownConcentrationUnit;
+  const double factor = ConcentrationFactor(unit);
   sheet.SetTitle("Stern-Volmer (Fitting)");
   for (std::size_t i = 0; i < qs.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
     const double ratio = sternVolmer.getfvalue(qs[i]);
-    PutExact(sheet, 0, row, FormatShown(qs[i], "#.###e+#"), qs[i]);
+    PutExact(sheet, 0, row, FormatShown(qs[i], "#.###e+#"), qs[i] * factor);
     PutExact(sheet, 1, row, FormatShown(ratio, "#.###e+#"), ratio);
   }
-  sheet.SetCsvHeading(0, "[Q] / M");
+  sheet.SetCsvHeading(0, "[Q] / " + ConcentrationUnitText(unit));
   sheet.SetCsvHeading(1, "Φ₀/Φ (fitted)");
   EndFill(sheet);
 }

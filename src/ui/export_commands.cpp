@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "plotting/figure_csv.h"
+
 namespace morlan {
 namespace {
 
@@ -27,11 +29,16 @@ bool ExportFigureView(FileDialog& dialog, MessageBox& messages, const FigureSize
   std::optional<std::string> chosen = dialog.AskSave(kFigureFilter);
   if (!chosen) return false;
   std::string path = *chosen;
+  std::string failure;
+  if (HasSuffix(path, ".csv")) {
+    if (WriteFileAtomically(path, QByteArray::fromStdString(FigureCsv(figure)), &failure)) return true;
+    messages.Show("Could not write the figure to " + path + ": " + failure + ".");
+    return false;
+  }
   if (!FigureFormatOf(path)) path += ".png";
   const FigureFormat format = *FigureFormatOf(path);
   const std::optional<FigureSize> size = askSize ? askSize(format) : FigureSize{};
   if (!size) return false;
-  std::string failure;
   if (ExportFigure(figure, path, *size, FigurePanels::All, title, &failure)) return true;
   messages.Show("Could not write the figure to " + path + ": " + failure + ".");
   return false;

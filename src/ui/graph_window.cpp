@@ -8,17 +8,20 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 
 #include "plotting/figure_builder.h"
 #include "plotting/graph.h"
+#include "plotting/quenching_views.h"
 #include "ui/qt_platform.h"
 
 namespace morlan {
@@ -30,6 +33,7 @@ constexpr int kButtonHeight = 375;
 constexpr int kStripGap = 120;
 constexpr int kCheckWidth = 1500;
 constexpr int kExportWidth = 1200;
+constexpr int kMinViewWidth = 600;
 const QString kFigureViewKey = QStringLiteral("PlotWindow/figureView");
 const QString kBandKey = QStringLiteral("PlotWindow/confidenceBand");
 
@@ -98,6 +102,24 @@ GraphWindow::GraphWindow(QWidget* parent)
   auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
   connect(shortcut, &QShortcut::activated, this, &GraphWindow::ExportFigure);
   askSize_ = [this](FigureFormat format) { return AskFigureSize(this, format); };
+  views_ = new QToolButton(this);
+  views_->setObjectName(QStringLiteral("cmdView"));
+  views_->setText(QStringLiteral("View"));
+  views_->setPopupMode(QToolButton::InstantPopup);
+  views_->setToolTip(QStringLiteral("Other views of the Stern-Volmer data"));
+  auto* menu = new QMenu(views_);
+  auto* plotView = menu->addAction(QStringLiteral("Stern-Volmer plot"));
+  connect(plotView, &QAction::triggered, this, [this] { ChooseView(FigureKind::SternVolmer); });
+  for (const FigureKind view : kQuenchingViews) {
+    QAction* action = menu->addAction(QString::fromStdString(QuenchingViewName(view)));
+    connect(action, &QAction::triggered, this, [this, view] { ChooseView(view); });
+  }
+  for (QAction* action : menu->actions()) action->setCheckable(true);
+  views_->setMenu(menu);
+  picture_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(picture_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (!views_->isHidden()) views_->menu()->popup(picture_->mapToGlobal(at));
+  });
 
   surface_.SetChangeCallback([this] {
     figureDirty_ = true;
@@ -126,17 +148,38 @@ bool GraphWindow::FigureViewOn() const { return figureView_->isChecked(); }
 void GraphWindow::ShowBandBox() {
   // Only where there is a band to show: a Stern-Volmer fit in the figure view.
   band_->setVisible(FigureViewOn() && graph_ && !graph_->PlotFigure().band.empty());
+  LayOut();
 }
 
 Figure GraphWindow::ShownFigure() const {
   Figure figure = graph_ ? graph_->PlotFigure() : Figure{};
+  if (figure.kind == FigureKind::SternVolmer && IsQuenchingView(view_)) return QuenchingView(figure, view_);
   if (!band_->isChecked()) figure.band.clear();
   return figure;
 }
 
 void GraphWindow::SetFigureViewOn(bool on) { figureView_->setChecked(on); }
 
+void GraphWindow::ChooseView(FigureKind view) {
+  view_ = IsQuenchingView(view) ? view : FigureKind::SternVolmer;
+  figureDirty_ = true;
+  SetFigureViewOn(true);
+  UpdateViewButton();
+  picture_->update();
+}
+
+void GraphWindow::UpdateViewButton() {
+  const bool sv = graph_ && graph_->PlotFigure().kind == FigureKind::SternVolmer;
+  views_->setVisible(sv);
+  const QList<QAction*> actions = views_->menu()->actions();
+  for (int i = 0; i < actions.size(); ++i) {
+    const FigureKind kind = i == 0 ? FigureKind::SternVolmer : kQuenchingViews[i - 1];
+    actions[i]->setChecked(kind == view_);
+  }
+}
+
 const QImage& GraphWindow::ShownImage() {
+  UpdateViewButton();
   if (!FigureViewOn() || !graph_) return surface_.Image();
   const double tpp = figure_.TwipsPerPixel();
   const double width = picture_->width() * tpp, height = picture_->height() * tpp;
@@ -155,7 +198,9 @@ const QImage& GraphWindow::ShownImage() {
 
 bool GraphWindow::ExportFigure() {
   if (!graph_ || !files_ || !messages_) return false;
-  return ExportFigureView(*files_, *messages_, askSize_, ShownFigure(), windowTitle().toStdString());
+  std::string title = windowTitle().toStdString();
+  if (ShownFigure().kind != graph_->PlotFigure().kind) title += " - " + QuenchingViewName(view_);
+  return ExportFigureView(*files_, *messages_, askSize_, ShownFigure(), title);
 }
 
 void GraphWindow::resizeEvent(QResizeEvent* event) {
@@ -172,10 +217,15 @@ void GraphWindow::LayOut() {
   button_->setGeometry(0, pictureHeight, TwipsToPixels(kButtonWidth, this), buttonHeight);
   const int checkLeft = TwipsToPixels(kButtonWidth + kStripGap, this);
   figureView_->setGeometry(checkLeft, pictureHeight, TwipsToPixels(kCheckWidth, this), buttonHeight);
-  export_->setGeometry(checkLeft + TwipsToPixels(kCheckWidth, this), pictureHeight,
-                       TwipsToPixels(kExportWidth, this), buttonHeight);
-  band_->setGeometry(checkLeft + TwipsToPixels(kCheckWidth + kExportWidth, this), pictureHeight,
-                     band_->sizeHint().width(), buttonHeight);
+  const int exportLeft = checkLeft + TwipsToPixels(kCheckWidth, this);
+  export_->setGeometry(exportLeft, pictureHeight, TwipsToPixels(kExportWidth, this), buttonHeight);
+  const int bandLeft = exportLeft + TwipsToPixels(kExportWidth, this);
+  band_->setGeometry(bandLeft, pictureHeight, band_->sizeHint().width(), buttonHeight);
+  // "View" after them, as wide as its text; the picture's context menu
+  // offers the same views where a narrow window cuts the strip short.
+  const int viewLeft = bandLeft + (band_->isHidden() ? 0 : band_->sizeHint().width());
+  views_->setGeometry(viewLeft, pictureHeight,
+                      std::max(views_->sizeHint().width(), TwipsToPixels(kMinViewWidth, this)), buttonHeight);
 }
 
 std::optional<FigureSize> AskFigureSize(QWidget* parent, FigureFormat format) {

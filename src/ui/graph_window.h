@@ -8,7 +8,10 @@
 // The figure view (off until the user turns it on; remembered from then
 // on) shows the Graph's figure (plotting/figure_builder.h) drawn at the
 // picture's size instead of the plot; CopytoClip then copies the figure.
-// "Export..." writes the figure view to PNG, SVG or PDF.
+// "Export..." writes the figure view to PNG, SVG or PDF, or its data to
+// CSV. Beside a Stern-Volmer figure the button "View" offers the views of
+// plotting/quenching_views.h; choosing one shows it in the figure view
+// (turning that on), and the copy and export commands take it.
 #pragma once
 
 #include <QWidget>
@@ -20,6 +23,7 @@
 
 class QCheckBox;
 class QPushButton;
+class QToolButton;
 
 namespace morlan {
 
@@ -57,11 +61,17 @@ class GraphWindow : public QWidget {
   // until the user turns it off; remembered).
   QCheckBox* bandBox() const { return band_; }
   QPushButton* exportButton() const { return export_; }
+  QToolButton* viewButton() const { return views_; }
 
+  // The view chosen (FigureKind::SternVolmer for the plot's own figure);
+  // it applies while the Graph's figure is a Stern-Volmer figure.
+  FigureKind ChosenView() const { return view_; }
+  void ChooseView(FigureKind view);
   // "Export...": true when a file was written.
   bool ExportFigure();
-  // The figure the view draws and exports: the Graph's, without the band
-  // while "Band" is off.
+  // The figure the view draws, copies and exports: the Graph's, without
+  // the band while "Band" is off, or the chosen view of a Stern-Volmer
+  // figure.
   Figure ShownFigure() const;
   void ShowBandBox();
 
@@ -74,6 +84,7 @@ class GraphWindow : public QWidget {
 
  private:
   void LayOut();
+  void UpdateViewButton();
 
   WidgetWindowOps ops_;
   QImageSurface surface_;
@@ -84,6 +95,8 @@ class GraphWindow : public QWidget {
   QCheckBox* figureView_ = nullptr;
   QCheckBox* band_ = nullptr;
   QPushButton* export_ = nullptr;
+  QToolButton* views_ = nullptr;
+  FigureKind view_ = FigureKind::SternVolmer;
   FileDialog* files_ = nullptr;
   MessageBox* messages_ = nullptr;
   FigureSizeAsker askSize_;

@@ -53,10 +53,16 @@ constexpr std::array<FrameLayout, 4> kFrames{{
      {"&coefficient of determination(R2)", "resid&ual sum of squares(Se)"},
      {{{120, 240, 2895, kOptionHeight}, {120, 480, 2895, kOptionHeight}}}},
 }};
-constexpr Rect kOK{2280, 2760, 1095, 375};
+// Below the four frames of the design, the concentration unit's three
+// options side by side; OK moves down below it.
+constexpr Rect kUnitFrame{120, 2760, 3255, 615};
+constexpr std::array<const char*, 3> kUnits{"M", "mM", "µM"};
+constexpr std::array<Rect, 3> kUnitOptions{
+    {{120, 240, 900, kOptionHeight}, {1140, 240, 900, kOptionHeight}, {2160, 240, 900, kOptionHeight}}};
+constexpr Rect kOK{2280, 3480, 1095, 375};
 constexpr int kContentWidth = 3495;   // the right-most controls end at 3375
-constexpr int kContentHeight = 3255;  // OK ends at 3135
-constexpr int kSize = 3645;           // outer size the main window asks for
+constexpr int kContentHeight = 3975;  // OK ends at 3855
+constexpr int kSize = 3645;           // outer width the main window asks for
 
 }  // namespace
 
@@ -79,6 +85,18 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), ops_(this) {
     const auto group = static_cast<Group>(g);
     connect(groups_[g], &QButtonGroup::idClicked, this, [this, group](int id) { OptionClicked(group, id); });
   }
+  auto* unitFrame = new QGroupBox(QStringLiteral("Concentration unit"), this);
+  unitFrame->setObjectName(QStringLiteral("opnConcentrationUnit"));
+  groups_[4] = new QButtonGroup(this);
+  std::array<QRadioButton*, 3> unitButtons{};
+  for (int i = 0; i < 3; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    unitButtons[k] = new QRadioButton(QString::fromUtf8(kUnits[k]), unitFrame);
+    unitButtons[k]->setObjectName(QStringLiteral("opnConcentrationUnit_%1").arg(i));
+    groups_[4]->addButton(unitButtons[k], i);
+  }
+  connect(groups_[4], &QButtonGroup::idClicked, this, [this](int id) { OptionClicked(Group::Unit, id); });
+  groups_[4]->button(0)->setChecked(true);
   // Until a session says otherwise, the start-up settings.
   groups_[0]->button(1)->setChecked(true);
   groups_[1]->button(0)->setChecked(true);
@@ -117,9 +135,11 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), ops_(this) {
     place(frames[g], kFrames[g].frame);
     for (std::size_t k = 0; k < 2; ++k) place(buttons[g][k], kFrames[g].optionRects[k]);
   }
+  place(unitFrame, kUnitFrame);
+  for (std::size_t k = 0; k < kUnitOptions.size(); ++k) place(unitButtons[k], kUnitOptions[k]);
   place(cmdOK_, kOK);
   setMinimumSize(TwipsToPixels(kContentWidth * sx, this), TwipsToPixels(kContentHeight * sy, this));
-  resize(TwipsToPixels(kSize * sx, this), TwipsToPixels(kSize * sy, this));
+  resize(TwipsToPixels(kSize * sx, this), TwipsToPixels(kContentHeight * sy, this));
 }
 
 void SettingsDialog::SetSession(Session* session) {
@@ -134,8 +154,9 @@ QRadioButton* SettingsDialog::option(Group group, int index) const {
 void SettingsDialog::ShowSettings() {
   if (!session_) return;
   const Settings& s = session_->ws.settings;
-  const std::array<int, 4> indices{static_cast<int>(s.TimeScale), static_cast<int>(s.IntensityScale),
-                                   static_cast<int>(s.LogMode), static_cast<int>(s.AssessmentMode)};
+  const std::array<int, 5> indices{static_cast<int>(s.TimeScale), static_cast<int>(s.IntensityScale),
+                                   static_cast<int>(s.LogMode), static_cast<int>(s.AssessmentMode),
+                                   static_cast<int>(s.ShownConcentrationUnit)};
   for (std::size_t g = 0; g < indices.size(); ++g) {
     QButtonGroup* group = groups_[g];
     if (QAbstractButton* button = group->button(indices[g])) {
@@ -175,6 +196,9 @@ void SettingsDialog::OptionClicked(Group group, int index) {
       break;
     case Group::Assessment:
       session_->opnAssessment_Click(index);
+      break;
+    case Group::Unit:
+      session_->opnConcentrationUnit_Click(index);
       break;
   }
 }

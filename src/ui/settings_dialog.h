@@ -1,8 +1,8 @@
 // The modeless dialog "Output Settings" (frmSettingWindow): four frames of
 // two options each, "Time scale", "Intensity Scale", "Gauss-Newton" and
-// "Assessment", and OK. A click on an option runs the session's handler
-// for its group at once (there is no cancel); OK runs the session's
-// SettingsOK_Click, which hides the dialog.
+// "Assessment", the frame "Concentration unit" (M, mM, µM), and OK. A click on an option runs the session's
+// handler for its group at once (there is no cancel); OK runs the session's SettingsOK_Click, which hides the
+// dialog.
 //
 // Each time the dialog is shown or becomes the active window its options
 // are set from the settings in force, so a setting changed elsewhere (a
@@ -25,9 +25,10 @@ class SettingsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  enum class Group { Time, Iscale, Method, Assessment };  // opnTime ... opnAssessment
+  // opnTime ... opnAssessment, opnConcentrationUnit
+  enum class Group { Time, Iscale, Method, Assessment, Unit };
 
-  // Created hidden; 3645 x 3645 twips.
+  // Created hidden; 3645 twips wide, as high as its frames need.
   explicit SettingsDialog(QWidget* parent = nullptr);
 
   WindowOps& Window() { return ops_; }
@@ -51,7 +52,7 @@ class SettingsDialog : public QDialog {
 
   WidgetWindowOps ops_;
   Session* session_ = nullptr;
-  QButtonGroup* groups_[4] = {};
+  QButtonGroup* groups_[5] = {};
   QPushButton* cmdOK_ = nullptr;
 };
 

@@ -246,6 +246,14 @@ void Session::opnAssessment_Click(int index) {
   RedrawResult(ws);
 }
 
+void Session::opnConcentrationUnit_Click(int index) {
+  if (index < 0 || index > 2) return;
+  const auto unit = static_cast<ConcentrationUnit>(index);
+  ws.settings.ShownConcentrationUnit = unit;
+  for (Graph* g : {&Graph1, &Graph2})
+    if (g->PlotFigure().unit != unit) g->EditFigure().unit = unit;
+}
+
 void Session::SettingsOK_Click() { views.settingsWindow.Hide(); }
 
 }  // namespace morlan

@@ -177,6 +177,10 @@ class Session {
   void opnIscale_Click(int index);
   void opnMethod_Click(int index);
   void opnAssessment_Click(int index);
+  // "Concentration unit" (index 0 M, 1 mM, 2 µM; others change nothing):
+  // the unit the plots' figure views and exports show concentrations in,
+  // the shown figures included.
+  void opnConcentrationUnit_Click(int index);
   void SettingsOK_Click();
 
   // True while one of the five "Calc" commands runs. A fit (and model 10

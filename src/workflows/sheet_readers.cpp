@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 
 #include "core/model_catalogue.h"
 #include "core/number_text.h"
@@ -52,6 +53,26 @@ std::string NextConcentrationText(Worksheet& ws, int column) {
 }
 
 }  // namespace
+
+std::vector<double> ColumnMeanLifetimes(const Worksheet& ws, int count) {
+  std::vector<double> lifetimes;
+  for (int c = 1; c <= std::min(count, LastDataColumn(ws)); ++c) {
+    const auto cell = [&](int row) { return ws.Sheet.TextAt(row, c); };
+    const int components = LeadingInteger(cell(2));
+    double sumA = 0, sumATau = 0;
+    bool ok = components >= 1 && components <= kMaxComponents;
+    for (int j = 1; ok && j <= components; ++j) {
+      const double a = LeadingNumber(cell(2 * j + 1));
+      const double tau = LeadingNumber(cell(2 * j + 2)) / kNanosecondsPerSecond;
+      ok = tau > 0;
+      sumA += a;
+      sumATau += a * tau;
+    }
+    const double mean = sumATau / sumA;
+    lifetimes.push_back(ok && sumA > 0 && mean > 0 ? mean : std::numeric_limits<double>::quiet_NaN());
+  }
+  return lifetimes;
+}
 
 int LastDataColumn(const Worksheet& ws) { return std::min(kMaxDataColumns, ws.Sheet.Cols() - 1); }
 

@@ -8,6 +8,8 @@
 // contents; a failed read leaves what was read up to the failure.
 #pragma once
 
+#include <vector>
+
 #include "core/platform.h"
 #include "core/worksheet.h"
 
@@ -43,5 +45,13 @@ bool ReadDecayData(Worksheet& ws, MessageBox& messages);
 // lifetime in column 1 (reading goes on) and without data columns. The
 // callers follow every failure with "You must input intensity data.".
 bool ReadSternVolmerData(Worksheet& ws, MessageBox& messages);
+
+// The amplitude-weighted mean lifetime (s) of each of the first `count`
+// data columns as the sheet gives its components (rows 2 to 8), element
+// c - 1 for column c; NaN for a column whose component count lies outside
+// 1..3 or whose amplitudes do not sum above 0 or that has a lifetime not
+// above 0. Reads the cells without moving the current cell and changes
+// no record.
+std::vector<double> ColumnMeanLifetimes(const Worksheet& ws, int count);
 
 }  // namespace morlan

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <vector>
 
 #include "core/model_catalogue.h"
 #include "core/number_text.h"
@@ -50,6 +52,19 @@ ResultRecord SternVolmerResult(const Worksheet& ws, int model, frmSternVolmerAna
   rec.Error = a.getError();
   if (hasRelation) rec.R = CalcRadius(a.getK(), ws.input.InputS);
   return rec;
+}
+
+// What the Stern-Volmer figure's views read besides the plotted ratios:
+// each column's lifetime ratio tau0/tau from the sheet's components, and a
+// two-site fit's F.
+void KeepQuenchingData(Session& s, int model, frmSternVolmerAnalyzer& a) {
+  if (s.Graph2.PlotFigure().kind != FigureKind::SternVolmer) return;
+  QuenchingData& q = s.Graph2.EditFigure().quenching;
+  const std::vector<double> lifetimes = ColumnMeanLifetimes(s.ws, s.ws.DataCount);
+  q.lifetimeRatio.assign(q.concentration.size(), std::numeric_limits<double>::quiet_NaN());
+  for (std::size_t i = 0; i < q.lifetimeRatio.size() && i < lifetimes.size() && !lifetimes.empty(); ++i)
+    q.lifetimeRatio[i] = lifetimes[0] / lifetimes[i];
+  q.twoSiteF = IsTwoSite(model) ? a.getF() : std::numeric_limits<double>::quiet_NaN();
 }
 
 bool RelationEvaluates(Worksheet& ws, frmSternVolmerAnalyzer& a) {
@@ -193,6 +208,7 @@ CommandStatus RunSternVolmerAnalysis(Session& s) {
   s.Graph2.SetTitle("Stern-Volmer Plot");
   PlotSternVolmer(Targets(s));
   DrawSternVolmerCurve(Targets(s), analyzer);
+  KeepQuenchingData(s, model, analyzer);
 
   ShowWhereItIs(s.SpreadSheet2);
   s.SpreadSheet2.Cols(kSternVolmerTableCols);
@@ -225,6 +241,7 @@ CommandStatus RunCalcSternVolmer(Session& s) {
   DrawSternVolmerCurve(Targets(s), analyzer);
 
   analyzer.ShowResult();
+  KeepQuenchingData(s, ws.Model, analyzer);
 
   s.SpreadSheet2.Cols(kSternVolmerTableCols);
   s.SpreadSheet2.Rows(kSternVolmerTableRows);

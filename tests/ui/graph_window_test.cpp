@@ -11,9 +11,11 @@
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include "app_fixture.h"
 #include "graph_window_placement.h"
@@ -225,6 +227,70 @@ TEST(GraphWindow, TheBandBoxShowsAndHidesTheConfidenceBand) {
   QApplication::processEvents();
   EXPECT_TRUE(g.bandBox()->isHidden());
   g.SetFigureViewOn(false);
+}
+
+// A Stern-Volmer plot whose figure keeps the data of its views.
+void DrawSternVolmer(Graph& g) {
+  g.View(-0.01, 3, 0.055, -1);
+  Figure f;
+  f.kind = FigureKind::SternVolmer;
+  FigureSeries s;
+  for (const double q : {0.0, 0.01, 0.02, 0.03, 0.04, 0.05}) {
+    const double ratio = (1 + 20 * q) * (1 + 10 * q);
+    s.markers.push_back({q, ratio});
+    f.quenching.concentration.push_back(q);
+    f.quenching.intensityRatio.push_back(ratio);
+    f.quenching.lifetimeRatio.push_back(1 + 20 * q);
+    g.VCircle(q, ratio, 50, kRed, 0);
+  }
+  f.series.push_back(std::move(s));
+  g.SetFigure(std::move(f));
+}
+
+TEST(GraphWindow, OffersTheViewsBesideAStern_VolmerPlotAndExportsTheChosenOneAsCsv) {
+  EnsureApp();
+  QTemporaryDir dir;
+  PlotWindow p;
+  GraphWindow& w = p.window;
+  DrawDecays(p.graph);
+  w.ShownImage();
+  EXPECT_TRUE(w.viewButton()->isHidden());  // decays have no views
+
+  DrawSternVolmer(p.graph);
+  w.ShownImage();
+  EXPECT_FALSE(w.viewButton()->isHidden());
+  EXPECT_TRUE(w.rect().contains(w.viewButton()->geometry()));
+  ASSERT_EQ(w.viewButton()->menu()->actions().size(), 4);
+  w.viewButton()->menu()->actions()[3]->trigger();  // modified Stern-Volmer
+  EXPECT_TRUE(w.FigureViewOn());
+  EXPECT_EQ(w.ChosenView(), FigureKind::ModifiedSternVolmer);
+  EXPECT_EQ(w.ShownFigure().kind, FigureKind::ModifiedSternVolmer);
+  EXPECT_TRUE(w.viewButton()->menu()->actions()[3]->isChecked());
+  EXPECT_FALSE(w.viewButton()->menu()->actions()[0]->isChecked());
+  EXPECT_FALSE(w.ShownImage().isNull());
+
+  ScriptedFileDialog files;
+  RecordingMessageBox messages;
+  w.SetExportServices(&files, &messages);
+  w.SetSizeAsker([](FigureFormat) -> std::optional<FigureSize> {
+    ADD_FAILURE() << "a CSV has no size to ask for";
+    return std::nullopt;
+  });
+  const std::string path = dir.filePath(QStringLiteral("lehrer.csv")).toStdString();
+  files.answers = {path};
+  ASSERT_TRUE(w.ExportFigure());
+  QFile csv(QString::fromStdString(path));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(csv.readAll().startsWith(QStringLiteral("1/[Q] / M⁻¹,I₀/(I₀ − I)").toUtf8()));
+
+  w.ChooseView(FigureKind::SternVolmer);
+  EXPECT_EQ(w.ShownFigure().kind, FigureKind::SternVolmer);
+  // The view outlasts a new plot of the same kind, and a decay plot shows itself.
+  w.ChooseView(FigureKind::ApparentConstant);
+  DrawSternVolmer(p.graph);
+  EXPECT_EQ(w.ShownFigure().kind, FigureKind::ApparentConstant);
+  DrawDecays(p.graph);
+  EXPECT_EQ(w.ShownFigure().kind, FigureKind::Decay);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ void StoreOneResult(Worksheet& ws) {
   RedrawResult(ws);
 }
 
-TEST(SettingsDialog, ShowsTheFourFramesWithTheirOptions) {
+TEST(SettingsDialog, ShowsItsFramesWithTheirOptions) {
   EnsureApp();
   SettingsDialog d;
   EXPECT_EQ(d.windowTitle(), QStringLiteral("Output Settings"));
@@ -73,7 +73,11 @@ TEST(SettingsDialog, ShowsTheFourFramesWithTheirOptions) {
   std::vector<QString> frames;
   for (QGroupBox* box : d.findChildren<QGroupBox*>()) frames.push_back(box->title());
   EXPECT_EQ(frames, (std::vector<QString>{QStringLiteral("Time scale"), QStringLiteral("Intensity Scale"),
-                                          QStringLiteral("Gauss-Newton"), QStringLiteral("Assessment")}));
+                                          QStringLiteral("Gauss-Newton"), QStringLiteral("Assessment"),
+                                          QStringLiteral("Concentration unit")}));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(d.option(Group::Unit, i)->text(),
+              QString::fromUtf8(std::array{"M", "mM", "µM"}[static_cast<std::size_t>(i)]));
   EXPECT_EQ(test::Shown(d.cmdOK()->text()), QStringLiteral("OK"));
 }
 
@@ -114,6 +118,10 @@ TEST(SettingsDialog, EachOptionWritesItsSetting) {
   EXPECT_EQ(s.TimeScale, 1);
   EXPECT_EQ(s.IntensityScale, 0);
   EXPECT_EQ(s.LogMode, 1);
+  f.dialog.option(Group::Unit, 2)->click();
+  EXPECT_EQ(s.ShownConcentrationUnit, ConcentrationUnit::uM);
+  f.dialog.option(Group::Unit, 1)->click();
+  EXPECT_EQ(s.ShownConcentrationUnit, ConcentrationUnit::mM);
 }
 
 TEST(SettingsDialog, OkHidesAndTheNextShowingKeepsTheChoices) {

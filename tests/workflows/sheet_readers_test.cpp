@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,24 @@ TEST(ReadSternVolmerData, StopsAfterColumnTwenty) {
   for (int c = 2; c <= kMaxDataColumns; ++c) s.Column(c, std::to_string(0.01 * (c - 1)), "", {}, "0.5");
   EXPECT_TRUE(ReadSternVolmerData(s.ws, s.messages));
   EXPECT_EQ(s.ws.DataCount, 20);
+}
+
+TEST(ColumnMeanLifetimes, WeighsEachColumnsLifetimesByAmplitudeAndMarksColumnsWithoutThem) {
+  Sheet s;
+  s.Column(1, "0", "3", {"2", "4", "1", "8", "1", "8"});  // (2*4 + 8 + 8) / 4 ns
+  s.Column(2, "0.01", "1", {"1", "2.5"});
+  s.Column(3, "0.02", "", {}, "0.5");    // intensities only
+  s.Column(4, "0.03", "1", {"1", "0"});  // no lifetime
+  s.Column(5, "0.04", "4", {"1", "2"});  // a count the sheet cannot hold
+  s.ws.SelectCell(7, 7);
+  const std::vector<double> tau = ColumnMeanLifetimes(s.ws, 5);
+  ASSERT_EQ(tau.size(), 5u);
+  EXPECT_NEAR(tau[0], 6e-9, kTimeTol);
+  EXPECT_NEAR(tau[1], 2.5e-9, kTimeTol);
+  for (std::size_t c = 2; c < 5; ++c) EXPECT_TRUE(std::isnan(tau[c])) << c + 1;
+  // Read without moving the current cell or filling a record.
+  EXPECT_EQ(s.ws.Sheet.Row(), 7);
+  EXPECT_EQ(s.Rec(2).Tau[1], 0);
 }
 
 }  // namespace

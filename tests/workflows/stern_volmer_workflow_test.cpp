@@ -137,6 +137,46 @@ TEST(SternVolmerAnalysis, TwoSiteModelRecordsFAndBothRateConstants) {
   EXPECT_EQ(f.Result(1, 5), "8.e+9");
 }
 
+TEST(SternVolmerAnalysis, KeepsTheLifetimeRatiosAndTheTwoSiteFractionForTheFiguresViews) {
+  SessionFixture f;
+  DynamicSheet(f);
+  // Column 3 gets lifetimes quenched to two thirds of tau0.
+  f.ws.SetCellText(2, 3, "1");
+  f.ws.SetCellText(3, 3, "1");
+  f.ws.SetCellText(4, 3, test::Typed(kTau0Ns * 2 / 3));
+  ASSERT_EQ(f.session.mnuSternVolmerAnalysis_Click(), CommandStatus::Done);
+  const QuenchingData& q = f.session.Graph2.PlotFigure().quenching;
+  ASSERT_EQ(q.concentration.size(), 4u);
+  EXPECT_EQ(q.intensityRatio[3], f.ws.DataColumns[4].PhiRatio);
+  ASSERT_EQ(q.lifetimeRatio.size(), 4u);
+  EXPECT_EQ(q.lifetimeRatio[0], 1);
+  EXPECT_NEAR(q.lifetimeRatio[2], 1.5, 1e-9);  // tau typed to 15 digits
+  EXPECT_TRUE(std::isnan(q.lifetimeRatio[1]));  // intensities only
+  EXPECT_TRUE(std::isnan(q.twoSiteF));
+
+  f.session.opnModel_Click(13);
+  f.TypeField(PanelField::F, "0.5");
+  ASSERT_EQ(f.session.mnuCalcSternVolmer_Click(), CommandStatus::Done);
+  EXPECT_EQ(f.session.Graph2.PlotFigure().quenching.twoSiteF, f.session.SternVolmerAnalyzer.getF());
+}
+
+TEST(SternVolmerAnalysis, TheConcentrationUnitChangesTheFiguresAndTheCsvButNotTheCells) {
+  SessionFixture f;
+  DynamicSheet(f);
+  ASSERT_EQ(f.session.mnuSternVolmerAnalysis_Click(), CommandStatus::Done);
+  const std::string cell = f.session.SpreadSheet2.StoredText(2, 0);
+  f.session.opnConcentrationUnit_Click(1);
+  EXPECT_EQ(f.session.Graph2.PlotFigure().unit, ConcentrationUnit::mM);
+  EXPECT_EQ(f.session.Graph1.PlotFigure().unit, ConcentrationUnit::mM);
+  ASSERT_EQ(f.session.mnuSternVolmerAnalysis_Click(), CommandStatus::Done);
+  EXPECT_EQ(f.session.SpreadSheet2.StoredText(2, 0), cell);
+  const std::string csv = f.session.SpreadSheet2.CsvText();
+  EXPECT_EQ(csv.substr(0, csv.find('\r')), "[Q] / mM,Φ₀/Φ (fitted)");
+  EXPECT_EQ(f.ws.GetCellText(1, 2), test::Typed(0.01));  // the sheet stays in M
+  f.session.opnConcentrationUnit_Click(3);               // no such unit
+  EXPECT_EQ(f.ws.settings.ShownConcentrationUnit, ConcentrationUnit::mM);
+}
+
 TEST(SternVolmerAnalysis, UsesTheAmplitudeWeightedLifetimeOfAThreeComponentReference) {
   SessionFixture f;
   constexpr double tau0 = 6e-9;  // (2*4 + 1*8 + 1*8) / (2 + 1 + 1) ns

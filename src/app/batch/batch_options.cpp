@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/concentration_unit.h"
 #include "core/version.h"
 #include "document/document.h"
 #include "ui/surface/figure_export.h"
@@ -181,6 +182,13 @@ constexpr OptionSpec kOptions[] = {
     {OptionSpec::Group::Panel, "--intensity-scale", "normal|log10", "intensity scale of the decay tables",
      TakesIntensityScale,
      [](Options& o, const std::string& v) { return ReadIndex(o.intensityScale, IntensityScaleFromText(v)); }},
+    {OptionSpec::Group::Panel, "--concentration-unit", "M|mM|uM",
+     "concentration unit of the figures and their CSV files", [] { return std::string("M, mM or uM"); },
+     [](Options& o, const std::string& v) {
+       const auto unit = ConcentrationUnitFromText(v);
+       if (unit) o.concentrationUnit = static_cast<int>(*unit);
+       return unit.has_value();
+     }},
     {OptionSpec::Group::Panel, "--fit-region", "all|threshold",
      "fit all curve points, or down to the FitRegion level", TakesFitRegion,
      [](Options& o, const std::string& v) { return ReadIndex(o.fitRegion, FitRegionFromText(v)); }},
@@ -320,8 +328,13 @@ constexpr OptionSpec kOptions[] = {
      [](Options& o, const std::string& v) { return ReadPath(o.tablesDir, v); }},
     {OptionSpec::Group::Output, "--figures", "DIR",
      "write the figure view of each plot window shown as\n"
-     "DIR/Graph1.png (1600 x 1200 at 300 dpi), .svg and .pdf;\n"
-     "a Stern-Volmer fit's residuals also as Graph2-residuals.*",
+     "DIR/Graph1.png (1600 x 1200 at 300 dpi), .svg and .pdf,
+     "
+     "its data as DIR/Graph1.csv; a Stern-Volmer fit's residuals
+     "
+     "also as Graph2-residuals.*, its views as Graph2-lifetimes.*,
+     "
+     "Graph2-apparent-constant.* and Graph2-modified-stern-volmer.*",
      TakesFolder, [](Options& o, const std::string& v) { return ReadPath(o.figuresDir, v); }},
     {OptionSpec::Group::Output, "--figure-size", "WxH@DPI",
      "the size of the figures of --figures (1600x1200@300)", TakesFigureSize, ReadFigureSize},

@@ -53,6 +53,7 @@ struct Options {
   std::optional<int> assessment;
   std::optional<int> timeScale;
   std::optional<int> intensityScale;
+  std::optional<int> concentrationUnit;  // ConcentrationUnit
   std::optional<int> fitRegion;
   bool fixKq2 = false;
   bool fixF = false;

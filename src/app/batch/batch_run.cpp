@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 #include "app/batch/json_text.h"
 #include "core/headless_platform.h"
@@ -16,6 +17,8 @@
 #include "fitting/analyzer_statistics.h"
 #include "fitting/statistics_text.h"
 #include "plotting/figure_builder.h"
+#include "plotting/figure_csv.h"
+#include "plotting/quenching_views.h"
 #include "ui/surface/figure_export.h"
 #include "ui/surface/qimage_surface.h"
 #include "workflows/document_commands.h"
@@ -145,6 +148,7 @@ void ApplyOptions(Session& s, const Options& o) {
   if (o.assessment) s.opnAssessment_Click(*o.assessment);
   if (o.timeScale) s.opnTime_Click(*o.timeScale);
   if (o.intensityScale) s.opnIscale_Click(*o.intensityScale);
+  if (o.concentrationUnit) s.opnConcentrationUnit_Click(*o.concentrationUnit);
   if (o.fitRegion) s.opnFitRegion_Click(*o.fitRegion);
   if (o.fixKq2) s.Check1_Click(1);
   if (o.fixF) s.Check2_Click(1);
@@ -359,19 +363,35 @@ bool WriteFigures(Session& s, const std::string& dir, FigureSize size, std::ostr
       {"Graph1", {&s.views.graph1Window, &s.Graph1}}, {"Graph2", {&s.views.graph2Window, &s.Graph2}}};
   for (const auto& [name, target] : plots) {
     if (!target.first->IsVisible()) continue;
-    const Figure& figure = target.second->PlotFigure();
-    std::vector<std::pair<std::string, FigurePanels>> files = {{name, FigurePanels::All}};
-    if (HasResidualPanel(figure))
-      files.emplace_back(std::string(name) + "-residuals", FigurePanels::Residuals);
-    for (const auto& [file, panels] : files)
+    const Figure& plotted = target.second->PlotFigure();
+    // (file name, figure, panels, title)
+    std::vector<std::tuple<std::string, Figure, FigurePanels, std::string>> files = {
+        {name, plotted, FigurePanels::All, target.first->Caption()}};
+    if (HasResidualPanel(plotted))
+      files.emplace_back(std::string(name) + "-residuals", plotted, FigurePanels::Residuals,
+                         target.first->Caption());
+    if (plotted.kind == FigureKind::SternVolmer)
+      for (const FigureKind view : kQuenchingViews)
+        files.emplace_back(std::string(name) + "-" + QuenchingViewFileName(view),
+                           QuenchingView(plotted, view), FigurePanels::All,
+                           target.first->Caption() + " - " + QuenchingViewName(view));
+    for (const auto& [file, figure, panels, title] : files) {
       for (const char* ext : {".png", ".svg", ".pdf"}) {
         const std::string path = (std::filesystem::path(dir) / (file + ext)).string();
         std::string failure;
-        if (!ExportFigure(figure, path, size, panels, target.first->Caption(), &failure)) {
+        if (!ExportFigure(figure, path, size, panels, title, &failure)) {
           err << "morlan-batch: cannot write " << path << ": " << failure << "\n";
           ok = false;
         }
       }
+      if (panels == FigurePanels::Residuals) continue;
+      const std::string path = (std::filesystem::path(dir) / (file + ".csv")).string();
+      std::string failure;
+      if (!WriteFileAtomically(path, QByteArray::fromStdString(FigureCsv(figure)), &failure)) {
+        err << "morlan-batch: cannot write " << path << ": " << failure << "\n";
+        ok = false;
+      }
+    }
   }
   return ok;
 }

@@ -104,14 +104,14 @@ GraphWindow::GraphWindow(QWidget* parent)
   askSize_ = [this](FigureFormat format) { return AskFigureSize(this, format); };
   views_ = new QToolButton(this);
   views_->setObjectName(QStringLiteral("cmdView"));
-  views_->setText(QStringLiteral("View"));
+  views_->setText(QStringLiteral("&View"));
   views_->setPopupMode(QToolButton::InstantPopup);
   views_->setToolTip(QStringLiteral("Other views of the Stern-Volmer data"));
   auto* menu = new QMenu(views_);
-  auto* plotView = menu->addAction(QStringLiteral("Stern-Volmer plot"));
+  auto* plotView = menu->addAction(QStringLiteral("&Stern-Volmer plot"));
   connect(plotView, &QAction::triggered, this, [this] { ChooseView(FigureKind::SternVolmer); });
   for (const FigureKind view : kQuenchingViews) {
-    QAction* action = menu->addAction(QString::fromStdString(QuenchingViewName(view)));
+    QAction* action = menu->addAction(QStringLiteral("&") + QString::fromStdString(QuenchingViewName(view)));
     connect(action, &QAction::triggered, this, [this, view] { ChooseView(view); });
   }
   for (QAction* action : menu->actions()) action->setCheckable(true);

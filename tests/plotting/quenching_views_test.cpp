@@ -164,8 +164,7 @@ TEST(QuenchingViews, DrawCleanlyWithTheirAxisTitlesInTheChosenUnit) {
 }
 
 TEST(FigureCsv, WritesTheViewsInTheChosenUnitWithTheirLines) {
-  Figure sv =
-      SternVolmerOf([](double q) { return 1 + 40 * q; }, [](double q) { return 1 + 20 * q; }, 0.5, 3);
+  Figure sv = SternVolmerOf([](double q) { return 1 + 40 * q; }, [](double q) { return 1 + 20 * q; }, 0.5, 3);
   sv.unit = ConcentrationUnit::mM;
   EXPECT_EQ(FigureCsv(QuenchingView(sv, FigureKind::IntensityLifetime)),
             "[Q] / mM,I₀/I,I₀/I (straight line),τ₀/τ,τ₀/τ (straight line)\r\n"

@@ -150,7 +150,7 @@ TEST(SternVolmerAnalysis, KeepsTheLifetimeRatiosAndTheTwoSiteFractionForTheFigur
   EXPECT_EQ(q.intensityRatio[3], f.ws.DataColumns[4].PhiRatio);
   ASSERT_EQ(q.lifetimeRatio.size(), 4u);
   EXPECT_EQ(q.lifetimeRatio[0], 1);
-  EXPECT_NEAR(q.lifetimeRatio[2], 1.5, 1e-9);  // tau typed to 15 digits
+  EXPECT_NEAR(q.lifetimeRatio[2], 1.5, 1e-9);   // tau typed to 15 digits
   EXPECT_TRUE(std::isnan(q.lifetimeRatio[1]));  // intensities only
   EXPECT_TRUE(std::isnan(q.twoSiteF));
 

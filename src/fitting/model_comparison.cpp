@@ -68,14 +68,13 @@ ComparedModel FitOne(Analyzer& analyzer, int model, AnalysisMethod method, const
 
 template <class Analyzer>
 ModelComparison CompareAll(Analyzer& analyzer, AnalysisMethod method, const QuenchingRatios& ratios,
-                           const ComparisonStep& step) {
+                           const ComparisonStep& step, const std::vector<int>& candidates) {
   ModelComparison c;
   c.analysis = method;
-  int total = 0;
-  for (int model = 1; model <= kModelCount; ++model) total += ConstantCount(model, method) > 0 ? 1 : 0;
+  c.candidates = ComparableModels(method, candidates);
+  const int total = static_cast<int>(c.candidates.size());
   int done = 0;
-  for (int model = 1; model <= kModelCount; ++model) {
-    if (ConstantCount(model, method) == 0) continue;
+  for (const int model : c.candidates) {
     if (step && !step(done, total)) {
       c.stopped = true;
       break;
@@ -91,13 +90,22 @@ ModelComparison CompareAll(Analyzer& analyzer, AnalysisMethod method, const Quen
 }  // namespace
 
 ModelComparison CompareModels(frmSternVolmerAnalyzer& analyzer, const QuenchingRatios& ratios,
-                              const ComparisonStep& step) {
-  return CompareAll(analyzer, AnalysisMethod::SternVolmer, ratios, step);
+                              const ComparisonStep& step, const std::vector<int>& candidates) {
+  return CompareAll(analyzer, AnalysisMethod::SternVolmer, ratios, step, candidates);
 }
 
 ModelComparison CompareModels(frmDecayCurveAnalyzer& analyzer, const QuenchingRatios& ratios,
-                              const ComparisonStep& step) {
-  return CompareAll(analyzer, AnalysisMethod::Decay, ratios, step);
+                              const ComparisonStep& step, const std::vector<int>& candidates) {
+  return CompareAll(analyzer, AnalysisMethod::Decay, ratios, step, candidates);
+}
+
+std::vector<int> ComparableModels(AnalysisMethod method, const std::vector<int>& candidates) {
+  std::vector<int> models;
+  for (int model = 1; model <= kModelCount; ++model)
+    if (ConstantCount(model, method) > 0 &&
+        (candidates.empty() || std::find(candidates.begin(), candidates.end(), model) != candidates.end()))
+      models.push_back(model);
+  return models;
 }
 
 std::span<const NestedPair> NestedPairs() { return kNestedPairs; }

@@ -56,7 +56,9 @@ struct ModelComparison {
   AnalysisMethod analysis = AnalysisMethod::SternVolmer;
   std::vector<ComparedModel> models;  // ranked
   std::vector<NestedTest> nested;
-  bool stopped = false;  // the user stopped it: only the models fitted before are compared
+  bool stopped = false;         // the user stopped it: only the models fitted before are compared
+  std::vector<int> candidates;  // the models asked for that the method can analyse, ascending
+  std::string data;             // which data were compared, as the caller names them
 };
 
 // Whether the fit leaves a constant the data do not determine: a
@@ -82,13 +84,16 @@ NestedTest ExtraSumOfSquaresTest(int smaller, int larger, double Ss, std::size_t
 // model.
 using ComparisonStep = std::function<bool(int done, int total)>;
 
-// Fits every model that the analyzer's method can analyse on the data it
-// holds (with its probe concentration and τ0), every constant free, each
-// at the lowest residual sum that EstimateConstants finds, and ranks them
-// (RankModels). The analyzer is left at the last model's constants.
+// Fits every model of `candidates` (all 13 when empty) that the
+// analyzer's method can analyse on the data it holds (with its probe
+// concentration and τ0), every constant free, each at the lowest
+// residual sum that EstimateConstants finds, and ranks them (RankModels).
+// The analyzer is left at the last model's constants.
 ModelComparison CompareModels(frmSternVolmerAnalyzer& analyzer, const QuenchingRatios& ratios,
-                              const ComparisonStep& step = {});
+                              const ComparisonStep& step = {}, const std::vector<int>& candidates = {});
 ModelComparison CompareModels(frmDecayCurveAnalyzer& analyzer, const QuenchingRatios& ratios,
-                              const ComparisonStep& step = {});
+                              const ComparisonStep& step = {}, const std::vector<int>& candidates = {});
+// The models of `candidates` (all when empty) that `method` can analyse.
+std::vector<int> ComparableModels(AnalysisMethod method, const std::vector<int>& candidates);
 
 }  // namespace morlan

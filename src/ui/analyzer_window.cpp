@@ -102,13 +102,25 @@ void AnalyzerWindow::BuildStatisticsPanel() {
   statsSummary_->setObjectName(QStringLiteral("statisticsSummary"));
   statsSummary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(statsSummary_);
-  statsWarnings_ = new QLabel(statsPanel_);
+  // The warnings stand out above the report, where the eye starts: dark
+  // red on pale yellow, with the way out beside them.
+  band_ = new QWidget(this);
+  band_->setObjectName(QStringLiteral("warningBand"));
+  band_->setAttribute(Qt::WA_StyledBackground);
+  band_->setStyleSheet(QStringLiteral("#warningBand { background: #fff2cc; border: 1px solid #e0b000; }"));
+  statsWarnings_ = new QLabel(band_);
   statsWarnings_->setObjectName(QStringLiteral("statisticsWarnings"));
   statsWarnings_->setWordWrap(true);
-  // Warnings stand out: dark red on pale yellow.
-  statsWarnings_->setStyleSheet(QStringLiteral(
-      "QLabel { color: #9c0006; background: #fff2cc; border: 1px solid #e0b000; padding: 2px; }"));
-  layout->addWidget(statsWarnings_);
+  statsWarnings_->setStyleSheet(QStringLiteral("QLabel { color: #9c0006; }"));
+  cmdRefit_ = new QPushButton(QStringLiteral("Estimate and fit a&gain"), band_);
+  cmdRefit_->setObjectName(QStringLiteral("cmdRefit"));
+  cmdRefit_->setAutoDefault(false);
+  cmdRefit_->setToolTip(
+      QStringLiteral("Estimate Initial Parameters, then the same analysis with the damped solver"));
+  connect(cmdRefit_, &QPushButton::clicked, this, [this] {
+    if (onRefit_) onRefit_();
+  });
+  band_->hide();
   statsNotes_ = new QLabel(statsPanel_);
   statsNotes_->setObjectName(QStringLiteral("statisticsNotes"));
   statsNotes_->setWordWrap(true);
@@ -140,6 +152,14 @@ void AnalyzerWindow::BuildStatisticsPanel() {
   statsPanel_->hide();
 }
 
+int AnalyzerWindow::BandHeight() const {
+  if (band_->isHidden()) return 0;
+  const int pad = TwipsToPixels(kMargin, this) / 2;
+  const int textWidth =
+      std::max(width() - 2 * TwipsToPixels(kMargin, this) - cmdRefit_->sizeHint().width() - 3 * pad, 40);
+  return std::max(statsWarnings_->heightForWidth(textWidth), cmdRefit_->sizeHint().height()) + 2 * pad;
+}
+
 int AnalyzerWindow::PanelHeight() const {
   const int rows = statsTable_->rowCount();
   const int table = statsTable_->horizontalHeader()->height() +
@@ -156,6 +176,7 @@ void AnalyzerWindow::SetStatistics(const FitStatistics* st) {
     if (extendedWidth_ >= 0 && width() == extendedWidth_) resize(width() - widthExtra_, height());
     extendedHeight_ = extendedWidth_ = -1;
     statsPanel_->hide();
+    band_->hide();
     LayOut();
     return;
   }
@@ -192,7 +213,7 @@ void AnalyzerWindow::SetStatistics(const FitStatistics* st) {
   for (const std::string& n : st->notes) notes += (notes.isEmpty() ? "" : "\n") + QString::fromStdString(n);
   statsNotes_->setText(notes);
   statsNotes_->setVisible(!notes.isEmpty());
-  statsWarnings_->setVisible(!warnings.isEmpty());
+  band_->setVisible(!warnings.isEmpty());
   cmdProfile_->setEnabled(!profiled);
 
   // A window the panel made taller before grows from its earlier height;
@@ -200,7 +221,7 @@ void AnalyzerWindow::SetStatistics(const FitStatistics* st) {
   const int base = extendedHeight_ >= 0 && height() == extendedHeight_ ? height() - panelExtra_ : height();
   const int baseWidth = extendedWidth_ >= 0 && width() == extendedWidth_ ? width() - widthExtra_ : width();
   statsPanel_->show();
-  panelExtra_ = PanelHeight();
+  panelExtra_ = PanelHeight() + BandHeight() + (band_->isHidden() ? 0 : TwipsToPixels(kMargin, this));
   // Wide enough for the table's columns (measured once shown, with the
   // style's margins), and for the summary lines.
   statsTable_->resizeColumnsToContents();
@@ -329,6 +350,18 @@ void AnalyzerWindow::LayOut() {
   if (lblModel_) {
     lblModel_->setGeometry(margin, margin, w - 2 * margin, px(kLabelHeight));
     reportTop += px(kLabelHeight) + margin;
+  }
+  if (!band_->isHidden()) {
+    const int bandHeight = BandHeight();
+    const int pad = margin / 2;
+    const int buttonWidth = cmdRefit_->sizeHint().width();
+    band_->setGeometry(margin, reportTop, w - 2 * margin, bandHeight);
+    statsWarnings_->setGeometry(pad, pad, std::max(w - 2 * margin - buttonWidth - 3 * pad, 1),
+                                bandHeight - 2 * pad);
+    cmdRefit_->setGeometry(w - 2 * margin - pad - buttonWidth,
+                           (bandHeight - cmdRefit_->sizeHint().height()) / 2, buttonWidth,
+                           cmdRefit_->sizeHint().height());
+    reportTop += bandHeight + margin;
   }
   txtResults_->setGeometry(margin, reportTop, w - 2 * margin,
                            std::max(barTop - panelHeight - margin - reportTop, 1));

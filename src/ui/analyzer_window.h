@@ -50,6 +50,10 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
   // its height, while there are statistics; null hides it. A new report
   // hides it too, so a calculation, which has none, shows no statistics.
   void SetStatistics(const FitStatistics* statistics);
+  // A fit whose statistics carry warnings shows them above the report in
+  // a coloured band with the button "Estimate and fit again", which runs
+  // this handler; no warnings, no band.
+  void SetRefitHandler(std::function<void()> handler) { onRefit_ = std::move(handler); }
   // What the panel's "Profile intervals" button runs.
   void SetProfileHandler(std::function<void()> handler) { onProfile_ = std::move(handler); }
   // What "Copy parameters" and "Save report..." run.
@@ -85,7 +89,9 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
   QWidget* statisticsPanel() const { return statsPanel_; }
   QTableWidget* statisticsTable() const { return statsTable_; }
   QLabel* statisticsSummary() const { return statsSummary_; }
-  QLabel* statisticsWarnings() const { return statsWarnings_; }
+  QLabel* statisticsWarnings() const { return statsWarnings_; }  // in the band
+  QWidget* warningBand() const { return band_; }
+  QPushButton* cmdRefit() const { return cmdRefit_; }
   QLabel* statisticsNotes() const { return statsNotes_; }
   QPushButton* cmdProfile() const { return cmdProfile_; }
   QPushButton* cmdCopyParameters() const { return cmdCopy_; }
@@ -103,6 +109,7 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
   void FitReport();
   void BuildStatisticsPanel();
   int PanelHeight() const;
+  int BandHeight() const;
 
   Kind kind_;
   WidgetWindowOps ops_;
@@ -113,6 +120,7 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
   std::function<void()> onProfile_;
   std::function<void()> onCopy_;
   std::function<void()> onSave_;
+  std::function<void()> onRefit_;
   bool reportChanged_ = false;
   int extendedHeight_ = -1;  // the height the panel made the window; -1 while not shown
   int panelExtra_ = 0;       // what the panel added to it
@@ -122,6 +130,8 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
   QTableWidget* statsTable_ = nullptr;
   QLabel* statsSummary_ = nullptr;
   QLabel* statsWarnings_ = nullptr;
+  QWidget* band_ = nullptr;
+  QPushButton* cmdRefit_ = nullptr;
   QLabel* statsNotes_ = nullptr;
   QPushButton* cmdProfile_ = nullptr;
   QPushButton* cmdCopy_ = nullptr;

@@ -31,6 +31,8 @@
 namespace morlan {
 namespace {
 
+constexpr int kVerdictColumn = 7;  // "Error", the result table's verdict
+
 template <typename T, typename Default, typename... Args>
 T& Choose(T* given, std::unique_ptr<T>& own, Args&&... args) {
   if (given) return *given;
@@ -156,6 +158,8 @@ AppWindows::~AppWindows() {
     w->SetCopyParametersHandler({});
     w->SetSaveReportHandler({});
   }
+  decay_->SetRefitHandler({});
+  sternVolmer_->SetRefitHandler({});
   keeper_.reset();
   session_.reset();
 }
@@ -181,6 +185,11 @@ void AppWindows::Connect() {
   graph2_->SetGraph(&s.Graph2);
   table1_->SetSpreadSheet(&s.SpreadSheet1, services_.files, services_.messages);
   table2_->SetSpreadSheet(&s.SpreadSheet2, services_.files, services_.messages);
+  decay_->SetRefitHandler(
+      [this] { main_->RunSessionCommand([this] { session_->EstimateAndFitAgain(AnalysisMethod::Decay); }); });
+  sternVolmer_->SetRefitHandler([this] {
+    main_->RunSessionCommand([this] { session_->EstimateAndFitAgain(AnalysisMethod::SternVolmer); });
+  });
   decay_->SetProfileHandler([this, &s] { AddProfile(s.DecayAnalyzer, *decay_, decayStatistics_); });
   decay_->SetCopyParametersHandler([this] { CopyParameters(decayStatistics_); });
   sternVolmer_->SetCopyParametersHandler([this] { CopyParameters(sternVolmerStatistics_); });
@@ -191,11 +200,17 @@ void AppWindows::Connect() {
   sternVolmer_->SetProfileHandler(
       [this, &s] { AddProfile(s.SternVolmerAnalyzer, *sternVolmer_, sternVolmerStatistics_); });
   main_->resultModel()->SetToolTips(
-      [this](int row, int col) { return statisticsLog_.ToolTip(session_->ws, row, col); });
+      [this](int row, int col) { return statisticsLog_.RowToolTip(session_->ws, row, col); });
+  // A fit that ended with warnings never looks like a success: its verdict
+  // cell carries the mark, its texts stay as they are.
+  main_->resultModel()->SetMarks([this](int row, int col) {
+    return col == kVerdictColumn && !statisticsLog_.Warnings(session_->ws, row).empty();
+  });
   connect(main_.get(), &MainWindow::commandFinished, this, &AppWindows::ShowFitStatistics);
   connect(main_.get(), &MainWindow::commandFinished, comparison_.get(), &ComparisonWindow::Refresh);
   for (GraphWindow* g : {graph1_.get(), graph2_.get()})
     g->SetExportServices(exportFiles_, services_.messages);
+  comparison_->SetExportServices(exportFiles_, services_.messages);
   for (TableWindow* t : {table1_.get(), table2_.get()}) t->SetExportDialog(exportFiles_);
   connect(main_->exportResultsCsvAction(), &QAction::triggered, this,
           [this] { ExportCsv(*exportFiles_, *services_.messages, ResultTableCsv(session_->ws)); });
@@ -239,6 +254,7 @@ void AppWindows::ShowFitStatistics() {
   };
   show(session_->DecayAnalyzer, *decay_, decayStatistics_);
   show(session_->SternVolmerAnalyzer, *sternVolmer_, sternVolmerStatistics_);
+  main_->resultModel()->RefreshNotes();
 }
 
 template <class Analyzer>

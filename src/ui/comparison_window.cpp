@@ -1,46 +1,56 @@
 #include "ui/comparison_window.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QColor>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
 
+#include "ui/export_commands.h"
+#include "ui/qt_platform.h"
+#include "workflows/compare_command.h"
 #include "workflows/session.h"
 
 namespace morlan {
 namespace {
 
-QString Number(double v) { return QString::number(v, 'g', 4); }
-QString Number(const std::optional<double>& v) { return v ? Number(*v) : QStringLiteral("-"); }
+const QString kModelsKey = QStringLiteral("Comparison/models");
+const QColor kUndeterminedText(128, 128, 128);
+const QColor kIndistinct(255, 244, 200);
+const QColor kSeparator(235, 235, 235);
+constexpr int kModelRole = Qt::UserRole;  // the comparison's model index of a row
+constexpr int kBoxesPerRow = 7;
+constexpr int kWidth = 1100, kHeight = 640;  // px, when the screen has room
 
-const QStringList kColumns = {
-    QStringLiteral("Model"), QStringLiteral("Group"),   QStringLiteral("Constants (± standard error)"),
-    QStringLiteral("S"),     QStringLiteral("N"),       QStringLiteral("P"),
-    QStringLiteral("AICc"),  QStringLiteral("ΔAICc"),   QStringLiteral("Akaike weight"),
-    QStringLiteral("R2"),    QStringLiteral("Verdict"), QStringLiteral("Warnings")};
+QString Text(const std::string& s) { return QString::fromStdString(s); }
 
-QString Constants(const ComparedModel& m) {
+QString ModelList(const std::vector<int>& models) {
   QStringList parts;
-  for (std::size_t j = 0; j < m.statistics.parameters.size() && j < m.constants.size(); ++j) {
-    const ParameterStatistics& ps = m.statistics.parameters[j];
-    QString part = QString::fromUtf8(ConstantName(m.constants[j])) + QStringLiteral(" = ") + Number(ps.value);
-    if (ps.standardError) part += QStringLiteral(" ± ") + Number(*ps.standardError);
-    parts << part;
-  }
-  return parts.join(QStringLiteral("; "));
+  for (const int m : models) parts << QString::number(m);
+  return parts.join(QLatin1Char(','));
 }
 
-QString Warnings(const ComparedModel& m) {
-  QStringList parts;
-  if (m.indistinct) parts << QStringLiteral("Cannot be told apart from the others within ΔAICc 2.");
-  for (const std::string& w : m.statistics.warnings) parts << QString::fromStdString(w);
-  return parts.join(QStringLiteral(" "));
+std::vector<int> ModelsOfList(const QString& list) {
+  std::vector<int> models;
+  for (const QString& part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const int m = part.trimmed().toInt(&ok);
+    if (ok) models.push_back(m);
+  }
+  return models;
 }
 
 }  // namespace
@@ -49,7 +59,38 @@ ComparisonWindow::ComparisonWindow(QWidget* parent) : QWidget(parent, Qt::Window
   setWindowTitle(QStringLiteral("Model comparison"));
   auto* layout = new QVBoxLayout(this);
   caption_ = new QLabel(this);
+  caption_->setWordWrap(true);
   layout->addWidget(caption_);
+  data_ = new QLabel(this);
+  data_->setObjectName(QStringLiteral("lblComparedData"));
+  data_->setWordWrap(true);
+  layout->addWidget(data_);
+
+  auto* choice = new QGroupBox(QStringLiteral("Models to compare"), this);
+  auto* grid = new QGridLayout(choice);
+  for (int m = 1; m <= kModelCount; ++m) {
+    auto* box = new QCheckBox(QString::number(m), choice);
+    box->setObjectName(QStringLiteral("chkModel%1").arg(m));
+    box->setChecked(true);
+    if (const ModelEntry* e = FindModel(m)) box->setToolTip(QString::fromUtf8(GroupCaption(e->group)));
+    grid->addWidget(box, (m - 1) / kBoxesPerRow, (m - 1) % kBoxesPerRow);
+    connect(box, &QCheckBox::toggled, this, [this] { BoxesChanged(); });
+    boxes_[static_cast<std::size_t>(m - 1)] = box;
+  }
+  auto* presets = new QHBoxLayout;
+  homogeneous_ = new QPushButton(QStringLiteral("&Homogeneous solution"), choice);
+  homogeneous_->setToolTip(QStringLiteral("The models without micellar statistics: 1-9, 12 and 13"));
+  all_ = new QPushButton(QStringLiteral("&All models"), choice);
+  compare_ = new QPushButton(QStringLiteral("Co&mpare"), choice);
+  presets->addWidget(homogeneous_);
+  presets->addWidget(all_);
+  presets->addStretch(1);
+  presets->addWidget(compare_);
+  grid->addLayout(presets, 2, 0, 1, kBoxesPerRow);
+  connect(homogeneous_, &QPushButton::clicked, this, [this] { ChooseModels(HomogeneousSolutionModels()); });
+  connect(all_, &QPushButton::clicked, this, [this] { ChooseModels(AllModels()); });
+  layout->addWidget(choice);
+
   auto* progressRow = new QHBoxLayout;
   progress_ = new QProgressBar(this);
   stop_ = new QPushButton(QStringLiteral("STOP"), this);
@@ -57,12 +98,17 @@ ComparisonWindow::ComparisonWindow(QWidget* parent) : QWidget(parent, Qt::Window
   progressRow->addWidget(progress_, 1);
   progressRow->addWidget(stop_);
   layout->addLayout(progressRow);
-  models_ = new QTableWidget(0, static_cast<int>(kColumns.size()), this);
-  models_->setHorizontalHeaderLabels(kColumns);
+
+  models_ = new QTableWidget(0, 0, this);
   models_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  models_->setSelectionMode(QAbstractItemView::SingleSelection);
+  models_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   models_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  models_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   models_->verticalHeader()->setVisible(false);
+  models_->horizontalHeader()->setSectionsClickable(true);
+  models_->horizontalHeader()->setSortIndicatorShown(false);
+  connect(models_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int column) { SortBy(column, column == sortColumn_ ? !ascending_ : true); });
   layout->addWidget(models_, 3);
   layout->addWidget(new QLabel(QStringLiteral("Nested models: extra-sum-of-squares F test"), this));
   nested_ = new QTableWidget(0, 4, this);
@@ -71,25 +117,64 @@ ComparisonWindow::ComparisonWindow(QWidget* parent) : QWidget(parent, Qt::Window
   nested_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   nested_->verticalHeader()->setVisible(false);
   layout->addWidget(nested_, 1);
-  use_ = new QPushButton(QStringLiteral("Use this model"), this);
+  auto* buttons = new QHBoxLayout;
+  export_ = new QPushButton(QStringLiteral("&Export CSV..."), this);
+  export_->setEnabled(false);
+  use_ = new QPushButton(QStringLiteral("&Use this model"), this);
   use_->setEnabled(false);
-  layout->addWidget(use_, 0, Qt::AlignRight);
-  connect(models_, &QTableWidget::itemSelectionChanged, this,
-          [this] { use_->setEnabled(!models_->selectedItems().isEmpty()); });
-  resize(1100, 520);
+  buttons->addWidget(export_);
+  buttons->addStretch(1);
+  buttons->addWidget(use_);
+  layout->addLayout(buttons);
+  connect(models_, &QTableWidget::itemSelectionChanged, this, [this] {
+    const auto rows = models_->selectionModel()->selectedRows();
+    use_->setEnabled(rows.size() == 1 && ModelOfRow(rows.front().row()).has_value());
+  });
+  connect(export_, &QPushButton::clicked, this, &ComparisonWindow::ExportTable);
+  resize(kWidth, kHeight);
 }
 
 void ComparisonWindow::Attach(Session& session) {
   session_ = &session;
   session.comparisonProgress = [this](int done, int total) { Progress(done, total); };
+  const QVariant saved = UserSettings()->value(kModelsKey);
+  ChooseModels(saved.isValid() ? ModelsOfList(saved.toString()) : session.ComparisonCandidates());
   connect(stop_, &QPushButton::clicked, this, [this] {
     if (session_) session_->cmdStopComparison_Click();
   });
+  connect(compare_, &QPushButton::clicked, this, [this] {
+    if (session_) session_->mnuCompareModels_Click();
+    Refresh();
+  });
   connect(use_, &QPushButton::clicked, this, [this] {
     const auto rows = models_->selectionModel()->selectedRows();
-    if (session_ && !rows.isEmpty())
-      session_->cmdUseThisModel_Click(static_cast<std::size_t>(rows.front().row()));
+    if (!session_ || rows.isEmpty()) return;
+    if (const auto index = ModelOfRow(rows.front().row())) session_->cmdUseThisModel_Click(*index);
   });
+}
+
+void ComparisonWindow::SetExportServices(FileDialog* files, MessageBox* messages) {
+  files_ = files;
+  messages_ = messages;
+}
+
+void ComparisonWindow::ChooseModels(const std::vector<int>& models) {
+  for (int m = 1; m <= kModelCount; ++m) {
+    QCheckBox* box = modelBox(m);
+    const QSignalBlocker block(box);
+    box->setChecked(std::find(models.begin(), models.end(), m) != models.end());
+  }
+  BoxesChanged();
+}
+
+void ComparisonWindow::BoxesChanged() {
+  std::vector<int> chosen;
+  for (int m = 1; m <= kModelCount; ++m)
+    if (modelBox(m)->isChecked()) chosen.push_back(m);
+  compare_->setEnabled(!chosen.empty());
+  if (!session_) return;
+  session_->SetComparisonCandidates(chosen);
+  UserSettings()->setValue(kModelsKey, ModelList(chosen));
 }
 
 void ComparisonWindow::closeEvent(QCloseEvent* event) {
@@ -117,45 +202,137 @@ void ComparisonWindow::Show(const ModelComparison& c) {
       (c.stopped ? QStringLiteral(" (stopped)") : QString()) +
       QStringLiteral(": sorted by AICc; a model whose constants the data do not determine "
                      "ranks after the others."));
-  models_->clearContents();
-  models_->setRowCount(static_cast<int>(c.models.size()));
-  for (int r = 0; r < static_cast<int>(c.models.size()); ++r) {
-    const ComparedModel& m = c.models[static_cast<std::size_t>(r)];
-    const ModelEntry* e = FindModel(m.model);
-    const QStringList cells = {QString::number(m.model),
-                               e ? QString::fromUtf8(GroupCaption(e->group)) : QString(),
-                               m.fitted ? Constants(m) : QStringLiteral("cannot be evaluated on these data"),
-                               m.fitted ? Number(m.statistics.sse) : QStringLiteral("-"),
-                               m.fitted ? QString::number(m.statistics.n) : QStringLiteral("-"),
-                               m.fitted ? QString::number(m.statistics.p) : QStringLiteral("-"),
-                               Number(m.statistics.aicc),
-                               Number(m.deltaAicc),
-                               Number(m.weight),
-                               Number(m.r2),
-                               QString::fromStdString(m.verdict),
-                               Warnings(m)};
-    for (int col = 0; col < cells.size(); ++col) {
-      auto* item = new QTableWidgetItem(cells[col]);
-      if (m.indistinct) item->setBackground(QColor(255, 244, 200));
-      models_->setItem(r, col, item);
-    }
-  }
-  models_->resizeColumnsToContents();
+  data_->setText(QStringLiteral("Compared: ") + Text(c.data) + QStringLiteral("; models ") +
+                 ModelList(c.candidates) + QLatin1Char('.'));
+  table_ = BuildComparisonTable(c);
+  sortColumn_ = -1;
+  ascending_ = true;
+  Fill();
   nested_->clearContents();
-  nested_->setRowCount(static_cast<int>(c.nested.size()));
-  for (int r = 0; r < static_cast<int>(c.nested.size()); ++r) {
-    const NestedTest& t = c.nested[static_cast<std::size_t>(r)];
-    const QStringList cells = {QString::number(t.smaller), QString::number(t.larger), Number(t.F),
-                               Number(t.p)};
-    for (int col = 0; col < cells.size(); ++col) nested_->setItem(r, col, new QTableWidgetItem(cells[col]));
+  nested_->setRowCount(static_cast<int>(table_.nested.size()));
+  for (int r = 0; r < static_cast<int>(table_.nested.size()); ++r) {
+    const auto& cells = table_.nested[static_cast<std::size_t>(r)];
+    for (int col = 0; col < static_cast<int>(cells.size()); ++col)
+      nested_->setItem(r, col, new QTableWidgetItem(Text(cells[static_cast<std::size_t>(col)])));
   }
-  use_->setEnabled(false);
+  export_->setEnabled(true);
   if (closedWhileRunning_) {
     closedWhileRunning_ = false;
     return;
   }
   if (!isVisible()) show();
   raise();
+}
+
+void ComparisonWindow::Fill() {
+  const ModelComparison* c = session_ && session_->LastComparison() ? &*session_->LastComparison() : nullptr;
+  models_->clear();
+  models_->setColumnCount(static_cast<int>(table_.header.size()));
+  QStringList header;
+  for (const std::string& h : table_.header) header << Text(h);
+  models_->setHorizontalHeaderLabels(header);
+  const int separator = table_.undetermined.empty() ? 0 : 1;
+  models_->setRowCount(static_cast<int>(table_.determined.size() + table_.undetermined.size()) + separator);
+  int r = 0;
+  const auto put = [&](const ComparisonRow& row, bool grey) {
+    const bool indistinct = c && row.model < c->models.size() && c->models[row.model].indistinct;
+    for (int col = 0; col < static_cast<int>(row.cells.size()); ++col) {
+      auto* item = new QTableWidgetItem(Text(row.cells[static_cast<std::size_t>(col)].text));
+      item->setData(kModelRole, static_cast<qulonglong>(row.model));
+      if (grey) item->setForeground(kUndeterminedText);
+      if (indistinct) item->setBackground(kIndistinct);
+      if (grey && !row.reason.empty()) item->setToolTip(Text(row.reason));
+      models_->setItem(r, col, item);
+    }
+    ++r;
+  };
+  for (const ComparisonRow& row : table_.determined) put(row, false);
+  if (separator) {
+    auto* item = new QTableWidgetItem(QString::fromUtf8(kUndeterminedSeparator));
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setBackground(kSeparator);
+    models_->setItem(r, 0, item);
+    models_->setSpan(r, 0, 1, models_->columnCount());
+    ++r;
+  }
+  for (const ComparisonRow& row : table_.undetermined) put(row, true);
+  models_->resizeColumnsToContents();
+  // The constants and warnings can be long; they get a share of the
+  // window and their full text as a tooltip.
+  for (const int col : {2, 11, 12})
+    if (col < models_->columnCount())
+      models_->setColumnWidth(col, std::min(models_->columnWidth(col), std::max(width() / 3, 200)));
+  for (int row = 0; row < models_->rowCount(); ++row)
+    for (const int col : {2, 11})
+      if (QTableWidgetItem* item = models_->item(row, col); item && item->toolTip().isEmpty())
+        item->setToolTip(item->text());
+  models_->horizontalHeader()->setSortIndicatorShown(sortColumn_ >= 0);
+  if (sortColumn_ >= 0)
+    models_->horizontalHeader()->setSortIndicator(sortColumn_,
+                                                  ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+  use_->setEnabled(false);
+}
+
+std::optional<std::size_t> ComparisonWindow::ModelOfRow(int row) const {
+  const QTableWidgetItem* item = models_->item(row, 0);
+  if (!item || !item->data(kModelRole).isValid()) return std::nullopt;
+  return static_cast<std::size_t>(item->data(kModelRole).toULongLong());
+}
+
+void ComparisonWindow::SortBy(int column, bool ascending) {
+  sortColumn_ = column;
+  ascending_ = ascending;
+  SortComparisonTable(table_, column, ascending);
+  Fill();
+}
+
+std::string ComparisonWindow::SelectionText() const {
+  std::vector<std::size_t> positions;
+  const int separatorRow = table_.undetermined.empty() ? -1 : static_cast<int>(table_.determined.size());
+  for (const QModelIndex& index : models_->selectionModel()->selectedRows()) {
+    if (index.row() == separatorRow) continue;
+    positions.push_back(static_cast<std::size_t>(
+        separatorRow >= 0 && index.row() > separatorRow ? index.row() - 1 : index.row()));
+  }
+  return ComparisonTsv(table_, positions);
+}
+
+bool ComparisonWindow::ExportTable() {
+  if (!files_ || !messages_ || table_.header.empty()) return false;
+  return ExportCsv(*files_, *messages_, ComparisonCsv(table_));
+}
+
+void ComparisonWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy) && !table_.header.empty()) {
+    QApplication::clipboard()->setText(QString::fromStdString(SelectionText()));
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void ComparisonWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!fitted_) FitScreen();
+}
+
+void ComparisonWindow::FitScreen() {
+  const QScreen* s = screen();
+  if (!s) return;
+  fitted_ = true;
+  // The room the screen leaves, less the window manager's frame (as much
+  // again as the frame already drawn, or a title bar's worth before one).
+  const QRect area = s->availableGeometry();
+  const QRect outer = frameGeometry();
+  const int frameW = std::max(outer.width() - width(), 16);
+  const int frameH = std::max(outer.height() - height(), 40);
+  const int w = std::min(width(), area.width() - frameW);
+  const int h = std::min(height(), area.height() - frameH);
+  if (w != width() || h != height()) resize(std::max(w, 200), std::max(h, 200));
+  QPoint at = outer.topLeft();
+  at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - width() - frameW)));
+  at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height() - frameH)));
+  if (at != outer.topLeft()) move(at);
 }
 
 void ComparisonWindow::Refresh() {

@@ -1,11 +1,13 @@
 #include "ui/grid_model.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QColor>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <algorithm>
 
@@ -57,9 +59,19 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
       if (warnings_ && toolTips_ && !toolTips_(row, col).empty()) return QVariant(QColor(Qt::red));
       return {};
+    case Qt::DecorationRole:
+      if (marks_ && marks_(row, col))
+        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+      return {};
     default:
       return {};
   }
+}
+
+void GridModel::RefreshNotes() {
+  if (rowCount() > 0 && columnCount() > 0)
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                     {Qt::ToolTipRole, Qt::DecorationRole});
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {

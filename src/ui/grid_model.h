@@ -39,6 +39,10 @@ class GridModel : public QAbstractTableModel {
   void SetToolTips(std::function<std::string(int row, int col)> toolTips) { toolTips_ = std::move(toolTips); }
   // Cells whose tooltip is a warning: their text shows in red.
   void SetWarnings(bool on) { warnings_ = on; }
+  // Cells that carry a warning mark (the style's warning icon).
+  void SetMarks(std::function<bool(int row, int col)> marks) { marks_ = std::move(marks); }
+  // The tooltips and marks have changed: the views ask again.
+  void RefreshNotes();
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -67,6 +71,7 @@ class GridModel : public QAbstractTableModel {
 
   TextGrid& grid_;
   std::function<std::string(int, int)> toolTips_;
+  std::function<bool(int, int)> marks_;
   bool warnings_ = false;
   int listener_ = 0;
   // The shape the attached views know; changed only inside a model reset.

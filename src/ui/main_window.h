@@ -51,6 +51,9 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
+  // Runs `command` on the session as a menu command runs: the status line,
+  // the change record and commandFinished follow.
+  void RunSessionCommand(const std::function<void()>& command) { Run(command); }
   // The result table's model (from Attach on), for its tooltips.
   GridModel* resultModel() const { return resultModel_.get(); }
   static constexpr int kInnerWidth = 8040;   // twips

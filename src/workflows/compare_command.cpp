@@ -1,5 +1,6 @@
 #include "workflows/compare_command.h"
 
+#include "core/csv_text.h"
 #include "core/number_text.h"
 #include "fitting/model_estimation.h"
 #include "workflows/decay_workflow.h"
@@ -12,14 +13,18 @@ namespace morlan {
 namespace {
 
 template <class Analyzer>
-CommandStatus CompareAll(Session& s, Analyzer& analyzer, const QuenchingRatios& ratios) {
+CommandStatus CompareAll(Session& s, Analyzer& analyzer, const QuenchingRatios& ratios, std::string data) {
   s.ClearComparisonStop();
-  ModelComparison c = CompareModels(analyzer, ratios, [&s](int done, int total) {
-    if (s.comparisonProgress) s.comparisonProgress(done, total);
-    if (done == total) return true;
-    s.views.pump.ProcessPendingEvents();
-    return !s.ComparisonStopRequested();
-  });
+  ModelComparison c = CompareModels(
+      analyzer, ratios,
+      [&s](int done, int total) {
+        if (s.comparisonProgress) s.comparisonProgress(done, total);
+        if (done == total) return true;
+        s.views.pump.ProcessPendingEvents();
+        return !s.ComparisonStopRequested();
+      },
+      s.ComparisonCandidates());
+  c.data = std::move(data);
   s.SetStatusLine(ComparisonStatusLine(c));
   s.StoreComparison(std::move(c));
   return CommandStatus::Done;
@@ -31,7 +36,10 @@ CommandStatus CompareSternVolmer(Session& s) {
   QuenchingRatios ratios;
   if (const CommandStatus read = ReadForSternVolmer(s, analyzer, ratios); read != CommandStatus::Done)
     return read;
-  return CompareAll(s, analyzer, ratios);
+  const int n = s.ws.DataCount;
+  std::string data = "Stern-Volmer data of columns 1-" + std::to_string(n) + " (" + std::to_string(n) +
+                     " ratios, [Q] up to " + ExactNumberText(s.ws.QtotalMax) + " M)";
+  return CompareAll(s, analyzer, ratios, std::move(data));
 }
 
 CommandStatus CompareDecay(Session& s) {
@@ -39,7 +47,10 @@ CommandStatus CompareDecay(Session& s) {
   PrivateWindows w;
   frmDecayCurveAnalyzer analyzer(s.ws, w.view, w.pump, w.messages, w.mainWindow);
   analyzer.setConcentrationofProbe(LeadingNumber(s.ws.panel.Text(PanelField::ConcProbe)));
-  return CompareAll(s, analyzer, LifetimeRatios(s.ws));
+  const int n = s.ws.DataCount;
+  std::string data = "decay curves of columns 1-" + std::to_string(n) + " (columns 2-" + std::to_string(n) +
+                     " fitted against column 1)";
+  return CompareAll(s, analyzer, LifetimeRatios(s.ws), std::move(data));
 }
 
 }  // namespace
@@ -53,7 +64,14 @@ std::string ComparisonStatusLine(const ModelComparison& c) {
   return line + ".";
 }
 
+std::vector<int> HomogeneousSolutionModels() { return {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13}; }
+std::vector<int> AllModels() { return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}; }
+
 CommandStatus RunCompareModels(Session& s, AnalysisMethod method) {
+  if (ComparableModels(method, s.ComparisonCandidates()).empty() || s.ComparisonCandidates().empty()) {
+    s.views.messages.Show(kNoModelsToCompareMessage);
+    return CommandStatus::Refused;
+  }
   return method == AnalysisMethod::Decay ? CompareDecay(s) : CompareSternVolmer(s);
 }
 

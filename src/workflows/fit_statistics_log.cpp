@@ -12,12 +12,31 @@ void FitStatisticsLog::Add(const ResultRecord& record, const FitStatistics& stat
   entries_.push_back({record, statistics, constants});
 }
 
-std::string FitStatisticsLog::ToolTip(const Worksheet& ws, int row, int col) const {
-  if (row < 1 || row >= ws.ResultRowEnd || row > kMaxResults) return {};
+const FitStatisticsLog::Entry* FitStatisticsLog::Find(const Worksheet& ws, int row) const {
+  if (row < 1 || row >= ws.ResultRowEnd || row > kMaxResults) return nullptr;
   const ResultRecord& record = ws.Results[static_cast<std::size_t>(row)];
   const auto entry =
       std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.record == record; });
-  if (entry == entries_.end()) return {};
+  return entry == entries_.end() ? nullptr : &*entry;
+}
+
+std::vector<std::string> FitStatisticsLog::Warnings(const Worksheet& ws, int row) const {
+  const Entry* entry = Find(ws, row);
+  return entry ? entry->statistics.warnings : std::vector<std::string>{};
+}
+
+std::string FitStatisticsLog::RowToolTip(const Worksheet& ws, int row, int col) const {
+  std::string tip = ToolTip(ws, row, col);
+  const std::vector<std::string> warnings = Warnings(ws, row);
+  if (warnings.empty()) return tip;
+  tip += tip.empty() ? "Warnings:" : "\n\nWarnings:";
+  for (const std::string& w : warnings) tip += "\n" + w;
+  return tip;
+}
+
+std::string FitStatisticsLog::ToolTip(const Worksheet& ws, int row, int col) const {
+  const Entry* entry = Find(ws, row);
+  if (!entry) return {};
   for (std::size_t k = 0; k < entry->constants.size() && k < entry->statistics.parameters.size(); ++k)
     if (ResultColumn(entry->constants[k]) == col) return ParameterSummary(entry->statistics.parameters[k]);
   return {};

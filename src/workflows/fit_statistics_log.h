@@ -29,6 +29,12 @@ class FitStatisticsLog {
   // when the row holds a fit of this session and the column one of its
   // fitted constants; empty otherwise.
   std::string ToolTip(const Worksheet& ws, int row, int col) const;
+  // The warnings of the fit result row `row` holds, when it is one of this
+  // session's; empty otherwise.
+  std::vector<std::string> Warnings(const Worksheet& ws, int row) const;
+  // What a row's cells show on hovering: the constant's line of ToolTip,
+  // then, for a row with warnings, "Warnings:" and one line each.
+  std::string RowToolTip(const Worksheet& ws, int row, int col) const;
 
  private:
   struct Entry {
@@ -36,6 +42,7 @@ class FitStatisticsLog {
     FitStatistics statistics;
     std::vector<ModelConstant> constants;
   };
+  const Entry* Find(const Worksheet& ws, int row) const;
   std::vector<Entry> entries_;
 };
 

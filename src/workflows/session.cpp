@@ -100,6 +100,12 @@ CommandStatus Session::CompareModels(AnalysisMethod method) {
                           ? +[](Session& s) { return RunCompareModels(s, AnalysisMethod::Decay); }
                           : +[](Session& s) { return RunCompareModels(s, AnalysisMethod::SternVolmer); });
 }
+void Session::SetComparisonCandidates(std::vector<int> models) {
+  std::sort(models.begin(), models.end());
+  models.erase(std::unique(models.begin(), models.end()), models.end());
+  std::erase_if(models, [](int m) { return m < 1 || m > kModelCount; });
+  comparisonCandidates_ = std::move(models);
+}
 void Session::cmdUseThisModel_Click(std::size_t row) {
   if (!RefusedWhileRunning()) UseComparedModel(*this, row);
 }
@@ -108,6 +114,18 @@ CommandStatus Session::EstimateInitialParameters(AnalysisMethod method) {
       method == AnalysisMethod::Decay
           ? +[](Session& s) { return RunEstimateInitialParameters(s, AnalysisMethod::Decay); }
           : +[](Session& s) { return RunEstimateInitialParameters(s, AnalysisMethod::SternVolmer); });
+}
+
+CommandStatus Session::EstimateAndFitAgain(AnalysisMethod method) {
+  const bool decay = method == AnalysisMethod::Decay;
+  if (const CommandStatus estimated = EstimateInitialParameters(method); estimated != CommandStatus::Done)
+    return estimated;
+  AnalyzerBase& analyzer = decay ? static_cast<AnalyzerBase&>(DecayAnalyzer) : SternVolmerAnalyzer;
+  const SolverMethod before = analyzer.solverMethod();
+  analyzer.setSolverMethod(SolverMethod::kLevenbergMarquardt);
+  const CommandStatus fitted = decay ? mnuDecayCurveAnalysis_Click() : mnuSternVolmerAnalysis_Click();
+  analyzer.setSolverMethod(before);
+  return fitted;
 }
 
 void Session::mnuNew_Click() {

@@ -98,6 +98,12 @@ class Session {
   // Called while an estimate runs, on each of its iterations and stages,
   // with how many have passed: the estimate is going on.
   std::function<void(int steps)> estimateProgress;
+  // "Estimate and fit again" of an analyzer whose fit ended with warnings:
+  // Estimate Initial Parameters on that analysis's data, then the same
+  // analysis with the damped (Levenberg-Marquardt) solver, which adds its
+  // row; the analyzer's solver is put back afterwards. Ends at the first
+  // step that is not done, with its status.
+  CommandStatus EstimateAndFitAgain(AnalysisMethod method);
   // "Compare Models": on the decay curves once the sheet is normalized,
   // else on the Stern-Volmer data (compare_command.h).
   CommandStatus mnuCompareModels_Click();
@@ -107,6 +113,10 @@ class Session {
   void cmdStopComparison_Click() { comparisonStop_ = true; }
   // "Use this model" on row `row` of the last comparison.
   void cmdUseThisModel_Click(std::size_t row);
+  // The models "Compare Models" fits, ascending (all 13 at start-up);
+  // the setter keeps those in 1..13, once each.
+  const std::vector<int>& ComparisonCandidates() const { return comparisonCandidates_; }
+  void SetComparisonCandidates(std::vector<int> models);
   // Called before each model of a comparison and at its end with the
   // models fitted and the models to fit.
   std::function<void(int done, int total)> comparisonProgress;
@@ -236,6 +246,7 @@ class Session {
   std::size_t decayToFit_ = 0;
   std::size_t comparisonCount_ = 0;
   bool estimateStop_ = false;
+  std::vector<int> comparisonCandidates_ = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 };
 
 }  // namespace morlan

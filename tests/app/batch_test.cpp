@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -294,6 +296,39 @@ TEST(BatchCompare, RanksTheExamplesModelFirstAndWritesNoResultRow) {
   EXPECT_EQ(decay.code, ExitCode::Refused);
   EXPECT_TRUE(Json(decay)["comparison"].isNull());
   EXPECT_EQ(Batch({"--compare", "both", "doc.mrl"}).code, ExitCode::Usage);
+}
+
+TEST(BatchCompare, FitsTheModelsGivenAndWritesTheTableAsCsv) {
+  QTemporaryDir dir;
+  const std::string csv = dir.filePath(QStringLiteral("csv")).toStdString();
+  const Outcome o = Batch({"--json", "--compare", "sv", "--models", "1,2,3,12", "--csv", csv,
+                           Example("static-dynamic-complex.mrl")});
+  ASSERT_EQ(o.code, ExitCode::Ok) << o.err;
+  std::vector<int> fitted;
+  for (const auto& m : Json(o)["comparison"].toObject()["models"].toArray())
+    fitted.push_back(m.toObject()["model"].toInt());
+  std::sort(fitted.begin(), fitted.end());
+  EXPECT_EQ(fitted, (std::vector<int>{1, 2, 3, 12}));
+  QFile file(QString::fromStdString(csv + "/Comparison.csv"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  EXPECT_TRUE(lines[0].startsWith("Model,Group,"));
+  EXPECT_EQ(lines.size(), 6);              // the heading, four models, the end
+  EXPECT_TRUE(lines[1].startsWith("3,"));  // the example's model ranks first
+  for (const char* wrong : {"0", "14", "1,,2", "", "1;2", "x"})
+    EXPECT_EQ(Batch({"--compare", "sv", "--models", wrong, "doc.mrl"}).code, ExitCode::Usage) << wrong;
+}
+
+TEST(BatchWarnings, FollowTheReportAndStrictMakesThemAFailure) {
+  // Model 11 from the example's values ends at a range limit of the solver.
+  const Outcome failed = Batch({"--run", "sv", Example("multistep-poisson.mrl")});
+  EXPECT_EQ(failed.code, ExitCode::Ok);
+  EXPECT_NE(failed.out.find("\nwarning: K ended at a range limit of the solver"), std::string::npos)
+      << failed.out;
+  EXPECT_EQ(Batch({"--strict", "--run", "sv", Example("multistep-poisson.mrl")}).code, ExitCode::Refused);
+  const Outcome good = Batch({"--strict", "--run", "sv", Example("dynamic-5ns.mrl")});
+  EXPECT_EQ(good.code, ExitCode::Ok) << good.out;
+  EXPECT_EQ(good.out.find("\nwarning: "), std::string::npos) << good.out;
 }
 
 TEST(BatchExamples, JsonCarriesTheSameDoublesAsTheWorkflowItself) {

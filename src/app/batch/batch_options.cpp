@@ -1,5 +1,6 @@
 #include "app/batch/batch_options.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -317,6 +318,18 @@ constexpr OptionSpec kOptions[] = {
          return false;
        return true;
      }},
+    {OptionSpec::Group::Commands, "--models", "N,N,...",
+     "the models --compare fits (all 13 when not given),\n"
+     "e.g. 1,2,3,12; 1-9,12,13 are those for a homogeneous solution",
+     [] { return std::string("model numbers 1 to 13 separated by commas"); },
+     [](Options& o, const std::string& v) {
+       o.models = ModelListFromText(v);
+       return o.models.has_value();
+     }},
+    {OptionSpec::Group::Commands, "--strict", "",
+     "exit with status 1 when a fit ends with a warning\n"
+     "(the \"warning: ...\" lines after its report)",
+     nullptr, [](Options& o, const std::string&) { return o.strict = true; }},
     {OptionSpec::Group::Output, "--save", "OUT.mrl",
      "save the document afterwards; OUT.mrlz saves the\n"
      "project: the document with the raw decays and fits",
@@ -328,19 +341,17 @@ constexpr OptionSpec kOptions[] = {
      [](Options& o, const std::string& v) { return ReadPath(o.tablesDir, v); }},
     {OptionSpec::Group::Output, "--figures", "DIR",
      "write the figure view of each plot window shown as\n"
-     "DIR/Graph1.png (1600 x 1200 at 300 dpi), .svg and .pdf,
-     "
-     "its data as DIR/Graph1.csv; a Stern-Volmer fit's residuals
-     "
-     "also as Graph2-residuals.*, its views as Graph2-lifetimes.*,
-     "
+     "DIR/Graph1.png (1600 x 1200 at 300 dpi), .svg and .pdf,\n"
+     "its data as DIR/Graph1.csv; a Stern-Volmer fit's residuals\n"
+     "also as Graph2-residuals.*, its views as Graph2-lifetimes.*,\n"
      "Graph2-apparent-constant.* and Graph2-modified-stern-volmer.*",
      TakesFolder, [](Options& o, const std::string& v) { return ReadPath(o.figuresDir, v); }},
     {OptionSpec::Group::Output, "--figure-size", "WxH@DPI",
      "the size of the figures of --figures (1600x1200@300)", TakesFigureSize, ReadFigureSize},
     {OptionSpec::Group::Output, "--csv", "DIR",
      "write each table window shown and the result table as\n"
-     "DIR/SpreadSheet1.csv, ..., DIR/Results.csv",
+     "DIR/SpreadSheet1.csv, ..., DIR/Results.csv; after --compare\n"
+     "also the comparison as DIR/Comparison.csv",
      TakesFolder, [](Options& o, const std::string& v) { return ReadPath(o.csvDir, v); }},
     {OptionSpec::Group::Output, "--json", "",
      "print one JSON object instead of text:\n"
@@ -415,6 +426,23 @@ std::optional<Command> CommandFromText(std::string_view text) {
   for (const CommandName& name : kCommands)
     if (name.text == text) return name.command;
   return std::nullopt;
+}
+
+std::optional<std::vector<int>> ModelListFromText(std::string_view text) {
+  std::vector<int> models;
+  std::size_t begin = 0;
+  while (begin <= text.size()) {
+    const std::size_t end = std::min(text.find(',', begin), text.size());
+    const std::string_view part = text.substr(begin, end - begin);
+    int model = 0;
+    const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), model);
+    if (part.empty() || ec != std::errc() || ptr != part.data() + part.size() || model < 1 ||
+        model > kModelCount)
+      return std::nullopt;
+    models.push_back(model);
+    begin = end + 1;
+  }
+  return models;
 }
 
 std::optional<int> TimeScaleFromText(std::string_view text) { return IndexOf(kTimeScales, text); }

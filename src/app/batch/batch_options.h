@@ -19,7 +19,8 @@ namespace morlan::batch {
 // Exit status of morlan-batch.
 enum class ExitCode : int {
   Ok = 0,       // every command ran
-  Refused = 1,  // a command was refused or failed, or a file could not be read or written
+  Refused = 1,  // a command was refused or failed, a file could not be read or written, or
+                // (--strict) a fit ended with a warning
   Usage = 2,    // the command line is wrong
 };
 
@@ -90,12 +91,21 @@ struct Options {
   std::optional<DecayEstimator> estimator;
   bool fitDecays = false;  // fit each decay and write the fits into the sheet
   bool globalFit = false;  // the panel's model fitted to all the raw decays at once
+  // --strict: a fit whose statistics carry a warning ends the run with
+  // ExitCode::Refused.
+  bool strict = false;
+  // --models: the models --compare fits (all when absent).
+  std::optional<std::vector<int>> models;
 };
 
 // A decimal number as the command line takes it for a quantity: digits
 // with at most one point and an optional exponent, no sign ("0.05",
 // "5e-2"); finite.
 std::optional<double> DecimalNumber(std::string_view text);
+
+// "1,2,3,12": the model numbers, each 1..13; nothing when a part is not
+// one or the list is empty.
+std::optional<std::vector<int>> ModelListFromText(std::string_view text);
 
 struct ParseResult {
   std::optional<Options> options;  // empty on a usage error, --help or --version

@@ -21,6 +21,7 @@
 #include "plotting/quenching_views.h"
 #include "ui/surface/figure_export.h"
 #include "ui/surface/qimage_surface.h"
+#include "workflows/comparison_table.h"
 #include "workflows/document_commands.h"
 #include "workflows/editing.h"
 #include "workflows/global_decay_command.h"
@@ -64,7 +65,11 @@ std::string ComparisonText(const ModelComparison& c) {
   }
   for (const NestedTest& t : c.nested)
     out << "  F test " << t.smaller << " in " << t.larger << ": F " << (t.F ? JsonNumber(*t.F) : "-")
-        << "  p " << (t.p ? JsonNumber(*t.p) : "-") << "\n";
+        << "  p "
+        << (t.p && *t.p < 1e-300 ? PValueText(t.p)
+            : t.p                ? JsonNumber(*t.p)
+                                 : "-")
+        << "\n";
   return out.str();
 }
 
@@ -149,6 +154,7 @@ void ApplyOptions(Session& s, const Options& o) {
   if (o.timeScale) s.opnTime_Click(*o.timeScale);
   if (o.intensityScale) s.opnIscale_Click(*o.intensityScale);
   if (o.concentrationUnit) s.opnConcentrationUnit_Click(*o.concentrationUnit);
+  if (o.models) s.SetComparisonCandidates(*o.models);
   if (o.fitRegion) s.opnFitRegion_Click(*o.fitRegion);
   if (o.fixKq2) s.Check1_Click(1);
   if (o.fixF) s.Check2_Click(1);
@@ -248,6 +254,9 @@ void PrintText(std::ostream& out, const BatchMessageBox& box, const std::vector<
     messagesOf(name);
     if (ReachesAnalyzer(r.command) && !r.summary.report.empty()) out << Indent(r.summary.report);
     if (r.statistics) out << "  statistics:\n" << StatisticsText(*r.statistics, "    ");
+    // At the line's start, for the eye and for grep.
+    if (r.statistics)
+      for (const std::string& w : r.statistics->warnings) out << "warning: " << w << "\n";
   }
   if (beside.globalFitted) {
     out << "== global fit\n";
@@ -403,6 +412,8 @@ bool WriteCsv(Session& s, const std::string& dir, std::ostream& err) {
   if (s.views.table1Window.IsVisible()) files.emplace_back("SpreadSheet1.csv", s.SpreadSheet1.CsvText());
   if (s.views.table2Window.IsVisible()) files.emplace_back("SpreadSheet2.csv", s.SpreadSheet2.CsvText());
   files.emplace_back("Results.csv", ResultTableCsv(s.ws));
+  if (s.LastComparison())
+    files.emplace_back("Comparison.csv", ComparisonCsv(BuildComparisonTable(*s.LastComparison())));
   bool ok = true;
   for (const auto& [name, text] : files) {
     const std::string path = (std::filesystem::path(dir) / name).string();
@@ -583,6 +594,10 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
       code = ExitCode::Refused;
     if (!o.csvDir.empty() && !WriteCsv(session, o.csvDir, err)) code = ExitCode::Refused;
   }
+  // --strict: a fit that ended with a warning is no success.
+  if (o.strict && code == ExitCode::Ok)
+    for (const RunRecord& r : runs)
+      if (r.statistics && !r.statistics->warnings.empty()) code = ExitCode::Refused;
   if (o.json) {
     std::ostringstream json;
     PrintJson(json, box, runs, session.ws, beside, session.LastComparison());

@@ -38,42 +38,54 @@ QString ToolTip(DesktopFixture& f, int row, int col) {
 }
 
 // The lowest residual sum of model `model` on the session's Stern-Volmer
-// data from a grid of starting values (every free constant over eight
-// decades), fitted by the damped solver in a fresh analyzer: a multi-start
-// fit that owes nothing to the estimate.
-double MultiStartMinimum(DesktopFixture& f, int model, const std::vector<double>& k1,
-                         const std::vector<double>& k2) {
+// data from a grid of starting values (each free constant at each of
+// `starts`), fitted by the damped solver in a fresh analyzer: a
+// multi-start fit that owes nothing to the estimate.
+double MultiStartMinimum(DesktopFixture& f, int model, const std::vector<double>& starts) {
   const frmSternVolmerAnalyzer& used = f.session().SternVolmerAnalyzer;
   RecordingAnalyzerView view;
   RecordingEventPump pump;
   RecordingMessageBox messages;
   RecordingWindow main;
+  const int count = ConstantCount(model, AnalysisMethod::SternVolmer);
+  std::vector<std::size_t> at(static_cast<std::size_t>(count), 0);
   double best = std::numeric_limits<double>::infinity();
-  for (const double a : k1)
-    for (const double b : k2) {
-      frmSternVolmerAnalyzer sv(view, pump, messages, main);
-      sv.setSolverMethod(SolverMethod::kLevenbergMarquardt);
-      sv.setLogMode(1);
-      sv.setModel(model);
-      sv.setTauZero(used.TauZero());
-      sv.setConcentrationofProbe(LeadingNumber(f.ws().panel.Text(PanelField::ConcProbe)));
-      const auto n = static_cast<std::int32_t>(used.Datanumber());
-      sv.setDatanumber(n);
-      for (int i = 1; i <= n; ++i) {
-        const DataColumn& c = f.ws().DataColumns[static_cast<std::size_t>(i)];
-        sv.setDX(c.Qtotal, i);
-        sv.setDY(c.PhiRatio, i);
-      }
-      sv.setIteration(500);
-      sv.setTolerance(1e-12);
-      sv.setInitialParameter(2, a, b, 0);
-      sv.setFixation(0, 0, 0);
-      sv.GAUSSNEWTON();
-      const double se = sv.getXaisqr();
-      if (std::isfinite(se)) best = std::min(best, se);
+  for (bool more = count > 0; more;) {
+    double p[3] = {1, 1, 1};
+    for (int k = 0; k < count; ++k) p[k] = starts[at[static_cast<std::size_t>(k)]];
+    frmSternVolmerAnalyzer sv(view, pump, messages, main);
+    sv.setSolverMethod(SolverMethod::kLevenbergMarquardt);
+    sv.setLogMode(1);
+    sv.setModel(model);
+    sv.setTauZero(used.TauZero());
+    sv.setConcentrationofProbe(LeadingNumber(f.ws().panel.Text(PanelField::ConcProbe)));
+    const auto n = static_cast<std::int32_t>(used.Datanumber());
+    sv.setDatanumber(n);
+    for (int i = 1; i <= n; ++i) {
+      const DataColumn& c = f.ws().DataColumns[static_cast<std::size_t>(i)];
+      sv.setDX(c.Qtotal, i);
+      sv.setDY(c.PhiRatio, i);
     }
+    sv.setIteration(500);
+    sv.setTolerance(1e-12);
+    sv.setInitialParameter(count, p[0], p[1], p[2]);
+    sv.setFixation(0, 0, 0);
+    sv.GAUSSNEWTON();
+    const double se = sv.getXaisqr();
+    if (std::isfinite(se)) best = std::min(best, se);
+    more = false;
+    for (std::size_t k = 0; k < at.size() && !more; ++k) {
+      if (++at[k] < starts.size())
+        more = true;
+      else
+        at[k] = 0;
+    }
+  }
   return best;
 }
+
+// Starting values over twelve decades, for constants of any scale.
+const std::vector<double> kStarts = {1e-2, 1, 1e2, 1e4, 1e6, 1e8, 1e10};
 
 TEST(WarningMark, AFitAtARangeLimitIsMarkedAndEstimateAndFitAgainReachesTheMultiStartOptimum) {
   DesktopFixture f;
@@ -104,7 +116,7 @@ TEST(WarningMark, AFitAtARangeLimitIsMarkedAndEstimateAndFitAgainReachesTheMulti
   EXPECT_EQ(sv.warningBand()->isHidden(), !Marked(f, 2));
   EXPECT_TRUE(Marked(f, 1));
   EXPECT_EQ(f.session().SternVolmerAnalyzer.solverMethod(), SolverMethod::kGaussNewton);
-  const double best = MultiStartMinimum(f, model, {1e-2, 1, 1e2, 1e4}, {1e4, 1e6, 1e8, 1e10});
+  const double best = MultiStartMinimum(f, model, kStarts);
   EXPECT_LE(f.ws().Results[2].Se, best * (1 + 1e-6)) << best;
 }
 
@@ -130,6 +142,20 @@ TEST(WarningMark, EveryRowThatEndedAtARangeLimitFromTheStartUpValuesCarriesTheMa
     EXPECT_EQ(Marked(f, row), !st.warnings.empty());
   }
   EXPECT_GT(limits, 0);  // the start-up values leave some models at a limit
+}
+
+TEST(WarningMark, OnEveryExampleAFitFromItsValuesReachesTheOptimumOrCarriesTheMark) {
+  for (const char* example : {"dynamic-5ns.mrl", "multistep-poisson.mrl", "static-dynamic-complex.mrl",
+                              "three-component-reference.mrl", "two-site.mrl"}) {
+    SCOPED_TRACE(example);
+    DesktopFixture f;
+    f.app->OpenDocument(std::string(MORLAN_EXAMPLES_DIR) + "/" + example);
+    f.Menu("Stern-Volmer Analysis");
+    ASSERT_EQ(f.ws().ResultRowEnd, 2);
+    if (Marked(f, 1)) continue;
+    const double best = MultiStartMinimum(f, f.ws().Results[1].Model, kStarts);
+    EXPECT_LE(f.ws().Results[1].Se, best * (1 + 1e-3) + 1e-12) << best;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "ui/settings_dialog.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -53,12 +54,12 @@ constexpr std::array<FrameLayout, 4> kFrames{{
      {"&coefficient of determination(R2)", "resid&ual sum of squares(Se)"},
      {{{120, 240, 2895, kOptionHeight}, {120, 480, 2895, kOptionHeight}}}},
 }};
-// Below the four frames of the design, the concentration unit's three
-// options side by side; OK moves down below it.
+// Below the four frames of the design, the concentration unit as a list
+// (its units have no letters left for access keys of options of their
+// own; the frame's title has one); OK moves down below it.
 constexpr Rect kUnitFrame{120, 2760, 3255, 615};
 constexpr std::array<const char*, 3> kUnits{"M", "mM", "µM"};
-constexpr std::array<Rect, 3> kUnitOptions{
-    {{120, 240, 900, kOptionHeight}, {1140, 240, 900, kOptionHeight}, {2160, 240, 900, kOptionHeight}}};
+constexpr Rect kUnitList{120, 240, 1335, kOptionHeight + 60};
 constexpr Rect kOK{2280, 3480, 1095, 375};
 constexpr int kContentWidth = 3495;   // the right-most controls end at 3375
 constexpr int kContentHeight = 3975;  // OK ends at 3855
@@ -85,18 +86,12 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), ops_(this) {
     const auto group = static_cast<Group>(g);
     connect(groups_[g], &QButtonGroup::idClicked, this, [this, group](int id) { OptionClicked(group, id); });
   }
-  auto* unitFrame = new QGroupBox(QStringLiteral("Concentration unit"), this);
-  unitFrame->setObjectName(QStringLiteral("opnConcentrationUnit"));
-  groups_[4] = new QButtonGroup(this);
-  std::array<QRadioButton*, 3> unitButtons{};
-  for (int i = 0; i < 3; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    unitButtons[k] = new QRadioButton(QString::fromUtf8(kUnits[k]), unitFrame);
-    unitButtons[k]->setObjectName(QStringLiteral("opnConcentrationUnit_%1").arg(i));
-    groups_[4]->addButton(unitButtons[k], i);
-  }
-  connect(groups_[4], &QButtonGroup::idClicked, this, [this](int id) { OptionClicked(Group::Unit, id); });
-  groups_[4]->button(0)->setChecked(true);
+  auto* unitFrame = new QGroupBox(QStringLiteral("Concentration uni&t"), this);
+  unitFrame->setObjectName(QStringLiteral("fraConcentrationUnit"));
+  unit_ = new QComboBox(unitFrame);
+  unit_->setObjectName(QStringLiteral("cboConcentrationUnit"));
+  for (const char* u : kUnits) unit_->addItem(QString::fromUtf8(u));
+  connect(unit_, &QComboBox::activated, this, [this](int index) { OptionClicked(Group::Unit, index); });
   // Until a session says otherwise, the start-up settings.
   groups_[0]->button(1)->setChecked(true);
   groups_[1]->button(0)->setChecked(true);
@@ -136,7 +131,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), ops_(this) {
     for (std::size_t k = 0; k < 2; ++k) place(buttons[g][k], kFrames[g].optionRects[k]);
   }
   place(unitFrame, kUnitFrame);
-  for (std::size_t k = 0; k < kUnitOptions.size(); ++k) place(unitButtons[k], kUnitOptions[k]);
+  place(unit_, kUnitList);
   place(cmdOK_, kOK);
   setMinimumSize(TwipsToPixels(kContentWidth * sx, this), TwipsToPixels(kContentHeight * sy, this));
   resize(TwipsToPixels(kSize * sx, this), TwipsToPixels(kContentHeight * sy, this));
@@ -154,9 +149,9 @@ QRadioButton* SettingsDialog::option(Group group, int index) const {
 void SettingsDialog::ShowSettings() {
   if (!session_) return;
   const Settings& s = session_->ws.settings;
-  const std::array<int, 5> indices{static_cast<int>(s.TimeScale), static_cast<int>(s.IntensityScale),
-                                   static_cast<int>(s.LogMode), static_cast<int>(s.AssessmentMode),
-                                   static_cast<int>(s.ShownConcentrationUnit)};
+  unit_->setCurrentIndex(static_cast<int>(s.ShownConcentrationUnit));
+  const std::array<int, 4> indices{static_cast<int>(s.TimeScale), static_cast<int>(s.IntensityScale),
+                                   static_cast<int>(s.LogMode), static_cast<int>(s.AssessmentMode)};
   for (std::size_t g = 0; g < indices.size(); ++g) {
     QButtonGroup* group = groups_[g];
     if (QAbstractButton* button = group->button(indices[g])) {

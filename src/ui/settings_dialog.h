@@ -14,6 +14,7 @@
 #include "ui/widget_window_ops.h"
 
 class QButtonGroup;
+class QComboBox;
 class QPushButton;
 class QRadioButton;
 
@@ -40,7 +41,10 @@ class SettingsDialog : public QDialog {
   // Sets every option from the session's settings.
   void ShowSettings();
 
+  // The option `index` of a group of two (not Unit).
   QRadioButton* option(Group group, int index) const;
+  // "Concentration unit": M, mM, µM.
+  QComboBox* unitList() const { return unit_; }
   QPushButton* cmdOK() const { return cmdOK_; }
 
  protected:
@@ -52,7 +56,8 @@ class SettingsDialog : public QDialog {
 
   WidgetWindowOps ops_;
   Session* session_ = nullptr;
-  QButtonGroup* groups_[5] = {};
+  QButtonGroup* groups_[4] = {};
+  QComboBox* unit_ = nullptr;
   QPushButton* cmdOK_ = nullptr;
 };
 

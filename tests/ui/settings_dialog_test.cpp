@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -74,9 +75,10 @@ TEST(SettingsDialog, ShowsItsFramesWithTheirOptions) {
   for (QGroupBox* box : d.findChildren<QGroupBox*>()) frames.push_back(box->title());
   EXPECT_EQ(frames, (std::vector<QString>{QStringLiteral("Time scale"), QStringLiteral("Intensity Scale"),
                                           QStringLiteral("Gauss-Newton"), QStringLiteral("Assessment"),
-                                          QStringLiteral("Concentration unit")}));
+                                          QStringLiteral("Concentration uni&t")}));
+  ASSERT_EQ(d.unitList()->count(), 3);
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(d.option(Group::Unit, i)->text(),
+    EXPECT_EQ(d.unitList()->itemText(i),
               QString::fromUtf8(std::array{"M", "mM", "µM"}[static_cast<std::size_t>(i)]));
   EXPECT_EQ(test::Shown(d.cmdOK()->text()), QStringLiteral("OK"));
 }
@@ -118,10 +120,12 @@ TEST(SettingsDialog, EachOptionWritesItsSetting) {
   EXPECT_EQ(s.TimeScale, 1);
   EXPECT_EQ(s.IntensityScale, 0);
   EXPECT_EQ(s.LogMode, 1);
-  f.dialog.option(Group::Unit, 2)->click();
+  f.dialog.unitList()->activated(2);
   EXPECT_EQ(s.ShownConcentrationUnit, ConcentrationUnit::uM);
-  f.dialog.option(Group::Unit, 1)->click();
+  f.dialog.unitList()->activated(1);
   EXPECT_EQ(s.ShownConcentrationUnit, ConcentrationUnit::mM);
+  f.dialog.ShowSettings();
+  EXPECT_EQ(f.dialog.unitList()->currentIndex(), 1);
 }
 
 TEST(SettingsDialog, OkHidesAndTheNextShowingKeepsTheChoices) {

@@ -5,23 +5,15 @@
 #include <cmath>
 #include <vector>
 
+#include "decay_series.h"
 #include "fitting/decay_models.h"
-#include "support/decay_simulator.h"
 
 namespace morlan {
 namespace {
 
-constexpr double kNsPerSecond = 1e9;
-
-DataColumn Reference(const std::vector<double>& amplitudes, const std::vector<double>& lifetimesNs) {
-  DataColumn ref;
-  ref.Component = static_cast<std::int32_t>(amplitudes.size());
-  for (std::size_t j = 0; j < amplitudes.size(); ++j) {
-    ref.A[j + 1] = amplitudes[j];
-    ref.Rate[j + 1] = kNsPerSecond / lifetimesNs[j];
-  }
-  return ref;
-}
+using test::Reference;
+using test::SeriesCase;
+using test::SimulateSeries;
 
 TEST(DecayTerms, SumToTheIntensityTheDecayAnalysisEvaluates) {
   const DataColumn one = Reference({1.0}, {5.0});
@@ -43,39 +35,6 @@ TEST(DecayTerms, SumToTheIntensityTheDecayAnalysisEvaluates) {
   }
   EXPECT_TRUE(DecayTerms(5, p, 5e-5, one, 0.1).empty());
   EXPECT_TRUE(DecayTerms(12, p, 5e-5, Reference({0.5, 0.3, 0.2}, {5, 2, 1}), 0.1).empty());
-}
-
-struct SeriesCase {
-  const char* name;
-  int model;
-  ParamVector truth;
-  std::vector<double> concentrations;
-};
-
-GlobalDecayInput SimulateSeries(const SeriesCase& c, std::uint64_t seed) {
-  const DataColumn ref = Reference({1.0}, {5.0});
-  GlobalDecayInput in;
-  in.channelWidthNs = 0.05;
-  in.model = c.model;
-  in.probeConcentration = 5e-5;
-  in.exponentials = 1;
-  for (const double Q : c.concentrations) {
-    test::DecaySimulation sim;
-    sim.channels = 800;
-    sim.lifetimesNs.clear();
-    sim.amplitudes.clear();
-    for (const DecayTerm& term : DecayTerms(c.model, c.truth, in.probeConcentration, ref, Q)) {
-      sim.lifetimesNs.push_back(kNsPerSecond / term.rate);
-      sim.amplitudes.push_back(term.weight);
-    }
-    sim.decayCounts = 3e5;
-    sim.background = 2;
-    sim.shiftNs = 0.01;
-    sim.seed = seed++;
-    const test::SimulatedHistograms h = test::SimulateDecay(sim);
-    in.curves.push_back({Q, h.decay, h.irf});
-  }
-  return in;
 }
 
 class GlobalDecayFit : public testing::TestWithParam<SeriesCase> {};

@@ -17,6 +17,7 @@ struct SeriesCase {
   int model;
   ParamVector truth;
   std::vector<double> concentrations;
+  double probeConcentration = 5e-5;  // Cp, M
 };
 
 inline DataColumn Reference(const std::vector<double>& amplitudes, const std::vector<double>& lifetimesNs) {
@@ -36,7 +37,7 @@ inline GlobalDecayInput SimulateSeries(const SeriesCase& c, std::uint64_t seed, 
   GlobalDecayInput in;
   in.channelWidthNs = 0.05;
   in.model = c.model;
-  in.probeConcentration = 5e-5;
+  in.probeConcentration = c.probeConcentration;
   in.exponentials = 1;
   for (const double Q : c.concentrations) {
     DecaySimulation sim;

@@ -1,0 +1,125 @@
+// The global decay fit on many simulated series whose truth is known: its
+// constants must lie within their reported errors as often as those errors
+// say.
+#include <gtest/gtest.h>
+
+#include <boost/math/distributions/binomial.hpp>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/model_catalogue.h"
+#include "decay_series.h"
+#include "fitting/global_decay_fit.h"
+
+namespace morlan {
+namespace {
+
+constexpr int kDraws = 200;  // per model
+
+// With one unquenched component the two sites of model 12 are the same law
+// with their labels exchanged (F -> 1/F, kq2 <-> kq22): the fit is put in
+// the labelling of the truth, its error and interval carried over.
+void LabelLikeTheTruth(GlobalDecayResult& r, const ParamVector& truth) {
+  if (r.model != 12 || (r.constants[2] > r.constants[3]) == (truth[2] > truth[3])) return;
+  std::swap(r.constants[2], r.constants[3]);
+  std::swap(r.stderrs[2], r.stderrs[3]);
+  std::swap(r.ci95Low[2], r.ci95Low[3]);
+  std::swap(r.ci95High[2], r.ci95High[3]);
+  const double F = r.constants[1];
+  r.constants[1] = 1 / F;
+  if (r.stderrs[1]) r.stderrs[1] = *r.stderrs[1] / (F * F);
+  if (r.ci95Low[1] && r.ci95High[1]) {
+    const double low = *r.ci95Low[1];
+    r.ci95Low[1] = 1 / *r.ci95High[1];
+    r.ci95High[1] = 1 / low;
+  }
+}
+
+struct ConstantDraws {
+  std::vector<double> z;  // (fitted - true) / standard error
+  int covered = 0;        // 95 % intervals holding the truth
+};
+
+double Spread(const std::vector<double>& v) {
+  double mean = 0, s = 0;
+  for (const double x : v) mean += x / static_cast<double>(v.size());
+  for (const double x : v) s += (x - mean) * (x - mean);
+  return std::sqrt(s / static_cast<double>(v.size() - 1));
+}
+
+// Five concentrations, 3·10^5 counts per curve, each curve its own
+// response. Model 3's K shows only through the quencher the probe binds,
+// so its probe is as concentrated as its quencher.
+const std::vector<test::SeriesCase> kSeries = {
+    {"1", 1, {0, 5e9, 0, 0}, {0, 0.02, 0.05, 0.1, 0.2}},
+    {"2", 2, {0, 20, 5e8, 3e9}, {0, 0.02, 0.05, 0.1, 0.2}},
+    {"3", 3, {0, 100, 3e9, 0}, {0, 0.005, 0.01, 0.02, 0.05}, 0.01},
+    {"4", 4, {0, 20, 5e8, 0}, {0, 0.02, 0.05, 0.1, 0.2}},
+    {"6", 6, {0, 5, 1e9, 3e9}, {0, 0.02, 0.05, 0.1, 0.2}},
+    {"8", 8, {0, 5, 1e9, 0}, {0, 0.02, 0.05, 0.1, 0.2}},
+    {"12", 12, {0, 1, 1e10, 1e9}, {0, 0.02, 0.05, 0.1, 0.2}},
+    {"13", 13, {0, 1, 1e10, 0}, {0, 0.02, 0.05, 0.1, 0.2}},
+};
+
+// Every constant within 3 standard errors of the truth in at least 95 %
+// of draws, (fitted - true)/error spread between 0.8 and 1.25, and the 95 %
+// intervals covering the truth in 93-97 % of all the suite's intervals.
+// With kDraws draws one constant's coverage has a binomial spread of
+// 1.5 %, so each constant is held to the band its count of draws allows
+// (99.9 % of binomial draws at 95 % fall in it) and the 93-97 % band applies
+// to all intervals together.
+TEST(StatisticalGlobalDecayFit, ConstantsLieWithinTheirErrorsAsOftenAsTheErrorsSay) {
+  const boost::math::binomial_distribution<double> binomial(kDraws, 0.95);
+  const double lowest = boost::math::quantile(binomial, 0.0005) / kDraws;
+  const double highest = boost::math::quantile(boost::math::complement(binomial, 0.0005)) / kDraws;
+  int intervals = 0, covered = 0;
+  for (const test::SeriesCase& c : kSeries) {
+    std::vector<ConstantDraws> draws(4);
+    int failed = 0;
+    for (int d = 0; d < kDraws; ++d) {
+      GlobalDecayResult r = FitGlobalDecays(
+          test::SimulateSeries(c, 1'000'000 * static_cast<std::uint64_t>(c.model) + 10 * d, 500));
+      if (r.outcome != ReconvolutionOutcome::Converged) {
+        ++failed;
+        continue;
+      }
+      LabelLikeTheTruth(r, c.truth);
+      for (int k = 1; k <= r.constantCount; ++k) {
+        const auto u = static_cast<std::size_t>(k);
+        if (!r.stderrs[u]) continue;
+        draws[u].z.push_back((r.constants[u] - c.truth[u]) / *r.stderrs[u]);
+        draws[u].covered += *r.ci95Low[u] <= c.truth[u] && c.truth[u] <= *r.ci95High[u] ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(failed, 0) << "model " << c.name;
+    for (int k = 1; k <= ConstantCount(c.model, AnalysisMethod::Decay); ++k) {
+      const ConstantDraws& cd = draws[static_cast<std::size_t>(k)];
+      ASSERT_EQ(cd.z.size(), static_cast<std::size_t>(kDraws - failed))
+          << "model " << c.name << " constant " << k;
+      int within = 0;
+      for (const double z : cd.z) within += std::fabs(z) <= 3 ? 1 : 0;
+      const double n = static_cast<double>(cd.z.size()), spread = Spread(cd.z), coverage = cd.covered / n;
+      std::printf("model %s constant %d: within 3 SE %.3f, spread %.3f, coverage %.3f\n", c.name, k,
+                  within / n, spread, coverage);
+      EXPECT_GE(within / n, 0.95) << "model " << c.name << " constant " << k;
+      EXPECT_GT(spread, 0.8) << "model " << c.name << " constant " << k;
+      EXPECT_LT(spread, 1.25) << "model " << c.name << " constant " << k;
+      EXPECT_GE(coverage, lowest) << "model " << c.name << " constant " << k;
+      EXPECT_LE(coverage, highest) << "model " << c.name << " constant " << k;
+      intervals += static_cast<int>(cd.z.size());
+      covered += cd.covered;
+    }
+  }
+  const double coverage = static_cast<double>(covered) / intervals;
+  std::printf("all %d intervals: coverage %.4f (each constant held to %.3f-%.3f)\n", intervals, coverage,
+              lowest, highest);
+  EXPECT_GE(coverage, 0.93);
+  EXPECT_LE(coverage, 0.97);
+}
+
+}  // namespace
+}  // namespace morlan

@@ -102,6 +102,80 @@ std::string GlobalFitReport(const GlobalDecayResult& res) {
   return out;
 }
 
+namespace {
+
+void ConstantsJson(const GlobalDecayResult& res, Json& constants, Json& stderrs) {
+  constants = Json::object();
+  stderrs = Json::object();
+  for (int k = 1; k <= res.constantCount; ++k) {
+    const auto u = static_cast<std::size_t>(k);
+    constants[NameOf(res.model, k)] = Number(res.constants[u]);
+    stderrs[NameOf(res.model, k)] = Optional(res.stderrs[u]);
+  }
+}
+
+}  // namespace
+
+std::string RawComparisonText(const RawDecayComparison& c) {
+  std::string out = std::string("raw decays") + (c.stopped ? " (stopped)" : "") + "\n";
+  for (const RawComparedModel& m : c.models) {
+    out += "model " + std::to_string(m.model);
+    if (!m.fitted) {
+      out += "  cannot be fitted to these decays\n";
+      continue;
+    }
+    out += "  dAICc " + Text(m.deltaAicc) + "  weight " + Text(m.weight) + "  deviance/dof " +
+           Text(m.fit.devianceDof);
+    for (int k = 1; k <= m.fit.constantCount; ++k) {
+      const auto u = static_cast<std::size_t>(k);
+      out += std::string("  ") + NameOf(m.model, k) + " " + Text(m.fit.constants[u]);
+      if (m.fit.stderrs[u]) out += " +- " + Text(*m.fit.stderrs[u]);
+    }
+    if (m.indistinct) out += "  (cannot be told apart: dAICc <= 2)";
+    if (m.undetermined) out += "  (constants not determined)";
+    out += "\n";
+  }
+  for (const LikelihoodRatioTest& t : c.nested)
+    out += "likelihood ratio " + std::to_string(t.smaller) + " in " + std::to_string(t.larger) + ": " +
+           Text(t.statistic) + " on " + std::to_string(t.df) + " df  p " + Text(t.p) + "\n";
+  return out;
+}
+
+std::string RawComparisonJsonText(const RawDecayComparison& c) {
+  Json j;
+  j["analysis"] = "raw";
+  Json models = Json::array();
+  for (const RawComparedModel& m : c.models) {
+    Json row;
+    row["model"] = m.model;
+    Json constants, stderrs;
+    ConstantsJson(m.fit, constants, stderrs);
+    row["constants"] = constants;
+    row["stderr"] = stderrs;
+    row["deviance"] = m.fitted ? Number(m.fit.deviance) : Json(nullptr);
+    row["n"] = m.fitted ? Json(m.fit.n) : Json(nullptr);
+    row["p"] = m.fitted ? Json(m.fit.p) : Json(nullptr);
+    row["aicc"] = m.fitted ? Number(m.fit.aicc) : Json(nullptr);
+    row["delta_aicc"] = Optional(m.deltaAicc);
+    row["weight"] = Optional(m.weight);
+    row["warnings"] = m.fit.warnings;
+    row["undetermined"] = m.undetermined;
+    row["indistinct"] = m.indistinct;
+    models.push_back(row);
+  }
+  j["models"] = models;
+  Json nested = Json::array();
+  for (const LikelihoodRatioTest& t : c.nested)
+    nested.push_back({{"smaller", t.smaller},
+                      {"larger", t.larger},
+                      {"statistic", Optional(t.statistic)},
+                      {"df", t.df},
+                      {"p", Optional(t.p)}});
+  j["nested"] = nested;
+  j["stopped"] = c.stopped;
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::string GlobalFitJsonText(const GlobalDecayResult& res) {
   Json j;
   j["model"] = res.model;

@@ -9,6 +9,7 @@
 
 #include "core/worksheet.h"
 #include "fitting/global_decay_fit.h"
+#include "fitting/raw_decay_comparison.h"
 #include "workflows/raw_decays.h"
 
 namespace morlan {
@@ -35,5 +36,15 @@ std::string GlobalFitReport(const GlobalDecayResult& result);
 // "stderr_lifetimes", "fractions", "curves": [...], "deviance", "n", "p",
 // "aicc", "warnings"}, constants named as the result columns name them.
 std::string GlobalFitJsonText(const GlobalDecayResult& result);
+
+// The comparison on the raw decays, a line per model (ΔAICc, weight,
+// deviance/dof, constants) and one per likelihood-ratio test.
+std::string RawComparisonText(const RawDecayComparison& comparison);
+
+// The same as JSON: {"analysis": "raw", "models": [{"model", "constants",
+// "stderr", "deviance", "n", "p", "aicc", "delta_aicc", "weight",
+// "warnings", "undetermined", "indistinct"}], "nested": [{"smaller",
+// "larger", "statistic", "df", "p"}], "stopped"}.
+std::string RawComparisonJsonText(const RawDecayComparison& comparison);
 
 }  // namespace morlan

@@ -186,6 +186,29 @@ TEST_F(BatchDecays, GlobalFitGivesTheConstantOfTheSeriesWithItsError) {
   EXPECT_EQ(Batch({"--global-fit", PhiDocument()}).code, ExitCode::Usage);
 }
 
+// The mechanisms compared on the raw decays rank the series' own model
+// first, or within ΔAICc 2 of the first.
+TEST_F(BatchDecays, CompareRawRanksTheModelTheSeriesWasMadeFrom) {
+  std::vector<std::string> args = {"--json"};
+  const std::vector<std::string> series = WriteSeries();
+  args.insert(args.end(), series.begin(), series.end());
+  args.insert(args.end(), {"--compare", "raw", "--models", "1,7"});
+  const Outcome o = Batch(args);
+  ASSERT_EQ(o.code, ExitCode::Ok) << o.out << o.err;
+  const QJsonObject comparison = Json(o)["comparison"].toObject();
+  EXPECT_EQ(comparison["analysis"].toString(), "raw");
+  const QJsonArray models = comparison["models"].toArray();
+  ASSERT_EQ(models.size(), 2);
+  bool oneWithin2 = false;
+  for (const auto& m : models) {
+    const QJsonObject row = m.toObject();
+    if (row["model"].toInt() == 1) oneWithin2 = row["delta_aicc"].toDouble() <= 2;
+  }
+  EXPECT_TRUE(oneWithin2) << o.out;
+  ASSERT_EQ(comparison["nested"].toArray().size(), 1);  // 1 in 7
+  EXPECT_EQ(comparison["nested"].toArray()[0].toObject()["df"].toInt(), 1);
+}
+
 TEST_F(BatchDecays, ReadsThePhuCurvesWithTheirWidthAndRate) {
   // Curve 0 the response, curves 1 and 2 decays, at 20 MHz in the file.
   std::vector<std::vector<double>> curves;

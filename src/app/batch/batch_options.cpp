@@ -104,7 +104,7 @@ bool ReadPath(std::string& out, const std::string& value) {
   out = value;
   return !value.empty();
 }
-std::string TakesCompare() { return "decay or sv"; }
+std::string TakesCompare() { return "decay, sv or raw"; }
 std::string TakesFigureSize() {
   return "WIDTHxHEIGHT@DPI, the pixels 16 to " + std::to_string(kMaxFigurePixels) + " and the resolution " +
          std::to_string(kMinFigureDpi) + " to " + std::to_string(kMaxFigureDpi);
@@ -305,15 +305,19 @@ constexpr OptionSpec kOptions[] = {
      "command that analyses, from its data (decay curves for\n"
      "decay and calc-decay, else the Stern-Volmer data)",
      nullptr, [](Options& o, const std::string&) { return o.estimate = true; }},
-    {OptionSpec::Group::Commands, "--compare", "decay|sv",
+    {OptionSpec::Group::Commands, "--compare", "decay|sv|raw",
      "after the --run commands, Compare Models on the decay\n"
-     "curves (normalize first) or the Stern-Volmer data",
+     "curves (normalize first), the Stern-Volmer data, or the\n"
+     "raw decays (every model with a decay law fitted to all\n"
+     "of them at once, ranked by AICc on the deviance)",
      TakesCompare,
      [](Options& o, const std::string& v) {
        if (v == "decay")
          o.compare = AnalysisMethod::Decay;
        else if (v == "sv")
          o.compare = AnalysisMethod::SternVolmer;
+       else if (v == "raw")
+         o.compareRaw = true;
        else
          return false;
        return true;
@@ -516,6 +520,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     return fail("--fit-decays needs --decay or a project file (.mrlz)");
   if (o.globalFit && o.decays.empty() && !o.document.ends_with(".mrlz"))
     return fail("--global-fit needs --decay or a project file (.mrlz)");
+  if (o.compareRaw && o.decays.empty() && !o.document.ends_with(".mrlz"))
+    return fail("--compare raw needs --decay or a project file (.mrlz)");
   result.options = std::move(o);
   return result;
 }

@@ -75,6 +75,7 @@ struct Options {
   bool estimate = false;
   // Compare Models after the --run commands, on these data.
   std::optional<AnalysisMethod> compare;
+  bool compareRaw = false;  // --compare raw: the mechanisms fitted to the raw decays
 
   // Raw decays: --decay CONC=FILE[:CURVE] and --irf FILE[:CURVE] in the
   // order given (one response for all decays, or one per decay).

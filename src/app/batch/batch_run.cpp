@@ -204,6 +204,8 @@ struct Beside {
   std::optional<std::vector<std::optional<DecayFitRecord>>> decayFits;
   bool globalFitted = false;  // --global-fit ran (refused or not)
   std::optional<GlobalDecayResult> globalFit;
+  bool rawCompared = false;  // --compare raw ran (refused or not)
+  std::optional<RawDecayComparison> rawComparison;
 };
 
 std::string Numbers(const std::vector<double>& xs) {
@@ -263,6 +265,11 @@ void PrintText(std::ostream& out, const BatchMessageBox& box, const std::vector<
     messagesOf(kGlobalFitName);
     if (beside.globalFit) out << Indent(GlobalFitReport(*beside.globalFit));
   }
+  if (beside.rawCompared) {
+    out << "== compare raw\n";
+    messagesOf(kCompareName);
+    if (beside.rawComparison) out << Indent(RawComparisonText(*beside.rawComparison));
+  }
   if (beside.compared) {
     out << "== compare\n";
     messagesOf(kCompareName);
@@ -300,6 +307,9 @@ void PrintJson(std::ostream& out, const BatchMessageBox& box, const std::vector<
   out << "]";
   if (beside.globalFitted)
     out << ",\n \"global_fit\": " << (beside.globalFit ? GlobalFitJsonText(*beside.globalFit) : "null");
+  if (beside.rawCompared)
+    out << ",\n \"comparison\": "
+        << (beside.rawComparison ? RawComparisonJsonText(*beside.rawComparison) : "null");
   if (beside.compared) out << ",\n \"comparison\": " << (comparison ? ComparisonJson(*comparison) : "null");
   if (beside.estimate)
     out << ",\n \"estimate\": " << (beside.estimate->empty() ? "null" : JsonString(*beside.estimate));
@@ -567,6 +577,28 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
           err << "morlan-batch: " << box.entries.back().text << "\n";
           code = ExitCode::Refused;
         } else if (beside.globalFit->outcome == ReconvolutionOutcome::Failed) {
+          code = ExitCode::Refused;
+        }
+      }
+    }
+    if (o.compareRaw && code == ExitCode::Ok) {
+      box.current = kCompareName;
+      beside.rawCompared = true;
+      const GlobalFitRequest request = GlobalFitRequestOf(session.ws, session.decays);
+      if (request.refusal) {
+        box.Show(*request.refusal);
+        code = ExitCode::Refused;
+      } else {
+        GlobalDecayInput in = request.input;
+        if (o.timeoutSeconds) {
+          const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(*o.timeoutSeconds);
+          in.progress = [end](int, double) { return std::chrono::steady_clock::now() < end; };
+        }
+        beside.rawComparison = CompareRawDecays(in, o.models.value_or(std::vector<int>{}));
+        if (beside.rawComparison->stopped) {
+          box.Show("The comparison was stopped after " + std::to_string(o.timeoutSeconds.value_or(0)) +
+                   " s.");
+          err << "morlan-batch: " << box.entries.back().text << "\n";
           code = ExitCode::Refused;
         }
       }

@@ -67,7 +67,10 @@ void UpdateParameters(GaussNewtonState& state, const NormalVector& dx) {
 
 SolverSummary RunGaussNewton(const FitProblem& problem, const SolverOptions& options,
                              const SolverCallback& callback) {
-  const std::size_t n = problem.params.size();
+  // A fixed slot takes no part in the normal equations: the free slots
+  // are 1..n of the iteration, free[j - 1] the problem's slot of j.
+  const std::vector<std::size_t> free = problem.FreeSlots();
+  const std::size_t n = free.size();
   const auto ni = static_cast<std::int32_t>(n);
   const std::size_t count = problem.points;
   SolverSummary summary;
@@ -78,7 +81,7 @@ SolverSummary RunGaussNewton(const FitProblem& problem, const SolverOptions& opt
   bool first = true;
 
   SlotMatrix N(n + 1, SlotVector(n + 1));
-  SlotVector g(n + 1), h(n + 1);
+  SlotVector g(n + 1), h(n + 1), dx(problem.params.size() + 1);
   std::vector<double> r0(count);
   std::vector<std::vector<double>> stepped(n + 1);
   std::vector<SlotDrift> drift(n + 1);
@@ -130,12 +133,12 @@ SolverSummary RunGaussNewton(const FitProblem& problem, const SolverOptions& opt
     previousStart = start;
     start = param;
     for (std::size_t k = 1; k <= n; ++k) {
-      h[k] = DifferenceStep(param[k - 1], summary.iterations);
-      drift[k].Assign(param[k - 1], h[k], count);
+      h[k] = DifferenceStep(param[free[k - 1]], summary.iterations);
+      drift[k].Assign(param[free[k - 1]], h[k], count);
     }
     const auto slotsBefore = [&](std::size_t i, std::vector<double>& p) {
       p = param;
-      for (std::size_t k = 1; k <= n; ++k) p[k - 1] = drift[k].At(i);
+      for (std::size_t k = 1; k <= n; ++k) p[free[k - 1]] = drift[k].At(i);
     };
 
     pass(r0, slotsBefore);
@@ -161,8 +164,8 @@ SolverSummary RunGaussNewton(const FitProblem& problem, const SolverOptions& opt
       // point i, slot k moved by h, the slots after k as before point i.
       pass(stepped[k], [&](std::size_t i, std::vector<double>& p) {
         slotsBefore(i, p);
-        for (std::size_t l = 1; l < k; ++l) p[l - 1] = drift[l].At(i + 1);
-        p[k - 1] = p[k - 1] + h[k];
+        for (std::size_t l = 1; l < k; ++l) p[free[l - 1]] = drift[l].At(i + 1);
+        p[free[k - 1]] = p[free[k - 1]] + h[k];
       });
     }
     AddNormalEquations(r0, stepped, h, N, g);
@@ -177,13 +180,14 @@ SolverSummary RunGaussNewton(const FitProblem& problem, const SolverOptions& opt
     // g now holds the step; entries the solve did not reach are used as
     // the elimination left them.
     for (std::size_t k = 1; k <= n; ++k) {
-      if (!problem.params[k - 1].fixed && !std::isfinite(g[k])) {
+      if (!std::isfinite(g[k])) {
         param = start;
         return finish(SolverOutcome::kStepNotFinite);
       }
+      dx[free[k - 1] + 1] = g[k];
     }
-    UpdateSlots(problem, param, g);
-    for (std::size_t k = 0; k < n; ++k) {
+    UpdateSlots(problem, param, dx);
+    for (std::size_t k = 0; k < param.size(); ++k) {
       if (!std::isfinite(param[k])) {
         param = start;
         return finish(SolverOutcome::kParameterNotFinite);

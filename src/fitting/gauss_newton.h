@@ -4,10 +4,13 @@
 // The iteration sees the model only through the residuals of a fit
 // problem (fit_problem.h). Each step is a forward-difference Jacobian
 // with a step that shrinks over the first iterations, the normal
-// equations solved by GaussianElimination, and the full step taken,
-// guarded three ways: fixed slots stay, a slot that must stay positive is
-// halved instead of stepped to zero or below, and one that runs off to an
-// extreme value is pulled back by LimitRange.
+// equations of the free slots solved by GaussianElimination, and the full
+// step taken, guarded two ways: a slot that must stay positive is halved
+// instead of stepped to zero or below, and one that runs off to an
+// extreme value is pulled back by LimitRange. A fixed slot takes no part:
+// no difference step, no column of the normal equations, no update (its
+// value goes through LimitRange only), so the free slots end at the
+// minimum with it held.
 //
 // The run ends when the relative change of the residual sum of squares
 // falls below the tolerance, when the iteration limit is exceeded, when

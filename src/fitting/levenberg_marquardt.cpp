@@ -83,12 +83,21 @@ SolverSummary RunLevenbergMarquardt(const FitProblem& problem, const SolverOptio
         lambda *= 10;
         continue;
       }
+      // A slot that must stay positive and that the step would take to 0
+      // or below is halved, and the step of the others solved again with
+      // it held: the full step's other components assumed its move.
+      std::vector<bool> halved(free.size() + 1, false);
+      bool anyHalved = false;
+      for (std::size_t j = 0; j < free.size(); ++j)
+        if (problem.params[free[j]].positive && at[j] + dx[j + 1] <= 0) anyHalved = halved[j + 1] = true;
+      if (anyHalved && !DampedStep(e.A, e.g, lambda, at, bounds, halved, dx)) {
+        lambda *= 10;
+        continue;
+      }
       bool finite = true;
       std::vector<double> trial = slots;
       for (std::size_t j = 0; j < free.size(); ++j) {
-        const FitSlot& slot = problem.params[free[j]];
-        double v = at[j] + dx[j + 1];
-        if (slot.positive && v <= 0) v = at[j] / 2;
+        double v = halved[j + 1] ? at[j] / 2 : at[j] + dx[j + 1];
         v = LimitRange(std::clamp(v, bounds[j].low, bounds[j].high), problem.logMode);
         finite = finite && std::isfinite(v);
         trial[free[j]] = v;

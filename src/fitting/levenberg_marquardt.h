@@ -3,8 +3,9 @@
 // A trial step solves (JᵀJ + λ diag JᵀJ) dx = -Jᵀr on the free slots and
 // is taken only where it lowers the residual sum; λ falls tenfold after a
 // step taken and rises tenfold after one refused. Slots keep within their
-// bounds, and the log mode, the positive rule and LimitRange apply as in
-// the Gauss-Newton iteration. Started at a minimum, the solver stays
+// bounds, a slot that must stay positive is halved where the step would
+// take it to 0 or below (the others' step solved again with it held), and
+// LimitRange applies as in the Gauss-Newton iteration. Started at a minimum, the solver stays
 // there: no trial lowers the sum, and the run ends converged where it
 // began.
 #pragma once

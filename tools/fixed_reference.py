@@ -1,0 +1,168 @@
+#!/usr/bin/python3
+"""Fits with one constant held fixed, by SciPy, for the fixed-constant test.
+
+For every model that has a fix box ("Fix kq2 value (Stern-Volmer Only)",
+"Fix F value"), in the Stern-Volmer analysis and in the decay-curve
+analysis: deterministic data (the model at known constants with a small
+sine-shaped scatter), the free least-squares fit (SciPy's least_squares in
+the logarithms of the constants, from many starts), then the fixed constant
+held at twice its free value and the residual sum minimised over the others
+alone. Model 1 is left out: fixing its one constant leaves nothing to fit.
+
+The output is the C++ header tests/fitting/fixed_reference.h, which holds
+the data as well. Needs Debian's python3-scipy; not run by CI:
+
+    /usr/bin/python3 tools/fixed_reference.py > tests/fitting/fixed_reference.h
+    clang-format -i tests/fitting/fixed_reference.h
+"""
+
+import itertools
+import math
+import sys
+
+import numpy as np
+import scipy
+from scipy.optimize import least_squares
+
+sys.path.insert(0, __file__.rsplit("/", 1)[0])
+from compare_reference import CP, TAU0, relation  # noqa: E402 (the Stern-Volmer relations)
+
+LOG10_DIVISOR = 2.302585093  # the program's Log10 divides ln x by this
+
+# Reference decay of the decay problems (as tests/fitting/decay_columns.h).
+REF_A = (0.6, 0.4)
+REF_RATE = (1 / 5e-9, 1 / 2e-9)
+TIMES = [0.4e-9 * i for i in range(30)]
+COLUMNS = 6
+DQ = 0.01
+SV_X = [0.005 * i for i in range(20)]
+
+
+def free_quencher(K, Q):
+    u = 1 - K * Q + K * CP
+    return (-u + math.sqrt(u * u + 4 * K * Q)) / (2 * K)
+
+
+def decay_intensity(model, p, t, Q):
+    if model in (12, 13):
+        w1 = 1 / (p[0] + 1)
+        w2 = 1 - w1
+        k1, k2 = REF_RATE
+        site2 = math.exp(-(k2 + p[2] * Q) * t) if model == 12 else math.exp(-k2 * t)
+        return w1 * math.exp(-(k1 + p[1] * Q) * t) + w2 * site2
+    total = 0.0
+    for A, k in zip(REF_A, REF_RATE):
+        if model == 3:
+            total += A * math.exp(-(k + p[1] * free_quencher(p[0], Q)) * t)
+        elif model == 7:
+            total += A * math.exp(-(k + p[1] * math.exp(-p[0] * Q) * Q) * t)
+        else:
+            raise ValueError(model)
+    return total
+
+
+def decay_log(model, p, t, Q):
+    total = decay_intensity(model, p, t, Q)
+    return math.log(total) / LOG10_DIVISOR if total > 0 else 0.0
+
+
+# name, decay, model, truth, the fixed slot (0-based)
+CASES = [
+    ("sv2 kq2", False, 2, (50.0, 1e7, 2e9), 2),
+    ("sv3 kq2", False, 3, (12.0, 3e9), 1),
+    ("sv6 kq2", False, 6, (10.0, 1e8, 3e9), 2),
+    ("sv7 kq2", False, 7, (12.0, 3e9), 1),
+    ("sv10 kq2", False, 10, (10.0, 1e8, 3e9), 2),
+    ("sv12 F", False, 12, (0.5, 1e9, 8e9), 0),
+    ("sv12 kq22", False, 12, (0.5, 1e9, 8e9), 2),
+    ("sv13 F", False, 13, (0.5, 3e9), 0),
+    ("decay3 kq2", True, 3, (20.0, 3e9), 1),
+    ("decay7 kq2", True, 7, (20.0, 3e9), 1),
+    ("decay12 F", True, 12, (0.5, 2e9, 8e9), 0),
+    ("decay12 kq22", True, 12, (0.5, 2e9, 8e9), 2),
+    ("decay13 F", True, 13, (0.5, 3e9), 0),
+]
+
+
+def data(decay, model, truth):
+    if not decay:
+        return [relation(model, truth, x) * (1 + 0.002 * math.sin(3.0 * (i + 1))) for i, x in enumerate(SV_X)]
+    return [[decay_log(model, truth, t, DQ * (c - 1)) + 2e-3 * math.sin(0.7 * i + c) for i, t in enumerate(TIMES)]
+            for c in range(1, COLUMNS + 1)]
+
+
+def residuals(decay, model, observed, constants):
+    if not decay:
+        return np.array([relation(model, constants, x) - y for x, y in zip(SV_X, observed)])
+    out = []
+    for c in range(2, COLUMNS + 1):
+        Q = DQ * (c - 1)
+        out.extend(decay_log(model, constants, t, Q) - observed[c - 1][i] for i, t in enumerate(TIMES))
+    return np.array(out)
+
+
+def minimise(decay, model, observed, truth, held=None):
+    """The lowest sum over the free constants (all but `held` = (slot, value))."""
+    free = [k for k in range(len(truth)) if held is None or k != held[0]]
+
+    def constants(logs):
+        c = list(truth)
+        for k, v in zip(free, logs):
+            c[k] = math.exp(min(v, 700.0))
+        if held is not None:
+            c[held[0]] = held[1]
+        return c
+
+    def r(logs):
+        try:
+            with np.errstate(all="ignore"):
+                v = residuals(decay, model, observed, constants(logs))
+        except (OverflowError, ValueError, ZeroDivisionError):
+            return np.full(len(SV_X) if not decay else (COLUMNS - 1) * len(TIMES), 1e6)
+        return np.where(np.isfinite(v), v, 1e6)
+
+    best = None
+    factors = [0.1, 0.5, 1.0, 2.0, 10.0]
+    for f in itertools.product(factors, repeat=len(free)):
+        start = [math.log(truth[k] * fk) for k, fk in zip(free, f)]
+        sol = least_squares(r, start, method="lm", xtol=1e-15, ftol=1e-15, gtol=1e-15, max_nfev=20000)
+        s = float(np.sum(sol.fun ** 2))
+        if best is None or s < best[0]:
+            best = (s, constants(sol.x))
+    return best
+
+
+def cxx_list(values):
+    return "{" + ", ".join(repr(float(v)) for v in values) + "}"
+
+
+def main():
+    print("// Generated by tools/fixed_reference.py with SciPy %s (numpy %s): do not edit." %
+          (scipy.__version__, np.__version__))
+    print("// Fits of every model with a fix box, with the fixed constant held at twice its free")
+    print("// value: the lowest residual sum over the other constants, found by SciPy.")
+    print("#pragma once\n\n#include <vector>\n\nnamespace morlan::fixed_reference {\n")
+    print("inline constexpr double kTau0 = %r;\ninline constexpr double kCp = %r;" % (TAU0, CP))
+    print("inline constexpr int kColumns = %d;\ninline constexpr double kDq = %r;" % (COLUMNS, DQ))
+    print("inline const std::vector<double> kTimes = %s;" % cxx_list(TIMES))
+    print("inline const std::vector<double> kX = %s;\n" % cxx_list(SV_X))
+    print("struct Case {\n  const char* name;\n  bool decay;\n  int model;\n  int fixedSlot;  // 1-based")
+    print("  std::vector<double> y;                  // Stern-Volmer I0/I at kX")
+    print("  std::vector<std::vector<double>> logI;  // decay columns 1..kColumns")
+    print("  std::vector<double> freeFit;            // SciPy's free fit")
+    print("  std::vector<double> held;               // the minimum with the fixed slot at 2x its free value")
+    print("  double freeSse, heldSse;\n};\n")
+    print("inline const std::vector<Case> kCases = {")
+    for name, decay, model, truth, slot in CASES:
+        observed = data(decay, model, truth)
+        free_sse, free_fit = minimise(decay, model, observed, truth)
+        held_sse, held = minimise(decay, model, observed, free_fit, (slot, 2 * free_fit[slot]))
+        y = cxx_list([] if decay else observed)
+        logI = "{" + ", ".join(cxx_list(col) for col in observed) + "}" if decay else "{}"
+        print('    {"%s", %s, %d, %d, %s, %s,' % (name, "true" if decay else "false", model, slot + 1, y, logI))
+        print("     %s, %s, %r, %r}," % (cxx_list(free_fit), cxx_list(held), free_sse, held_sse))
+    print("};\n\n}  // namespace morlan::fixed_reference")
+
+
+if __name__ == "__main__":
+    main()

@@ -72,6 +72,10 @@ struct Settings {
   std::int32_t IntensityScale = 0;  // 0 normal, 1 log10(I(t))
   // Shown concentrations only; not part of the document.
   ConcentrationUnit ShownConcentrationUnit = ConcentrationUnit::M;
+  // "Fitting method": 0 Gauss-Newton, 1 Levenberg-Marquardt. The user's
+  // choice, kept by the desktop program's own settings, never in a
+  // document.
+  std::int32_t FittingMethod = 0;
 };
 
 // The parameter panel as last read by an analysis command.

@@ -132,6 +132,7 @@ AppWindows::AppWindows(Services services)
                   [this](const std::function<void()>& command) { main_->RunCommand(command); });
   Connect();
   KeepRecentDocuments();
+  KeepFittingMethod();
   main_->FocusSheet();
 }
 
@@ -309,12 +310,21 @@ void AppWindows::SaveReport(AnalyzerWindow& window, int model,
 
 void AppWindows::OpenDocument(const std::string& path) { keeper_->OpenPath(path); }
 
+std::unique_ptr<QSettings> AppWindows::UserStore() const {
+  return services_.settingsFile.isEmpty()
+             ? UserSettings()
+             : std::make_unique<QSettings>(services_.settingsFile, QSettings::IniFormat);
+}
+
+void AppWindows::KeepFittingMethod() {
+  static const QString kKey = QStringLiteral("fittingMethod");
+  session_->opnFittingMethod_Click(UserStore()->value(kKey, 0).toInt());
+  settings_->ShowSettings();
+  settings_->fittingMethodChosen = [this](int index) { UserStore()->setValue(kKey, index); };
+}
+
 void AppWindows::KeepRecentDocuments() {
-  const auto store = [this] {
-    return services_.settingsFile.isEmpty()
-               ? UserSettings()
-               : std::make_unique<QSettings>(services_.settingsFile, QSettings::IniFormat);
-  };
+  const auto store = [this] { return UserStore(); };
   static const QString kKey = QStringLiteral("recentDocuments");
   std::vector<std::string> recent;
   for (const QString& path : store()->value(kKey).toStringList()) recent.push_back(path.toStdString());

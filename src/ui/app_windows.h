@@ -19,6 +19,8 @@
 #include "fitting/fit_uncertainty.h"
 #include "workflows/fit_statistics_log.h"
 
+class QSettings;
+
 namespace morlan {
 
 class AnalyzerWindow;
@@ -94,6 +96,10 @@ class AppWindows : public QObject {
   // "Copy parameters" and "Save report..." of an analyzer window.
   void CopyParameters(const std::optional<FitStatistics>& statistics);
   void SaveReport(AnalyzerWindow& window, int model, const std::optional<FitStatistics>& statistics);
+  // "Fitting method" from the user's settings, and kept there when chosen.
+  void KeepFittingMethod();
+  // The user's settings (the settings file the services name, if any).
+  std::unique_ptr<QSettings> UserStore() const;
 
   std::unique_ptr<MainWindow> main_;
   std::unique_ptr<AnalyzerWindow> decay_;

@@ -32,7 +32,7 @@ struct FrameLayout {
 };
 
 constexpr int kOptionHeight = 255;
-constexpr std::array<FrameLayout, 4> kFrames{{
+constexpr std::array<FrameLayout, 5> kFrames{{
     {"Time scale",
      "opnTime",
      {120, 120, 1335, 855},
@@ -53,6 +53,12 @@ constexpr std::array<FrameLayout, 4> kFrames{{
      {120, 1800, 3135, 855},
      {"&coefficient of determination(R2)", "resid&ual sum of squares(Se)"},
      {{{120, 240, 2895, kOptionHeight}, {120, 480, 2895, kOptionHeight}}}},
+    // Below the concentration unit: the solver the fits run.
+    {"Fitting method",
+     "opnFittingMethod",
+     {120, 3480, 3255, 615},
+     {"G&auss-Newton", "Le&venberg-Marquardt"},
+     {{{120, 240, 1335, kOptionHeight}, {1560, 240, 1575, kOptionHeight}}}},
 }};
 // Below the four frames of the design, the concentration unit as a list
 // (its units have no letters left for access keys of options of their
@@ -60,9 +66,9 @@ constexpr std::array<FrameLayout, 4> kFrames{{
 constexpr Rect kUnitFrame{120, 2760, 3255, 615};
 constexpr std::array<const char*, 3> kUnits{"M", "mM", "µM"};
 constexpr Rect kUnitList{120, 240, 1335, kOptionHeight + 60};
-constexpr Rect kOK{2280, 3480, 1095, 375};
+constexpr Rect kOK{2280, 4200, 1095, 375};
 constexpr int kContentWidth = 3495;   // the right-most controls end at 3375
-constexpr int kContentHeight = 3975;  // OK ends at 3855
+constexpr int kContentHeight = 4695;  // OK ends at 4575
 constexpr int kSize = 3645;           // outer width the main window asks for
 
 }  // namespace
@@ -70,8 +76,8 @@ constexpr int kSize = 3645;           // outer width the main window asks for
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), ops_(this) {
   setWindowTitle(QStringLiteral("Output Settings"));
   setModal(false);
-  std::array<QGroupBox*, 4> frames{};
-  std::array<std::array<QRadioButton*, 2>, 4> buttons{};
+  std::array<QGroupBox*, 5> frames{};
+  std::array<std::array<QRadioButton*, 2>, 5> buttons{};
   for (std::size_t g = 0; g < kFrames.size(); ++g) {
     const FrameLayout& layout = kFrames[g];
     frames[g] = new QGroupBox(QString::fromUtf8(layout.caption), this);
@@ -97,6 +103,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), ops_(this) {
   groups_[1]->button(0)->setChecked(true);
   groups_[2]->button(1)->setChecked(true);
   groups_[3]->button(1)->setChecked(true);
+  groups_[4]->button(0)->setChecked(true);
 
   cmdOK_ = new QPushButton(QStringLiteral("&OK"), this);
   cmdOK_->setObjectName(QStringLiteral("cmdOK"));
@@ -150,8 +157,9 @@ void SettingsDialog::ShowSettings() {
   if (!session_) return;
   const Settings& s = session_->ws.settings;
   unit_->setCurrentIndex(static_cast<int>(s.ShownConcentrationUnit));
-  const std::array<int, 4> indices{static_cast<int>(s.TimeScale), static_cast<int>(s.IntensityScale),
-                                   static_cast<int>(s.LogMode), static_cast<int>(s.AssessmentMode)};
+  const std::array<int, 5> indices{static_cast<int>(s.TimeScale), static_cast<int>(s.IntensityScale),
+                                   static_cast<int>(s.LogMode), static_cast<int>(s.AssessmentMode),
+                                   static_cast<int>(s.FittingMethod)};
   for (std::size_t g = 0; g < indices.size(); ++g) {
     QButtonGroup* group = groups_[g];
     if (QAbstractButton* button = group->button(indices[g])) {
@@ -194,6 +202,10 @@ void SettingsDialog::OptionClicked(Group group, int index) {
       break;
     case Group::Unit:
       session_->opnConcentrationUnit_Click(index);
+      break;
+    case Group::FittingMethod:
+      session_->opnFittingMethod_Click(index);
+      if (fittingMethodChosen) fittingMethodChosen(index);
       break;
   }
 }

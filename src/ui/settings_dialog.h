@@ -1,6 +1,7 @@
 // The modeless dialog "Output Settings" (frmSettingWindow): four frames of
 // two options each, "Time scale", "Intensity Scale", "Gauss-Newton" and
-// "Assessment", the frame "Concentration unit" (M, mM, µM), and OK. A click on an option runs the session's
+// "Assessment", the frame "Concentration unit" (M, mM, µM), the frame
+// "Fitting method" of two options, and OK. A click on an option runs the session's
 // handler for its group at once (there is no cancel); OK runs the session's SettingsOK_Click, which hides the
 // dialog.
 //
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 #include "ui/widget_window_ops.h"
 
@@ -26,8 +28,8 @@ class SettingsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // opnTime ... opnAssessment, opnConcentrationUnit
-  enum class Group { Time, Iscale, Method, Assessment, Unit };
+  // opnTime ... opnAssessment, opnFittingMethod, opnConcentrationUnit
+  enum class Group { Time, Iscale, Method, Assessment, FittingMethod, Unit };
 
   // Created hidden; 3645 twips wide, as high as its frames need.
   explicit SettingsDialog(QWidget* parent = nullptr);
@@ -47,6 +49,10 @@ class SettingsDialog : public QDialog {
   QComboBox* unitList() const { return unit_; }
   QPushButton* cmdOK() const { return cmdOK_; }
 
+  // Called after a click on a "Fitting method" option has set it, with
+  // its index: the choice is the user's, kept outside the document.
+  std::function<void(int)> fittingMethodChosen;
+
  protected:
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -56,7 +62,7 @@ class SettingsDialog : public QDialog {
 
   WidgetWindowOps ops_;
   Session* session_ = nullptr;
-  QButtonGroup* groups_[4] = {};
+  QButtonGroup* groups_[5] = {};
   QComboBox* unit_ = nullptr;
   QPushButton* cmdOK_ = nullptr;
 };

@@ -97,6 +97,7 @@ CommandStatus RunDecayCurveAnalysis(Session& s) {
   Worksheet& ws = s.ws;
   frmDecayCurveAnalyzer& analyzer = s.DecayAnalyzer;
   analyzer.setLogMode(ws.settings.LogMode);
+  analyzer.setSolverMethod(SolverMethodOf(ws.settings));
   if (!GetParameterforDecayCurve(ws, analyzer, s.views.messages)) return CommandStatus::Refused;
 
   PlaceAnalyzer(analyzer, s.views.decayAnalyzer);

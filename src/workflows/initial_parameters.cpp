@@ -63,4 +63,8 @@ void HandOver(AnalyzerBase& analyzer, const InitialParameters& p) {
   analyzer.setAboveZero(1, 1, 1);
 }
 
+SolverMethod SolverMethodOf(const Settings& settings) {
+  return settings.FittingMethod == 1 ? SolverMethod::kLevenbergMarquardt : SolverMethod::kGaussNewton;
+}
+
 }  // namespace morlan

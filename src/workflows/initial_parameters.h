@@ -33,4 +33,8 @@ std::optional<InitialParameters> SternVolmerInitialParameters(const Worksheet& w
 // order. The analyzer's log mode must be set before.
 void HandOver(AnalyzerBase& analyzer, const InitialParameters& p);
 
+// The solver the settings' "Fitting method" names (Gauss-Newton for any
+// value but 1).
+SolverMethod SolverMethodOf(const Settings& settings);
+
 }  // namespace morlan

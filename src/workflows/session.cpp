@@ -239,7 +239,7 @@ void Session::mnuSetParameters_Click() {
   if (!settingsLoaded_) LoadSettingsWindow();
   WindowOps& w = views.settingsWindow;
   if (w.InnerWidth() > 0 && w.InnerHeight() > 0) {
-    w.SetOuterRect({1000, 5000, 3645, 3645});
+    w.SetOuterRect({1000, 5000, 3645, 5085});
     w.Show();
   }
   w.Focus();
@@ -258,6 +258,10 @@ void Session::opnFitRegion_Click(int index) { morlan::opnFitRegion_Click(ws, ind
 void Session::opnTime_Click(int index) { ws.settings.TimeScale = index; }
 void Session::opnIscale_Click(int index) { ws.settings.IntensityScale = index; }
 void Session::opnMethod_Click(int index) { ws.settings.LogMode = static_cast<std::int16_t>(index); }
+
+void Session::opnFittingMethod_Click(int index) {
+  if (index == 0 || index == 1) ws.settings.FittingMethod = index;
+}
 
 void Session::opnAssessment_Click(int index) {
   if (index == 0 || index == 1) ws.settings.AssessmentMode = static_cast<std::int16_t>(index);

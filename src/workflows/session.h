@@ -186,6 +186,9 @@ class Session {
   void opnTime_Click(int index);
   void opnIscale_Click(int index);
   void opnMethod_Click(int index);
+  // "Fitting method": 0 "Gauss-Newton", 1 "Levenberg-Marquardt"; any
+  // other index changes nothing.
+  void opnFittingMethod_Click(int index);
   void opnAssessment_Click(int index);
   // "Concentration unit" (index 0 M, 1 mM, 2 µM; others change nothing):
   // the unit the plots' figure views and exports show concentrations in,

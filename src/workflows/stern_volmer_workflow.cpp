@@ -187,6 +187,7 @@ CommandStatus RunSternVolmerAnalysis(Session& s) {
 
   PlaceAnalyzer(analyzer, view);
   analyzer.setLogMode(ws.settings.LogMode);
+  analyzer.setSolverMethod(SolverMethodOf(ws.settings));
   if (!ReadIntensities(s)) return CommandStatus::Refused;
   if (!GetParameterforSternVolmer(ws, analyzer, s.views.messages)) return CommandStatus::Refused;
   // The row records the model that was fitted, whatever the panel shows

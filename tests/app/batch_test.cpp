@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "app/batch/batch_options.h"
@@ -90,6 +91,8 @@ TEST(BatchOptions, ParsesTheFullCommandLine) {
                                         "K=4 0",
                                         "--set=kq2=1e9",
                                         "--logmode=0",
+                                        "--solver",
+                                        "lm",
                                         "--assessment",
                                         "0",
                                         "--time-scale",
@@ -116,6 +119,7 @@ TEST(BatchOptions, ParsesTheFullCommandLine) {
   EXPECT_EQ(o.sets[0], (std::pair<PanelField, std::string>{PanelField::K, "4 0"}));
   EXPECT_EQ(o.sets[1].second, "1e9");
   EXPECT_EQ(o.logMode, 0);
+  EXPECT_EQ(o.solver, 1);
   EXPECT_EQ(o.assessment, 0);
   EXPECT_EQ(o.timeScale, 0);
   EXPECT_EQ(o.intensityScale, 1);
@@ -137,6 +141,7 @@ TEST(BatchOptions, RefusesWrongCommandLinesWithStatusTwo) {
       {"--set", "Model=3", "doc.mrl"},
       {"--set", "K", "doc.mrl"},
       {"--logmode", "2", "doc.mrl"},
+      {"--solver", "newton", "doc.mrl"},
       {"--run", "fit", "doc.mrl"},
       {"--time-scale", "ms", "doc.mrl"},
       {"--bogus", "doc.mrl"},
@@ -768,6 +773,82 @@ TEST(BatchRefusals, ADocumentLargerThanTheLimitIsNotOpened) {
   EXPECT_NE(refused.out.find("was not opened: it is larger than 1 MiB."), std::string::npos) << refused.out;
   EXPECT_EQ(Batch({"--max-document-size=2", path.string()}).code, ExitCode::Ok);
   std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace morlan::batch
+
+namespace morlan::batch {
+namespace {
+
+// The comparison's optimum of every model on the Stern-Volmer data of
+// `doc`, by model: its constants (name → value) and its residual sum.
+std::map<int, QJsonObject> ComparedModels(const std::string& doc) {
+  std::map<int, QJsonObject> models;
+  const QJsonObject j = Json(Batch({"--compare", "sv", "--json", doc}));
+  for (const QJsonValue m : j["comparison"].toObject()["models"].toArray())
+    models[m.toObject()["model"].toInt()] = m.toObject();
+  return models;
+}
+
+// A Stern-Volmer fit of `model` by `solver` in `logMode`, with `sets`.
+QJsonObject SternVolmerRun(const std::string& doc, int model, const char* solver, const char* logMode,
+                           const std::vector<std::string>& sets) {
+  std::vector<std::string> args{"--model", std::to_string(model), "--logmode", logMode, "--solver", solver};
+  for (const std::string& s : sets) args.insert(args.end(), {"--set", s});
+  args.insert(args.end(), {"--run", "sv", "--json", doc});
+  return Json(Batch(args))["runs"].toArray().last().toObject();
+}
+
+double Sse(const QJsonObject& run) { return run["statistics"].toObject()["sse"].toDouble(); }
+
+TEST(BatchSolver, TheDampedSolverStartedAtTheComparisonsOptimumStaysThere) {
+  // The static-and-dynamic fit in log mode: started at its optimum, the
+  // Gauss-Newton iteration walks away from it.
+  const std::string doc = Example("static-dynamic-complex.mrl");
+  std::map<int, QJsonObject> compared = ComparedModels(doc);
+  for (const int model : {3, 8, 12}) {
+    const QJsonObject& best = compared[model];
+    std::vector<std::string> sets;
+    const QJsonObject constants = best["constants"].toObject();
+    for (const QString& name : constants.keys()) {
+      // The two-site constants are typed into kq1 and kq2.
+      const std::string field = model == 12 && name == "kq2"    ? "kq1"
+                                : model == 12 && name == "kq22" ? "kq2"
+                                                                : name.toStdString();
+      sets.push_back(field + "=" + QString::number(constants[name].toDouble(), 'g', 17).toStdString());
+    }
+    for (const char* logMode : {"0", "1"}) {
+      const QJsonObject run = SternVolmerRun(doc, model, "lm", logMode, sets);
+      EXPECT_EQ(run["status"].toInt(), 1) << model;
+      EXPECT_NEAR(Sse(run), best["sse"].toDouble(), 1e-9 * best["sse"].toDouble())
+          << "model " << model << " in log mode " << logMode;
+    }
+  }
+}
+
+TEST(BatchSolver, TheDampedSolverFromTheExamplesPanelReachesTheComparisonsOptimum) {
+  // Where the Gauss-Newton iteration from the same panel ends far above
+  // it (static-dynamic-complex models 6, 11, 12 and 13: 6 to 7e6 times
+  // the lowest sum) as well as where it gets there.
+  struct Case {
+    const char* doc;
+    std::vector<int> models;
+  };
+  const Case cases[] = {
+      {"static-dynamic-complex.mrl", {1, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}},
+      {"three-component-reference.mrl", {1, 4, 5, 8, 9, 11, 12, 13}},
+      {"multistep-poisson.mrl", {1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 13}},
+  };
+  for (const Case& c : cases) {
+    std::map<int, QJsonObject> compared = ComparedModels(Example(c.doc));
+    for (const int model : c.models) {
+      const QJsonObject& best = compared[model];
+      const QJsonObject run = SternVolmerRun(Example(c.doc), model, "lm", "0", {});
+      EXPECT_NEAR(Sse(run), best["sse"].toDouble(), 2e-4 * best["sse"].toDouble())
+          << c.doc << " model " << model;
+    }
+  }
 }
 
 }  // namespace

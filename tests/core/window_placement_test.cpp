@@ -40,7 +40,7 @@ TEST(WindowPlacement, EveryWindowOfTheProgramStaysInSightAtScaleOneAndTwo) {
       {0, 1000, 5000, 5380},     // Graph1
       {5000, 1000, 5000, 5380},  // Graph2
       {5000, 7000, 4250, 3200},  // analyzers
-      {1000, 5000, 3645, 3645},  // settings
+      {1000, 5000, 3645, 5085},  // settings
       {0, 14660, 6000, 4000},    // table windows, right of the main window
       {5000, 14660, 6000, 4000},
   };

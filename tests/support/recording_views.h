@@ -46,7 +46,7 @@ class RecordingViews {
   RecordingSurface graph2Surface;
   RecordingWindow table1Window{{}, "SpreadSheet1"};
   RecordingWindow table2Window{{}, "SpreadSheet1"};
-  RecordingWindow settingsWindow{{0, 0, 3645, 3645}, "Output Settings"};
+  RecordingWindow settingsWindow{{0, 0, 3645, 5085}, "Output Settings"};
 
  private:
   Options options_;

@@ -66,16 +66,18 @@ TEST(SettingsDialog, ShowsItsFramesWithTheirOptions) {
       {Group::Time, {"sec", "ns"}},
       {Group::Iscale, {"Normal", "log10(I(t))"}},
       {Group::Method, {"normal", "log mode"}},
-      {Group::Assessment, {"coefficient of determination(R2)", "residual sum of squares(Se)"}}};
+      {Group::Assessment, {"coefficient of determination(R2)", "residual sum of squares(Se)"}},
+      {Group::FittingMethod, {"Gauss-Newton", "Levenberg-Marquardt"}}};
   for (const auto& [group, texts] : expected)
     for (int i = 0; i < 2; ++i)
       EXPECT_EQ(test::Shown(d.option(group, i)->text()),
                 QString::fromUtf8(texts[static_cast<std::size_t>(i)]));
   std::vector<QString> frames;
   for (QGroupBox* box : d.findChildren<QGroupBox*>()) frames.push_back(box->title());
-  EXPECT_EQ(frames, (std::vector<QString>{QStringLiteral("Time scale"), QStringLiteral("Intensity Scale"),
-                                          QStringLiteral("Gauss-Newton"), QStringLiteral("Assessment"),
-                                          QStringLiteral("Concentration uni&t")}));
+  EXPECT_EQ(frames,
+            (std::vector<QString>{QStringLiteral("Time scale"), QStringLiteral("Intensity Scale"),
+                                  QStringLiteral("Gauss-Newton"), QStringLiteral("Assessment"),
+                                  QStringLiteral("Fitting method"), QStringLiteral("Concentration uni&t")}));
   ASSERT_EQ(d.unitList()->count(), 3);
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(d.unitList()->itemText(i),
@@ -120,6 +122,13 @@ TEST(SettingsDialog, EachOptionWritesItsSetting) {
   EXPECT_EQ(s.TimeScale, 1);
   EXPECT_EQ(s.IntensityScale, 0);
   EXPECT_EQ(s.LogMode, 1);
+  std::vector<int> kept;
+  f.dialog.fittingMethodChosen = [&](int index) { kept.push_back(index); };
+  f.dialog.option(Group::FittingMethod, 1)->click();
+  EXPECT_EQ(s.FittingMethod, 1);
+  f.dialog.option(Group::FittingMethod, 0)->click();
+  EXPECT_EQ(s.FittingMethod, 0);
+  EXPECT_EQ(kept, (std::vector<int>{1, 0}));
   f.dialog.unitList()->activated(2);
   EXPECT_EQ(s.ShownConcentrationUnit, ConcentrationUnit::uM);
   f.dialog.unitList()->activated(1);

@@ -71,7 +71,7 @@ TEST(Session, SetParametersShowsTheSettingsDialogAndLoadsItOnce) {
   EXPECT_EQ(dialog.rect.top, 1000);
   EXPECT_EQ(dialog.rect.left, 5000);
   EXPECT_EQ(dialog.rect.width, 3645);
-  EXPECT_EQ(dialog.rect.height, 3645);
+  EXPECT_EQ(dialog.rect.height, 5085);
   EXPECT_EQ(dialog.focuses, 1);
   EXPECT_EQ(f.Result(0, 6), "R2");  // the first showing redrew the result table
 

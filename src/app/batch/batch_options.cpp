@@ -29,6 +29,7 @@ constexpr std::array<CommandName, 5> kCommands = {{
 constexpr std::array<std::string_view, 2> kTimeScales = {"sec", "ns"};
 constexpr std::array<std::string_view, 2> kIntensityScales = {"normal", "log10"};
 constexpr std::array<std::string_view, 2> kFitRegions = {"all", "threshold"};
+constexpr std::array<std::string_view, 2> kSolvers = {"gn", "lm"};
 
 std::optional<int> IndexOf(const std::array<std::string_view, 2>& names, std::string_view text) {
   for (std::size_t i = 0; i < names.size(); ++i)
@@ -90,6 +91,7 @@ std::string TakesZeroOrOne() { return "0 or 1"; }
 std::string TakesTimeScale() { return OrList(Names(kTimeScales)); }
 std::string TakesIntensityScale() { return OrList(Names(kIntensityScales)); }
 std::string TakesFitRegion() { return OrList(Names(kFitRegions)); }
+std::string TakesSolver() { return OrList(Names(kSolvers)); }
 std::string TakesCommand() {
   std::vector<std::string_view> names;
   for (const CommandName& c : kCommands) names.push_back(c.text);
@@ -176,6 +178,10 @@ constexpr OptionSpec kOptions[] = {
      }},
     {OptionSpec::Group::Panel, "--logmode", "0|1", "Gauss-Newton in normal (0) or log mode (1)",
      TakesZeroOrOne, [](Options& o, const std::string& v) { return ReadZeroOrOne(o.logMode, v); }},
+    {OptionSpec::Group::Panel, "--solver", "gn|lm",
+     "\"Fitting method\": Gauss-Newton (gn, the default) or\n"
+     "Levenberg-Marquardt (lm), the damped step",
+     TakesSolver, [](Options& o, const std::string& v) { return ReadIndex(o.solver, IndexOf(kSolvers, v)); }},
     {OptionSpec::Group::Panel, "--assessment", "0|1", "result column 6 shows R2 (0) or Se (1)",
      TakesZeroOrOne, [](Options& o, const std::string& v) { return ReadZeroOrOne(o.assessment, v); }},
     {OptionSpec::Group::Panel, "--time-scale", "sec|ns", "time unit of the decay tables", TakesTimeScale,

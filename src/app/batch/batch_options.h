@@ -51,6 +51,7 @@ struct Options {
   std::optional<int> model;
   std::vector<std::pair<PanelField, std::string>> sets;
   std::optional<int> logMode;
+  std::optional<int> solver;  // --solver: 0 gn, 1 lm
   std::optional<int> assessment;
   std::optional<int> timeScale;
   std::optional<int> intensityScale;

@@ -150,6 +150,7 @@ void ApplyOptions(Session& s, const Options& o) {
   if (o.model) s.opnModel_Click(*o.model);
   for (const auto& [field, text] : o.sets) s.FieldEdited(field, text);
   if (o.logMode) s.opnMethod_Click(*o.logMode);
+  if (o.solver) s.opnFittingMethod_Click(*o.solver);
   if (o.assessment) s.opnAssessment_Click(*o.assessment);
   if (o.timeScale) s.opnTime_Click(*o.timeScale);
   if (o.intensityScale) s.opnIscale_Click(*o.intensityScale);

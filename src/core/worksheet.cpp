@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "core/model_catalogue.h"
+#include "core/version.h"
 
 namespace morlan {
+
+std::string StartCaption() { return kCaption; }
 
 Panel::Panel() {
   texts_[Index(PanelField::kq1)] = "1e+7";

@@ -15,7 +15,6 @@
 
 #include "core/concentration_unit.h"
 #include "core/text_grid.h"
-#include "core/version.h"
 
 namespace morlan {
 
@@ -105,6 +104,10 @@ inline constexpr int kPanelFieldCount = 10;
 // the window caption and the "Decay Curve Analysis" command's state.
 // Every setter announces the change to the listeners (when it changes
 // something).
+// The main window's caption while no document names itself in it (the
+// program's name and version, from core/version.h).
+std::string StartCaption();
+
 class Panel {
  public:
   enum class Change { Text, Enabled, Caption, Options, Checks, WindowCaption, Commands };
@@ -150,7 +153,7 @@ class Panel {
   int fitRegionOption_ = 1;
   int check1_ = 0;
   int check2_ = 0;
-  std::string windowCaption_ = kCaption;
+  std::string windowCaption_ = StartCaption();
   bool decayAnalysisEnabled_ = true;
   std::vector<std::pair<int, Listener>> listeners_;
   int nextListener_ = 1;

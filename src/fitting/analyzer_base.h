@@ -15,7 +15,7 @@
 #include "core/analyzer_view.h"
 #include "core/model_catalogue.h"
 #include "core/platform.h"
-#include "fitting/gauss_newton.h"
+#include "fitting/solver_state.h"
 #include "fitting/solver.h"
 
 namespace morlan {

@@ -8,6 +8,7 @@
 
 #include "core/elementary.h"
 #include "core/model_catalogue.h"
+#include "fitting/gauss_newton.h"
 #include "fitting/parallel_passes.h"
 
 namespace morlan {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/worksheet.h"
-#include "fitting/gauss_newton.h"
+#include "fitting/solver_state.h"
 
 namespace morlan {
 

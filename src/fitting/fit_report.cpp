@@ -2,7 +2,7 @@
 
 #include "core/number_pattern.h"
 #include "core/number_text.h"
-#include "fitting/gauss_newton.h"
+#include "fitting/solver_state.h"
 
 namespace morlan {
 

@@ -12,6 +12,7 @@
 
 #include "core/elementary.h"
 #include "core/model_catalogue.h"
+#include "fitting/gauss_newton.h"
 #include "fitting/gaussian_elimination.h"
 #include "fitting/jacobian.h"
 #include "fitting/levenberg_marquardt.h"

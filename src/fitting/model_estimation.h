@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fitting/decay_curve_analyzer.h"
-#include "fitting/gauss_newton.h"
+#include "fitting/solver_state.h"
 #include "fitting/solver.h"
 #include "fitting/stern_volmer_analyzer.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "fitting/gauss_newton.h"
+#include "fitting/solver_state.h"
 
 namespace morlan {
 

@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "core/model_catalogue.h"
+#include "core/version.h"
 #include "workflows/document_keeper.h"
 #include "workflows/editing.h"
 #include "workflows/read_as.h"

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/replace_file.h"
+#include "core/version.h"
 #include "document/document.h"
 #include "workflows/model_selection.h"
 #include "workflows/result_table.h"

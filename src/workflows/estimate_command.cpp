@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "core/headless_platform.h"
-#include "workflows/analysis_start.h"
+#include "fitting/analysis_start.h"
 #include "workflows/decay_workflow.h"
 #include "workflows/initial_parameters.h"
 #include "workflows/sheet_readers.h"

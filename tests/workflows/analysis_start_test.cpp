@@ -1,4 +1,4 @@
-#include "workflows/analysis_start.h"
+#include "fitting/analysis_start.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "workflows/analysis_start.h"
+#include "fitting/analysis_start.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,9 @@
 #include <limits>
 #include <vector>
 
+#include "core/elementary.h"
 #include "core/number_text.h"
+#include "fitting/gauss_newton.h"
 #include "fitting/gaussian_elimination.h"
 
 namespace morlan {
@@ -124,7 +126,7 @@ class StartChooser {
     return analysis_.SolverState().Param;
   }
 
-  double ConstantOf(double slot) const { return base_.LogMode == 1 ? std::exp(slot) : slot; }
+  double ConstantOf(double slot) const { return ConstantOfSlot(slot, base_.LogMode); }
 
   // The iteration on a copy of the analysis's state from `slots`, its
   // first iteration numbered `first`, up to the limit `limit`.
@@ -172,7 +174,7 @@ class StartChooser {
 
   double Distance(const ParamVector& a, const ParamVector& b) const {
     double d = 0;
-    for (const std::int32_t k : free_) d += std::pow((a[k] - b[k]) / scale_[k], 2);
+    for (const std::int32_t k : free_) d += Pow((a[k] - b[k]) / scale_[k], 2.0);
     return std::isnan(d) ? std::numeric_limits<double>::infinity() : std::sqrt(d);
   }
 
@@ -229,7 +231,7 @@ class StartChooser {
         const SearchBounds& b = bounds_[static_cast<std::size_t>(k)];
         const double fraction = (static_cast<double>(rest % kSpreadPoints) + 0.5) / kSpreadPoints;
         rest /= kSpreadPoints;
-        values[k] = b.low * std::pow(b.high / b.low, fraction);
+        values[k] = b.low * Pow(b.high / b.low, fraction);
       }
       starts.push_back(SlotsOf(values));
     }

@@ -15,6 +15,7 @@
 #include "bench_problems.h"
 #include "core/elementary.h"
 #include "fitting/analyzer_statistics.h"
+#include "fitting/gauss_newton.h"
 #include "fitting/model_comparison.h"
 #include "fitting/model_estimation.h"
 #include "fitting/parallel_passes.h"

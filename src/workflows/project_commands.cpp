@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/replace_file.h"
+#include "core/version.h"
 #include "document/document.h"
 #include "workflows/document_commands.h"
 #include "workflows/project_file.h"

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app_fixture.h"
+#include "core/version.h"
 #include "workflows/document_commands.h"
 #include "workflows/document_keeper.h"
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "core/version.h"
 #include "support/file_bytes.h"
 #include "support/recording_platform.h"
 

@@ -23,9 +23,9 @@
 #include <string>
 
 #include "fitting/decay_curve_analyzer.h"
-#include "fitting/solver_state.h"
 #include "fitting/model_estimation.h"
 #include "fitting/solver.h"
+#include "fitting/solver_state.h"
 #include "fitting/stern_volmer_analyzer.h"
 
 namespace morlan {

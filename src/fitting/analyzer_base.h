@@ -15,8 +15,8 @@
 #include "core/analyzer_view.h"
 #include "core/model_catalogue.h"
 #include "core/platform.h"
-#include "fitting/solver_state.h"
 #include "fitting/solver.h"
+#include "fitting/solver_state.h"
 
 namespace morlan {
 

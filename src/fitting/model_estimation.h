@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fitting/decay_curve_analyzer.h"
-#include "fitting/solver_state.h"
 #include "fitting/solver.h"
+#include "fitting/solver_state.h"
 #include "fitting/stern_volmer_analyzer.h"
 
 namespace morlan {

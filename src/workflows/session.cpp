@@ -10,6 +10,8 @@
 #include "workflows/document_commands.h"
 #include "workflows/editing.h"
 #include "workflows/estimate_command.h"
+#include "workflows/initial_parameters.h"
+#include "workflows/initial_parameters.h"
 #include "workflows/model_selection.h"
 #include "workflows/normalization.h"
 #include "workflows/project_commands.h"
@@ -121,10 +123,13 @@ CommandStatus Session::EstimateAndFitAgain(AnalysisMethod method) {
   if (const CommandStatus estimated = EstimateInitialParameters(method); estimated != CommandStatus::Done)
     return estimated;
   AnalyzerBase& analyzer = decay ? static_cast<AnalyzerBase&>(DecayAnalyzer) : SternVolmerAnalyzer;
-  const SolverMethod before = analyzer.solverMethod();
-  analyzer.setSolverMethod(SolverMethod::kLevenbergMarquardt);
+  // The damped solver for this fit, whatever "Fitting method" says; the
+  // analysis hands the setting over to the analyzer.
+  const std::int32_t before = ws.settings.FittingMethod;
+  ws.settings.FittingMethod = 1;
   const CommandStatus fitted = decay ? mnuDecayCurveAnalysis_Click() : mnuSternVolmerAnalysis_Click();
-  analyzer.setSolverMethod(before);
+  ws.settings.FittingMethod = before;
+  analyzer.setSolverMethod(SolverMethodOf(ws.settings));
   return fitted;
 }
 

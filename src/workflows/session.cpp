@@ -11,7 +11,6 @@
 #include "workflows/editing.h"
 #include "workflows/estimate_command.h"
 #include "workflows/initial_parameters.h"
-#include "workflows/initial_parameters.h"
 #include "workflows/model_selection.h"
 #include "workflows/normalization.h"
 #include "workflows/project_commands.h"

@@ -365,33 +365,13 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in) {
   options.method = SolverMethod::kLevenbergMarquardt;
   options.iterationLimit = in.iterationLimit;
   options.tolerance = kTolerance;
-  SolverCallback callback;
-  if (in.progress) {
-    callback = [&](const SolverProgress& progress) {
-      if (progress.kind != SolverProgress::Kind::kIteration) return SolverCommand::kContinue;
-      return in.progress(static_cast<int>(progress.iteration), progress.sum) ? SolverCommand::kContinue
-                                                                             : SolverCommand::kStop;
-    };
-  }
-  const SolverSummary summary = RunSolver(problem, options, callback);
+  const SolverSummary summary = RunSolver(problem, options, ReconvolutionCallback(in.progress));
   res.iterations = static_cast<int>(summary.iterations);
-  switch (summary.outcome) {
-    case SolverOutcome::kConverged:
-      res.outcome = ReconvolutionOutcome::Converged;
-      break;
-    case SolverOutcome::kIterationLimit:
-      res.outcome = ReconvolutionOutcome::IterationLimit;
-      res.warnings.push_back("The fit reached its iteration limit.");
-      break;
-    case SolverOutcome::kStopped:
-    case SolverOutcome::kTimeLimit:
-      res.outcome = ReconvolutionOutcome::Stopped;
-      break;
-    default:
-      res.outcome = ReconvolutionOutcome::Failed;
-      res.warnings.push_back("The model could not be evaluated near its starting values.");
-      break;
-  }
+  res.outcome = ReconvolutionOutcomeOf(summary.outcome);
+  if (res.outcome == ReconvolutionOutcome::IterationLimit)
+    res.warnings.push_back("The fit reached its iteration limit.");
+  else if (res.outcome == ReconvolutionOutcome::Failed)
+    res.warnings.push_back("The model could not be evaluated near its starting values.");
   const std::vector<double>& x = summary.values;
 
   // Statistics at the optimum: the Fisher information of the free slots

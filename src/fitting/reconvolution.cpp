@@ -209,6 +209,28 @@ std::string_view ReconvolutionOutcomeText(ReconvolutionOutcome outcome) {
   return "";
 }
 
+ReconvolutionOutcome ReconvolutionOutcomeOf(SolverOutcome outcome) {
+  switch (outcome) {
+    case SolverOutcome::kConverged:
+      return ReconvolutionOutcome::Converged;
+    case SolverOutcome::kIterationLimit:
+      return ReconvolutionOutcome::IterationLimit;
+    case SolverOutcome::kStopped:
+    case SolverOutcome::kTimeLimit:
+      return ReconvolutionOutcome::Stopped;
+    default:
+      return ReconvolutionOutcome::Failed;
+  }
+}
+
+SolverCallback ReconvolutionCallback(const ReconvolutionProgress& progress) {
+  if (!progress) return {};
+  return [progress](const SolverProgress& p) {
+    if (p.kind != SolverProgress::Kind::kIteration) return SolverCommand::kContinue;
+    return progress(static_cast<int>(p.iteration), p.sum) ? SolverCommand::kContinue : SolverCommand::kStop;
+  };
+}
+
 std::optional<ChannelRange> ChannelsWithin(double fromNs, double toNs, double channelWidthNs,
                                            std::size_t channels) {
   if (!(channelWidthNs > 0) || channels == 0 || !(fromNs <= toNs)) return std::nullopt;
@@ -280,32 +302,11 @@ ReconvolutionResult FitReconvolution(const ReconvolutionInput& in) {
   options.method = SolverMethod::kLevenbergMarquardt;
   options.iterationLimit = in.iterationLimit;
   options.tolerance = kTolerance;
-  SolverCallback callback;
-  if (in.progress) {
-    callback = [&](const SolverProgress& progress) {
-      if (progress.kind != SolverProgress::Kind::kIteration) return SolverCommand::kContinue;
-      return in.progress(static_cast<int>(progress.iteration), progress.sum) ? SolverCommand::kContinue
-                                                                             : SolverCommand::kStop;
-    };
-  }
-  const SolverSummary summary = RunSolver(problem, options, callback);
+  const SolverSummary summary = RunSolver(problem, options, ReconvolutionCallback(in.progress));
   res.iterations = static_cast<int>(summary.iterations);
-  switch (summary.outcome) {
-    case SolverOutcome::kConverged:
-      res.outcome = ReconvolutionOutcome::Converged;
-      break;
-    case SolverOutcome::kIterationLimit:
-      res.outcome = ReconvolutionOutcome::IterationLimit;
-      break;
-    case SolverOutcome::kStopped:
-    case SolverOutcome::kTimeLimit:
-      res.outcome = ReconvolutionOutcome::Stopped;
-      break;
-    default:
-      res.outcome = ReconvolutionOutcome::Failed;
-      res.warnings.push_back("The model could not be evaluated near its starting values.");
-      break;
-  }
+  res.outcome = ReconvolutionOutcomeOf(summary.outcome);
+  if (res.outcome == ReconvolutionOutcome::Failed)
+    res.warnings.push_back("The model could not be evaluated near its starting values.");
   const std::vector<double>& x = summary.values;
   const auto atBound = [&](std::size_t k) {
     const FitSlot& slot = problem.params[k];

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fitting/solver.h"
+
 namespace morlan {
 
 enum class DecayEstimator { Poisson, Pearson, Neyman };
@@ -74,6 +76,14 @@ enum class ReconvolutionOutcome {
 };
 // "converged", "iteration limit", "stopped", "failed", "refused".
 std::string_view ReconvolutionOutcomeText(ReconvolutionOutcome outcome);
+
+// How a photon-counting fit ended, from how its solver run ended: a stop
+// or time limit is Stopped, every fault Failed.
+ReconvolutionOutcome ReconvolutionOutcomeOf(SolverOutcome outcome);
+
+// The solver's callback that hands each completed iteration to `progress`
+// and stops the run when it says so; empty for an empty `progress`.
+SolverCallback ReconvolutionCallback(const ReconvolutionProgress& progress);
 
 struct ReconvolutionResult {
   ReconvolutionOutcome outcome = ReconvolutionOutcome::Refused;

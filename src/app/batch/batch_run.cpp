@@ -483,6 +483,21 @@ bool OpenDocumentAndDecays(Session& s, const Options& o, BatchMessageBox& box, B
   return ok;
 }
 
+// The raw decays as one global fit's input (their refusal shown when they
+// cannot be fitted together), stopped after --timeout seconds.
+std::optional<GlobalDecayInput> RawDecaysInput(const Session& s, const Options& o, BatchMessageBox& box) {
+  GlobalFitRequest request = GlobalFitRequestOf(s.ws, s.decays);
+  if (request.refusal) {
+    box.Show(*request.refusal);
+    return std::nullopt;
+  }
+  if (o.timeoutSeconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(*o.timeoutSeconds);
+    request.input.progress = [end](int, double) { return std::chrono::steady_clock::now() < end; };
+  }
+  return std::move(request.input);
+}
+
 }  // namespace
 
 ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
@@ -558,24 +573,17 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
     if (o.globalFit && code == ExitCode::Ok) {
       box.current = kGlobalFitName;
       beside.globalFitted = true;
-      const GlobalFitRequest request = GlobalFitRequestOf(session.ws, session.decays);
-      if (request.refusal) {
-        box.Show(*request.refusal);
+      const auto in = RawDecaysInput(session, o, box);
+      if (!in) {
         code = ExitCode::Refused;
       } else {
-        GlobalDecayInput in = request.input;
-        if (o.timeoutSeconds) {
-          const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(*o.timeoutSeconds);
-          in.progress = [end](int, double) { return std::chrono::steady_clock::now() < end; };
-        }
-        beside.globalFit = FitGlobalDecays(in);
+        beside.globalFit = FitGlobalDecays(*in);
         if (!beside.globalFit->error.empty()) {
           box.Show(beside.globalFit->error);
           beside.globalFit.reset();
           code = ExitCode::Refused;
         } else if (beside.globalFit->outcome == ReconvolutionOutcome::Stopped) {
           box.Show("The global fit was stopped after " + std::to_string(*o.timeoutSeconds) + " s.");
-          err << "morlan-batch: " << box.entries.back().text << "\n";
           code = ExitCode::Refused;
         } else if (beside.globalFit->outcome == ReconvolutionOutcome::Failed) {
           code = ExitCode::Refused;
@@ -585,21 +593,14 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
     if (o.compareRaw && code == ExitCode::Ok) {
       box.current = kCompareName;
       beside.rawCompared = true;
-      const GlobalFitRequest request = GlobalFitRequestOf(session.ws, session.decays);
-      if (request.refusal) {
-        box.Show(*request.refusal);
+      const auto in = RawDecaysInput(session, o, box);
+      if (!in) {
         code = ExitCode::Refused;
       } else {
-        GlobalDecayInput in = request.input;
-        if (o.timeoutSeconds) {
-          const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(*o.timeoutSeconds);
-          in.progress = [end](int, double) { return std::chrono::steady_clock::now() < end; };
-        }
-        beside.rawComparison = CompareRawDecays(in, o.models.value_or(std::vector<int>{}));
+        beside.rawComparison = CompareRawDecays(*in, o.models.value_or(std::vector<int>{}));
         if (beside.rawComparison->stopped) {
           box.Show("The comparison was stopped after " + std::to_string(o.timeoutSeconds.value_or(0)) +
                    " s.");
-          err << "morlan-batch: " << box.entries.back().text << "\n";
           code = ExitCode::Refused;
         }
       }

@@ -93,7 +93,7 @@ ComparisonWindow::ComparisonWindow(QWidget* parent) : QWidget(parent, Qt::Window
 
   auto* progressRow = new QHBoxLayout;
   progress_ = new QProgressBar(this);
-  stop_ = new QPushButton(QStringLiteral("STOP"), this);
+  stop_ = new QPushButton(QStringLiteral("&STOP"), this);
   stop_->setEnabled(false);
   progressRow->addWidget(progress_, 1);
   progressRow->addWidget(stop_);

@@ -123,11 +123,18 @@ DecaysWindow::DecaysWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* layout = new QVBoxLayout(this);
 
   auto* files = new QHBoxLayout;
-  for (const char* caption : {"Add decays...", "IRF...", "IRF of this curve...", "Use as IRF", "Remove"}) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), this);
+  // Each button is found by its caption (its object name); the text adds
+  // its access key.
+  const auto addButton = [this](QBoxLayout* to, const char* caption, const char* text) {
+    auto* b = new QPushButton(QString::fromUtf8(text), this);
     b->setObjectName(QString::fromUtf8(caption));
-    files->addWidget(b);
-  }
+    to->addWidget(b);
+  };
+  addButton(files, "Add decays...", "&Add decays...");
+  addButton(files, "IRF...", "&IRF...");
+  addButton(files, "IRF of this curve...", "IRF of this &curve...");
+  addButton(files, "Use as IRF", "&Use as IRF");
+  addButton(files, "Remove", "&Remove");
   irfLabel_ = new QLabel(QStringLiteral("IRF: none"), this);
   files->addWidget(irfLabel_, 1);
   layout->addLayout(files);
@@ -175,17 +182,17 @@ DecaysWindow::DecaysWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->addWidget(plot_, 5);
 
   auto* commands = new QHBoxLayout;
-  autocorrelation_ = new QCheckBox(QStringLiteral("Autocorrelation of the residuals"), this);
+  autocorrelation_ = new QCheckBox(QStringLiteral("Au&tocorrelation of the residuals"), this);
   commands->addWidget(autocorrelation_);
   progress_ = new QProgressBar(this);
   progress_->setRange(0, 1);
   progress_->setValue(0);
   commands->addWidget(progress_, 1);
-  for (const char* caption : {"Export...", "STOP", "Fit", "Fit all", "Write to sheet"}) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), this);
-    b->setObjectName(QString::fromUtf8(caption));
-    commands->addWidget(b);
-  }
+  addButton(commands, "Export...", "&Export...");
+  addButton(commands, "STOP", "&STOP");
+  addButton(commands, "Fit", "&Fit");
+  addButton(commands, "Fit all", "Fit a&ll");
+  addButton(commands, "Write to sheet", "&Write to sheet");
   layout->addLayout(commands);
   stop_ = button(QStringLiteral("STOP"));
   stop_->setEnabled(false);

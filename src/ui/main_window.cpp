@@ -701,7 +701,7 @@ void MainWindow::ShowEstimateProgress(int steps) {
     estimateBusy_ = new QProgressBar(statusBar_);
     estimateBusy_->setRange(0, 0);  // busy: the estimate has no known length
     estimateBusy_->setMaximumWidth(120);
-    estimateStop_ = new QPushButton(QStringLiteral("STOP"), statusBar_);
+    estimateStop_ = new QPushButton(QStringLiteral("S&TOP"), statusBar_);  // Alt+S is the Settings menu
     connect(estimateStop_, &QPushButton::clicked, this, [this] {
       if (session_) session_->cmdStopEstimate_Click();
     });

@@ -17,6 +17,7 @@
 #include "ui/about_window.h"
 #include "ui/analyzer_window.h"
 #include "ui/comparison_window.h"
+#include "ui/decays_window.h"
 #include "ui/graph_window.h"
 #include "ui/help_window.h"
 #include "ui/settings_dialog.h"
@@ -138,6 +139,13 @@ TEST(Keyboard, EveryMenuItemAndButtonHasAnAccessKeyOfItsOwn) {
   for (QWidget* w : std::initializer_list<QWidget*>{&f.app->decayAnalyzer(), &f.app->sternVolmerAnalyzer(),
                                                     &f.app->settingsDialog(), &f.app->graph1()})
     ExpectUniqueAccessKeys(ButtonTexts(*w), w->windowTitle().toStdString());
+  // The comparison and decays windows' push buttons (the comparison's
+  // thirteen model boxes are numbers).
+  for (QWidget* w : std::initializer_list<QWidget*>{&f.app->comparisonWindow(), &f.app->decaysWindow()}) {
+    QStringList pushButtons;
+    for (const QPushButton* b : w->findChildren<QPushButton*>()) pushButtons << b->text();
+    ExpectUniqueAccessKeys(pushButtons, w->windowTitle().toStdString());
+  }
   // The settings' options have keys of their own beside OK's.
   QStringList settings;
   for (const QAbstractButton* b : f.app->settingsDialog().findChildren<QAbstractButton*>())

@@ -87,9 +87,7 @@ class StartChooser {
 
   AnalysisStart Choose(const ParamVector& minimum) {
     const ParamVector xmin = SlotsOf(minimum);
-    // Logarithms are measured in units of 1, constants against themselves.
-    const double least = base_.LogMode == 1 ? 1 : std::numeric_limits<double>::min();
-    for (std::int32_t k = 1; k <= base_.UsedParams(); ++k) scale_[k] = std::max(std::fabs(xmin[k]), least);
+    for (std::int32_t k = 1; k <= base_.UsedParams(); ++k) scale_[k] = SlotScale(xmin[k], base_.LogMode);
     std::vector<ParamVector> starts{xmin};
     if (!free_.empty())
       for (const ParamVector& settled : SettlingPoints(xmin)) WithLeads(settled, starts);

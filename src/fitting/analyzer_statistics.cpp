@@ -71,7 +71,7 @@ class AnalyzerProblem {
       names_.push_back(label);
       constants_.push_back(slot ? slot->result : ModelConstant::K);
       values_.push_back(ToConstant(saved_.Param[k]));
-      positive_.push_back(saved_.LogMode == 1 || saved_.AboveZero[k] == 1);
+      positive_.push_back(ConstantStaysPositive(saved_.AboveZero[k] == 1, saved_.LogMode));
     }
   }
   LeastSquaresProblem Problem() const {
@@ -107,8 +107,7 @@ class AnalyzerProblem {
   // one call to the next.
   std::optional<double> MinimumWith(std::size_t j, double v, ParamVector& warm) const {
     const std::int32_t held = slots_[j];
-    if (!WithinSolverRange(v, saved_.LogMode)) return std::nullopt;
-    if (saved_.LogMode == 0 && saved_.AboveZero[held] == 1 && !(v > 0)) return std::nullopt;
+    if (!SlotCanHold(v, saved_.AboveZero[held] == 1, saved_.LogMode)) return std::nullopt;
     ParamVector slots = warm;
     slots[static_cast<std::size_t>(held)] = ToSlot(v);
 

@@ -1,6 +1,8 @@
 #include "fitting/fit_problem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/elementary.h"
 #include "core/number_text.h"
@@ -36,6 +38,16 @@ bool KeptPositive(bool positive, std::int32_t logMode, bool previous) {
   return previous;
 }
 
+double SlotOfLogarithm(double lnConstant, std::int32_t logMode) {
+  return logMode == kLogModeLogs ? lnConstant : Exp(lnConstant);
+}
+
+bool ConstantStaysPositive(bool positive, std::int32_t logMode) { return logMode == kLogModeLogs || positive; }
+
+double SlotScale(double slot, std::int32_t logMode) {
+  return std::max(std::fabs(slot), logMode == kLogModeLogs ? 1 : std::numeric_limits<double>::min());
+}
+
 double LimitRange(double p, std::int32_t logMode) {
   if (logMode == kLogModeValues) {
     if (p > 1e25) p = p / Pow(10.0, std::floor(Log10(p) - 24));
@@ -57,6 +69,10 @@ bool AtSolverRangeLimit(double slot, std::int32_t logMode) {
 bool WithinSolverRange(double constant, std::int32_t logMode) {
   if (logMode == kLogModeLogs) return constant > 0 && !(Log(constant) > 50);
   return !(std::fabs(constant) > 1e25);
+}
+
+bool SlotCanHold(double constant, bool positive, std::int32_t logMode) {
+  return WithinSolverRange(constant, logMode) && !(logMode == kLogModeValues && positive && !(constant > 0));
 }
 
 std::vector<double> FitProblem::Starts() const {

@@ -37,6 +37,18 @@ bool SlotTakes(double constant, std::int32_t logMode);
 // mode 0 keeps it, log mode 1 drops it (a logarithm may take any sign),
 // and any other mode keeps `previous`.
 bool KeptPositive(bool positive, std::int32_t logMode, bool previous);
+// The slot that holds the constant e^lnConstant: the logarithm itself in
+// log mode 1, e^lnConstant in any other mode (no round trip through the
+// constant, whose logarithm need not give back the same bits).
+double SlotOfLogarithm(double lnConstant, std::int32_t logMode);
+// Whether the constant a slot stands for stays above 0 through a fit:
+// always in log mode 1 (an exponential), otherwise where the slot is kept
+// positive.
+bool ConstantStaysPositive(bool positive, std::int32_t logMode);
+// The size a change of a slot is measured against: |slot| for a constant
+// (at least the least positive double), at least 1 for a logarithm (log
+// mode 1).
+double SlotScale(double slot, std::int32_t logMode);
 
 // Pulls an extreme slot value back by a power of ten. Log mode 0: beyond
 // +-1e25 into the decade 1e24..1e25, sign kept. Log mode 1: above 50 to
@@ -51,6 +63,10 @@ bool AtSolverRangeLimit(double slot, std::int32_t logMode);
 // log mode 1 a positive constant whose logarithm is 50 at most, log
 // mode 0 one of magnitude 1e25 at most.
 bool WithinSolverRange(double constant, std::int32_t logMode);
+// Whether a slot can be held at `constant` while the others are fitted:
+// WithinSolverRange, and in log mode 0 above 0 where the slot is kept
+// positive.
+bool SlotCanHold(double constant, bool positive, std::int32_t logMode);
 
 // out[i - begin] = the residual (model minus observed) of point i at
 // `slots` (slot 1 at index 0), for i in [begin, end). Called from several

@@ -97,7 +97,7 @@ struct LogView {
   double FittedPointCost() const { return analyzer.FittedPointCost(); }
   ParamVector Slots(const ParamVector& logs) const {
     ParamVector slots = held;
-    for (const std::int32_t k : free) slots[k] = logMode == 1 ? logs[k] : Exp(logs[k]);
+    for (const std::int32_t k : free) slots[k] = SlotOfLogarithm(logs[k], logMode);
     return slots;
   }
   void FittedResiduals(const ParamVector& logs, std::size_t begin, std::size_t end, double* out) const {
@@ -247,16 +247,16 @@ class Search {
   Search(Analyzer& analyzer, const QuenchingRatios& ratios, const SolverCallback& callback)
       : analyzer_(analyzer), saved_(analyzer.SolverState()), ratios_(ratios), callback_(callback) {
     work_ = saved_;
-    work_.LogMode = 1;
+    work_.LogMode = kLogModeLogs;
     for (std::int32_t k = 1; k <= saved_.UsedParams(); ++k) {
       work_.AboveZero[k] = 0;
       if (saved_.Fixed[k] == 1) {
-        const double v = saved_.LogMode == 1 ? Exp(saved_.Param[k]) : saved_.Param[k];
-        work_.Param[k] = v > 0 ? Log(v) : kLogOfZero;
+        const double v = ConstantOfSlot(saved_.Param[k], saved_.LogMode);
+        work_.Param[k] = v > 0 ? LogSlot(v) : kLogOfZero;
       } else {
         free_.push_back(k);
         const SearchBounds b = BoundsOf(SlotOf(k).field);
-        limits_.emplace_back(Log(b.low / kBelowBounds), Log(b.high * kBeyondBounds));
+        limits_.emplace_back(LogSlot(b.low / kBelowBounds), LogSlot(b.high * kBeyondBounds));
       }
     }
   }
@@ -328,12 +328,15 @@ class Search {
     result.status = winner.status;
     for (std::int32_t k = 1; k <= n; ++k)
       result.constants[k] = saved_.Fixed[k] == 1
-                                ? (saved_.LogMode == 1 ? Exp(saved_.Param[k]) : saved_.Param[k])
-                                : Exp(winner.slots[k]);
+                                ? ConstantOfSlot(saved_.Param[k], saved_.LogMode)
+                                : ConstantOfSlot(winner.slots[k], kLogModeLogs);
     return result;
   }
 
  private:
+  // The search's slot of a constant: its logarithm (log mode 1).
+  static double LogSlot(double constant) { return SlotOfConstant(constant, kLogModeLogs); }
+
   // Asks the callback, on the calling thread between the search's stages
   // (each of bounded length), whether to go on; once told to stop, stays
   // stopped.
@@ -440,7 +443,7 @@ class Search {
     std::vector<std::vector<double>> logs;
     for (const std::int32_t k : free_) {
       const SearchBounds b = BoundsOf(SlotOf(k).field);
-      const double low = Log(b.low), step = (Log(b.high) - Log(b.low)) / (points - 1);
+      const double low = LogSlot(b.low), step = (LogSlot(b.high) - LogSlot(b.low)) / (points - 1);
       logs.emplace_back();
       for (int i = 0; i < points; ++i) logs.back().push_back(low + step * i);
     }
@@ -453,7 +456,7 @@ class Search {
     for (const std::int32_t k : free_) {
       logs.emplace_back();
       for (const double seed : SeedsOf(SlotOf(k), IsTwoSite(analyzer_.Model()), slopes, ratios_.tau0))
-        logs.back().push_back(Log(seed));
+        logs.back().push_back(LogSlot(seed));
     }
     return Combinations(logs);
   }

@@ -2,14 +2,16 @@
 
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "core/elementary.h"
 #include "core/model_catalogue.h"
-#include "fitting/gauss_newton.h"
 #include "fitting/parallel_passes.h"
+#include "fitting/solver.h"
+#include "fitting/solver_state.h"
 
 namespace morlan {
 namespace {
@@ -19,22 +21,6 @@ namespace {
 // a factor 1 + F/dof above S, so 1e-10 is exact for this purpose.
 constexpr double kProfileTolerance = 1e-10;
 constexpr double kProfileIterations = 200;
-
-// The analyzer's fitted points with some slots taken from the iteration
-// over the others: slot map[m] from its slot m + 1, every other slot as
-// in `base`.
-template <class Analyzer>
-struct HeldPoints {
-  const Analyzer& analyzer;
-  ParamVector base;
-  const std::vector<std::int32_t>& map;
-  std::size_t Count() const { return analyzer.FittedPointCount(); }
-  void Residuals(const ParamVector& others, std::size_t begin, std::size_t end, double* out) const {
-    ParamVector slots = base;
-    for (std::size_t m = 0; m < map.size(); ++m) slots[static_cast<std::size_t>(map[m])] = others[m + 1];
-    analyzer.FittedResiduals(slots, begin, end, out);
-  }
-};
 
 // The leading fitted points the statistics leave out.
 std::size_t LeftOutPoints(const frmDecayCurveAnalyzer&) { return 0; }
@@ -76,15 +62,13 @@ class AnalyzerProblem {
   }
   LeastSquaresProblem Problem() const {
     LeastSquaresProblem p;
-    p.points = analyzer_.FittedPointCount() - leftOut_;
     p.names = names_;
-    p.values = values_;
-    p.positive = positive_;
-    p.residuals = [this](const std::vector<double>& theta, std::vector<double>& r) {
-      ParamVector slots = saved_.Param;
-      for (std::size_t j = 0; j < slots_.size(); ++j)
-        slots[static_cast<std::size_t>(slots_[j])] = ToSlot(theta[j]);
-      ResidualsAt(slots, r);
+    p.fit.points = analyzer_.FittedPointCount() - leftOut_;
+    p.fit.pointCost = analyzer_.FittedPointCost();
+    for (std::size_t j = 0; j < values_.size(); ++j)
+      p.fit.params.push_back({values_[j], false, positive_[j]});
+    p.fit.residuals = [this](std::span<const double> theta, std::size_t begin, std::size_t end, double* out) {
+      analyzer_.FittedResiduals(SlotsAt(theta), begin + leftOut_, end + leftOut_, out);
     };
     return p;
   }
@@ -101,46 +85,30 @@ class AnalyzerProblem {
   // The residual sum re-minimised over the other free constants with
   // constant j held at v; nothing where v lies beyond what a slot can
   // hold or the iteration fails. The held constant is left out of the
-  // iteration altogether (a fixed slot would still take part in the
-  // normal equations and bend the others' steps): the iteration runs on
-  // a state of the other free slots only. `warm` carries the slots from
-  // one call to the next.
+  // iteration altogether: it runs on the problem of the other free slots
+  // only. `warm` carries the slots from one call to the next.
   std::optional<double> MinimumWith(std::size_t j, double v, ParamVector& warm) const {
     const std::int32_t held = slots_[j];
     if (!SlotCanHold(v, saved_.AboveZero[held] == 1, saved_.LogMode)) return std::nullopt;
     ParamVector slots = warm;
     slots[static_cast<std::size_t>(held)] = ToSlot(v);
 
-    GaussNewtonState others;
-    std::vector<std::int32_t> map;  // slot of others.Param[m + 1]
-    for (const std::int32_t k : slots_) {
-      if (k == held) continue;
-      map.push_back(k);
-      others.Param[map.size()] = slots[static_cast<std::size_t>(k)];
-      others.AboveZero[map.size()] = saved_.AboveZero[k];
-    }
-    others.ParamCount = static_cast<std::int32_t>(map.size());
-    others.LogMode = saved_.LogMode;
-    others.Tolerance = kProfileTolerance;
-    others.IterationLimit = kProfileIterations;
-    if (!map.empty()) {
-      const HeldPoints<Analyzer> points{analyzer_, slots, map};
-      const SolverSummary summary =
-          RunGaussNewton(StateProblem(
-                             others, points.Count(),
-                             [&points](const ParamVector& p, std::size_t begin, std::size_t end,
-                                       double* out) { points.Residuals(p, begin, end, out); },
-                             analyzer_.FittedPointCost()),
-                         StateOptions(others));
+    std::vector<std::size_t> others;  // problem slots of the other free constants
+    for (const std::int32_t k : slots_)
+      if (k != held) others.push_back(static_cast<std::size_t>(k - 1));
+    if (!others.empty()) {
+      const std::vector<double> at(slots.begin() + 1, slots.begin() + 1 + saved_.UsedParams());
+      SolverOptions options;
+      options.tolerance = kProfileTolerance;
+      options.iterationLimit = kProfileIterations;
+      const SolverSummary summary = RunSolver(PartialProblem(SlotProblem(), others, at), options);
       if (SolverFailed(summary.outcome)) return std::nullopt;
-      ApplySummary(others, summary);
-      for (std::size_t m = 0; m < map.size(); ++m)
-        slots[static_cast<std::size_t>(map[m])] = others.Param[m + 1];
+      for (std::size_t m = 0; m < others.size() && m < summary.values.size(); ++m)
+        slots[others[m] + 1] = summary.values[m];
     }
     std::vector<double> r;
     ResidualsAt(slots, r);
-    double sum = 0;
-    for (const double x : r) sum += x * x;
+    const double sum = SumOfSquares(r);
     if (!std::isfinite(sum)) return std::nullopt;
     warm = slots;
     return sum;
@@ -169,7 +137,7 @@ class AnalyzerProblem {
   const std::vector<ModelConstant>& Constants() const { return constants_; }
 
   // The slots with the free constants set to `theta`.
-  ParamVector SlotsAt(const std::vector<double>& theta) const {
+  ParamVector SlotsAt(std::span<const double> theta) const {
     ParamVector slots = saved_.Param;
     for (std::size_t j = 0; j < slots_.size() && j < theta.size(); ++j)
       slots[static_cast<std::size_t>(slots_[j])] = ToSlot(theta[j]);
@@ -177,6 +145,18 @@ class AnalyzerProblem {
   }
 
  private:
+  // The analyzer's fit over its slots as it steps them (its log mode,
+  // its kept-positive flags) and over every fitted point, as its own
+  // iteration runs.
+  FitProblem SlotProblem() const {
+    return StateProblem(
+        saved_, analyzer_.FittedPointCount(),
+        [this](const ParamVector& p, std::size_t begin, std::size_t end, double* out) {
+          analyzer_.FittedResiduals(p, begin, end, out);
+        },
+        analyzer_.FittedPointCost());
+  }
+
   double ToConstant(double slot) const { return ConstantOfSlot(slot, saved_.LogMode); }
   double ToSlot(double constant) const { return SlotOfConstant(constant, saved_.LogMode); }
 

@@ -2,7 +2,8 @@
 
 #include <boost/math/distributions/students_t.hpp>
 #include <cmath>
-#include <limits>
+
+#include "fitting/jacobian.h"
 
 namespace morlan {
 
@@ -17,11 +18,8 @@ std::vector<BandPoint> ConfidenceBand(const CurveFunction& curve, const FitStati
     if (!ps.standardError || !std::isfinite(*ps.standardError)) return band;
     theta[k] = ps.value;
     se[k] = *ps.standardError;
-    // The step CentralJacobian takes, made exact in binary.
-    const double h =
-        std::cbrt(std::numeric_limits<double>::epsilon()) * (ps.value != 0 ? std::fabs(ps.value) : 1);
-    const volatile double up = ps.value + h;
-    step[k] = up - ps.value;
+    // The step the statistics' Jacobian takes.
+    step[k] = CentralStep(ps.value);
   }
   for (std::size_t a = 0; a < p; ++a)
     for (std::size_t b = 0; b < p; ++b)

@@ -42,7 +42,9 @@ double SlotOfLogarithm(double lnConstant, std::int32_t logMode) {
   return logMode == kLogModeLogs ? lnConstant : Exp(lnConstant);
 }
 
-bool ConstantStaysPositive(bool positive, std::int32_t logMode) { return logMode == kLogModeLogs || positive; }
+bool ConstantStaysPositive(bool positive, std::int32_t logMode) {
+  return logMode == kLogModeLogs || positive;
+}
 
 double SlotScale(double slot, std::int32_t logMode) {
   return std::max(std::fabs(slot), logMode == kLogModeLogs ? 1 : std::numeric_limits<double>::min());
@@ -103,6 +105,26 @@ double FitProblem::SumAt(std::span<const double> at, Sharing sharing) const {
   std::vector<double> r;
   ResidualsAt(at, r, sharing);
   return SumOfSquares(r);
+}
+
+FitProblem PartialProblem(const FitProblem& problem, std::span<const std::size_t> kept,
+                          std::span<const double> at) {
+  FitProblem part;
+  part.points = problem.points;
+  part.logMode = problem.logMode;
+  part.pointCost = problem.pointCost;
+  for (const std::size_t k : kept) {
+    part.params.push_back(problem.params[k]);
+    part.params.back().start = at[k];
+  }
+  part.residuals = [residuals = problem.residuals, slots = std::vector<double>(at.begin(), at.end()),
+                    kept = std::vector<std::size_t>(kept.begin(), kept.end())](
+                       std::span<const double> values, std::size_t begin, std::size_t end, double* out) {
+    std::vector<double> all = slots;
+    for (std::size_t j = 0; j < kept.size(); ++j) all[kept[j]] = values[j];
+    residuals(all, begin, end, out);
+  };
+  return part;
 }
 
 double SumOfSquares(std::span<const double> r) {

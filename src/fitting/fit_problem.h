@@ -108,6 +108,13 @@ struct FitProblem {
   double SumAt(std::span<const double> at, Sharing sharing = Sharing::kShared) const;
 };
 
+// The problem over the slots `kept` of `problem` alone (slot j of it is
+// slot kept[j], started at at[kept[j]], with that slot's flags and
+// bounds); every other slot stays at its value in `at` and takes no part
+// at all.
+FitProblem PartialProblem(const FitProblem& problem, std::span<const std::size_t> kept,
+                          std::span<const double> at);
+
 // Σ r² in the order of r.
 double SumOfSquares(std::span<const double> r);
 

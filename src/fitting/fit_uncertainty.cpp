@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/elementary.h"
+#include "fitting/jacobian.h"
 
 namespace morlan {
 namespace {
@@ -31,12 +32,6 @@ constexpr int kProfileDoublings = 60;
 // log-gamma terms per possible number of runs); beyond it the normal
 // approximation is as good and costs nothing.
 constexpr long kExactRunsLimit = 200;
-
-double SumOfSquares(const std::vector<double>& r) {
-  double s = 0;
-  for (const double v : r) s += v * v;
-  return s;
-}
 
 // Inverse of a symmetric positive definite matrix with unit diagonal by
 // Cholesky factorisation; nothing when a pivot falls below kSingularPivot.
@@ -96,28 +91,6 @@ std::string Sentence(const std::string& a, const char* b) { return a + b; }
 
 }  // namespace
 
-std::vector<std::vector<double>> CentralJacobian(const LeastSquaresProblem& problem) {
-  const std::size_t p = problem.values.size();
-  Matrix J(problem.points, std::vector<double>(p, 0.0));
-  const double scale = std::cbrt(std::numeric_limits<double>::epsilon());
-  std::vector<double> theta = problem.values;
-  std::vector<double> up(problem.points), down(problem.points);
-  for (std::size_t k = 0; k < p; ++k) {
-    const double v = problem.values[k];
-    const double wanted = v != 0 ? scale * std::fabs(v) : scale;
-    // (v + h) - v is the step the residuals actually see.
-    const volatile double plus = v + wanted;
-    const double h = plus - v;
-    theta[k] = v + h;
-    problem.residuals(theta, up);
-    theta[k] = v - h;
-    problem.residuals(theta, down);
-    theta[k] = v;
-    for (std::size_t i = 0; i < problem.points; ++i) J[i][k] = (up[i] - down[i]) / (2 * h);
-  }
-  return J;
-}
-
 RunsTest SignRunsTest(const std::vector<double>& residuals) {
   RunsTest test;
   long n1 = 0, n2 = 0;
@@ -160,13 +133,15 @@ std::optional<double> ProfileThreshold(double sse, long dof) {
 
 FitStatistics ComputeFitStatistics(const LeastSquaresProblem& problem, const FitOutcome& outcome) {
   FitStatistics st;
-  const std::size_t p = problem.values.size();
-  st.n = problem.points;
+  const FitProblem& fit = problem.fit;
+  const std::vector<double> values = fit.Starts();
+  const std::size_t p = values.size();
+  st.n = fit.points;
   st.p = p;
   st.dof = static_cast<long>(st.n) - static_cast<long>(p);
 
-  std::vector<double> r(problem.points);
-  problem.residuals(problem.values, r);
+  std::vector<double> r;
+  fit.ResidualsAt(values, r);
   st.sse = SumOfSquares(r);
   const RunsTest runs = SignRunsTest(r);
   st.runs = runs.runs;
@@ -176,16 +151,16 @@ FitStatistics ComputeFitStatistics(const LeastSquaresProblem& problem, const Fit
   const bool finiteSum = std::isfinite(st.sse);
   if (st.dof > 0 && finiteSum) st.reducedChi2 = st.sse / static_cast<double>(st.dof);
   if (st.n > 0 && finiteSum && st.sse > 0) {
-    const double fit = n * Log(st.sse / n);
-    st.aic = fit + 2 * pp;
-    st.bic = fit + pp * Log(n);
+    const double misfit = n * Log(st.sse / n);
+    st.aic = misfit + 2 * pp;
+    st.bic = misfit + pp * Log(n);
     if (st.dof - 1 > 0) st.aicc = *st.aic + 2 * pp * (pp + 1) / static_cast<double>(st.dof - 1);
   }
 
   st.parameters.resize(p);
   for (std::size_t k = 0; k < p; ++k) {
     st.parameters[k].name = k < problem.names.size() ? problem.names[k] : std::string();
-    st.parameters[k].value = problem.values[k];
+    st.parameters[k].value = values[k];
   }
   st.correlation.assign(p, std::vector<std::optional<double>>(p));
 
@@ -195,11 +170,17 @@ FitStatistics ComputeFitStatistics(const LeastSquaresProblem& problem, const Fit
   std::optional<Matrix> inv;
   std::vector<double> d(p, 0.0);
   if (!singular) {
-    const Matrix J = CentralJacobian(problem);
+    std::vector<std::size_t> columns(p);
+    std::vector<double> steps(p);
+    for (std::size_t k = 0; k < p; ++k) {
+      columns[k] = k;
+      steps[k] = CentralStep(values[k]);
+    }
+    const NormalEquations e =
+        NormalEquationsOf(SlotJacobian(fit, values, columns, steps, Difference::kCentral), r);
     Matrix jtj(p, std::vector<double>(p, 0.0));
-    for (const auto& row : J)
-      for (std::size_t a = 0; a < p; ++a)
-        for (std::size_t b = 0; b < p; ++b) jtj[a][b] += row[a] * row[b];
+    for (std::size_t a = 0; a < p; ++a)
+      for (std::size_t b = 0; b < p; ++b) jtj[a][b] = e.A[a + 1][b + 1];
     for (std::size_t a = 0; a < p; ++a) {
       d[a] = std::sqrt(jtj[a][a]);
       if (!(d[a] > 0) || !std::isfinite(d[a])) singular = true;
@@ -224,7 +205,7 @@ FitStatistics ComputeFitStatistics(const LeastSquaresProblem& problem, const Fit
         const double se = std::sqrt(*st.reducedChi2 * (*inv)[k][k]) / d[k];
         if (!std::isfinite(se)) continue;
         ps.standardError = se;
-        const bool positive = k < problem.positive.size() && problem.positive[k] && ps.value > 0;
+        const bool positive = fit.params[k].positive && ps.value > 0;
         if (positive) {
           const double factor = Exp(t975 * se / ps.value);
           ps.ciLow = ps.value / factor;

@@ -17,22 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "fitting/fit_problem.h"
+
 namespace morlan {
 
-// Writes the residuals (model minus observed, in the fit's data order)
-// at the constants `theta` into `r`, which holds one entry per residual.
-using ResidualFunction = std::function<void(const std::vector<double>& theta, std::vector<double>& r)>;
-
-// The problem as the statistics see it.
+// The problem as the statistics see it: a fit problem with one slot per
+// free constant, in the constant's own units (not the logarithm a fit in
+// log mode steps), each starting where the fit ended. A slot marked
+// `positive` holds a constant that must stay above 0 (a fit in log mode,
+// or one held positive); its interval is then taken on the log scale.
+// The slots' other fields and the log mode are not read.
 struct LeastSquaresProblem {
-  std::size_t points = 0;          // N, the number of residuals
+  FitProblem fit;
   std::vector<std::string> names;  // of the free constants
-  std::vector<double> values;      // the free constants where the fit ended, in their own units
-  ResidualFunction residuals;
-  // Per free constant: it must stay above 0 (a fit in log mode, or one
-  // held positive); its interval is then taken on the log scale. Missing
-  // entries count as false.
-  std::vector<bool> positive;
 };
 
 // What the solver knows about how the fit ended, for the warnings.
@@ -77,12 +74,8 @@ struct FitStatistics {
   std::vector<std::string> notes;     // how to read the numbers, not a fault of the fit
 };
 
-// The central-difference Jacobian dr_i/dθ_k (N rows, P columns) of the
-// residuals at `values`. The step of θ_k is ε^(1/3)·|θ_k| (ε^(1/3) when
-// θ_k = 0), the step that balances the h² truncation error of a central
-// difference against the ε/h rounding error, about 6e-6 relative; it is
-// rounded so that θ + h and θ - h are exactly h apart.
-std::vector<std::vector<double>> CentralJacobian(const LeastSquaresProblem& problem);
+// JᵀJ of the statistics comes from SlotJacobian's central difference at
+// the constants, with CentralStep's step.
 
 // All statistics of the fit, without profile intervals.
 FitStatistics ComputeFitStatistics(const LeastSquaresProblem& problem, const FitOutcome& outcome);

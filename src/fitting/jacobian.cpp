@@ -1,6 +1,7 @@
 #include "fitting/jacobian.h"
 
 #include <cmath>
+#include <limits>
 
 namespace morlan {
 
@@ -32,6 +33,11 @@ std::vector<std::vector<double>> SlotJacobian(const FitProblem& problem, std::sp
 double RepresentableStep(double v, double wanted) {
   const volatile double plus = v + wanted;
   return plus - v;
+}
+
+double CentralStep(double v) {
+  const double scale = std::cbrt(std::numeric_limits<double>::epsilon());
+  return RepresentableStep(v, v != 0 ? scale * std::fabs(v) : scale);
 }
 
 NormalEquations NormalEquationsOf(const std::vector<std::vector<double>>& J, std::span<const double> r) {

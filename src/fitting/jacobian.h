@@ -30,6 +30,10 @@ std::vector<std::vector<double>> SlotJacobian(const FitProblem& problem, std::sp
 // The step near `wanted` that the residuals actually see at v:
 // (v + wanted) - v, so that v + h and v - h lie exactly h from v.
 double RepresentableStep(double v, double wanted);
+// The step of a central difference at v: ε^(1/3)·|v| (ε^(1/3) at v = 0),
+// which balances the h² truncation error against the ε/h rounding error,
+// about 6e-6 relative, made representable at v.
+double CentralStep(double v);
 
 // JᵀJ and -Jᵀr over the columns of J, indexed 1..p (0 unused), summed
 // point by point in order.

@@ -327,9 +327,8 @@ class Search {
     result.sse = winner.S;
     result.status = winner.status;
     for (std::int32_t k = 1; k <= n; ++k)
-      result.constants[k] = saved_.Fixed[k] == 1
-                                ? ConstantOfSlot(saved_.Param[k], saved_.LogMode)
-                                : ConstantOfSlot(winner.slots[k], kLogModeLogs);
+      result.constants[k] = saved_.Fixed[k] == 1 ? ConstantOfSlot(saved_.Param[k], saved_.LogMode)
+                                                 : ConstantOfSlot(winner.slots[k], kLogModeLogs);
     return result;
   }
 

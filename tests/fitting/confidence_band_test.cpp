@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace morlan {
@@ -33,11 +34,11 @@ Line Fitted(std::vector<double> x, std::vector<double> y) {
 
 FitStatistics StatisticsOf(const Line& l) {
   LeastSquaresProblem p;
-  p.points = l.x.size();
+  p.fit.points = l.x.size();
   p.names = {"a", "b"};
-  p.values = {l.a, l.b};
-  p.residuals = [l](const std::vector<double>& t, std::vector<double>& r) {
-    for (std::size_t i = 0; i < l.x.size(); ++i) r[i] = t[0] + t[1] * l.x[i] - l.y[i];
+  p.fit.params = {{l.a}, {l.b}};
+  p.fit.residuals = [l](std::span<const double> t, std::size_t begin, std::size_t end, double* out) {
+    for (std::size_t i = begin; i < end; ++i) out[i - begin] = t[0] + t[1] * l.x[i] - l.y[i];
   };
   return ComputeFitStatistics(p, {});
 }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fitting/gauss_newton.h"
@@ -39,22 +41,39 @@ constexpr double kSolverRssRelTol = 1e-4;
 
 LeastSquaresProblem StatisticsProblem(const nist::Problem& p, const std::vector<double>& b);
 
+// Residual i at the constants theta.
+using PointResidual = std::function<double(const std::vector<double>& theta, std::size_t i)>;
+// `points` residuals `residual` at the constants `values`.
+LeastSquaresProblem PointProblem(std::vector<std::string> names, const std::vector<double>& values,
+                                 std::size_t points, PointResidual residual);
+
 // The standard error of constant k without positivity.
 std::optional<double> StatisticsProblemSe(const nist::Problem& p, std::size_t k);
 
-LeastSquaresProblem StatisticsProblem(const nist::Problem& p, const std::vector<double>& b) {
+LeastSquaresProblem PointProblem(std::vector<std::string> names, const std::vector<double>& values,
+                                 std::size_t points, PointResidual residual) {
   LeastSquaresProblem lsq;
-  lsq.points = p.x.size();
-  for (std::size_t k = 0; k < b.size(); ++k) {
-    // Appended: GCC 12 at -O2 falsely warns (-Wrestrict) on "b" + std::string&&.
-    lsq.names.push_back("b");
-    lsq.names.back() += std::to_string(k + 1);
-  }
-  lsq.values = b;
-  lsq.residuals = [p](const std::vector<double>& theta, std::vector<double>& r) {
-    for (std::size_t i = 0; i < p.x.size(); ++i) r[i] = p.model(theta, p.x[i]) - p.y[i];
+  lsq.names = std::move(names);
+  lsq.fit.points = points;
+  for (const double v : values) lsq.fit.params.push_back({v});
+  lsq.fit.residuals = [residual = std::move(residual)](std::span<const double> slots, std::size_t begin,
+                                                       std::size_t end, double* out) {
+    const std::vector<double> theta(slots.begin(), slots.end());
+    for (std::size_t i = begin; i < end; ++i) out[i - begin] = residual(theta, i);
   };
   return lsq;
+}
+
+LeastSquaresProblem StatisticsProblem(const nist::Problem& p, const std::vector<double>& b) {
+  std::vector<std::string> names;
+  for (std::size_t k = 0; k < b.size(); ++k) {
+    // Appended: GCC 12 at -O2 falsely warns (-Wrestrict) on "b" + std::string&&.
+    names.push_back("b");
+    names.back() += std::to_string(k + 1);
+  }
+  return PointProblem(names, b, p.x.size(), [p](const std::vector<double>& theta, std::size_t i) {
+    return p.model(theta, p.x[i]) - p.y[i];
+  });
 }
 
 std::optional<double> StatisticsProblemSe(const nist::Problem& p, std::size_t k) {
@@ -162,16 +181,18 @@ TEST(FitUncertainty, APositiveConstantsIntervalIsThatOfItsLogarithmAndStaysPosit
   for (const nist::Problem& p : {nist::BoxBOD(), nist::MGH09()}) {
     SCOPED_TRACE(p.name);
     LeastSquaresProblem positive = StatisticsProblem(p, p.certified);
-    positive.positive.assign(p.certified.size(), true);
+    for (FitSlot& slot : positive.fit.params) slot.positive = true;
     const FitStatistics st = ComputeFitStatistics(positive, {});
     // The same fit stepped in ln b: an independent Jacobian.
-    LeastSquaresProblem logs = StatisticsProblem(p, p.certified);
-    for (double& v : logs.values) v = std::log(v);
-    logs.residuals = [p](const std::vector<double>& phi, std::vector<double>& r) {
-      std::vector<double> b(phi.size());
-      for (std::size_t k = 0; k < phi.size(); ++k) b[k] = std::exp(phi[k]);
-      for (std::size_t i = 0; i < p.x.size(); ++i) r[i] = p.model(b, p.x[i]) - p.y[i];
-    };
+    std::vector<double> lnCertified;
+    for (const double v : p.certified) lnCertified.push_back(std::log(v));
+    const LeastSquaresProblem logs =
+        PointProblem(StatisticsProblem(p, p.certified).names, lnCertified, p.x.size(),
+                     [p](const std::vector<double>& phi, std::size_t i) {
+                       std::vector<double> b(phi.size());
+                       for (std::size_t k = 0; k < phi.size(); ++k) b[k] = std::exp(phi[k]);
+                       return p.model(b, p.x[i]) - p.y[i];
+                     });
     const FitStatistics inLogs = ComputeFitStatistics(logs, {});
     for (std::size_t k = 0; k < p.certified.size(); ++k) {
       const ParameterStatistics& b = st.parameters[k];
@@ -186,14 +207,9 @@ TEST(FitUncertainty, APositiveConstantsIntervalIsThatOfItsLogarithmAndStaysPosit
 
 // A two-constant problem whose second constant changes nothing.
 LeastSquaresProblem Blind(std::size_t points) {
-  LeastSquaresProblem lsq;
-  lsq.points = points;
-  lsq.names = {"a", "b"};
-  lsq.values = {2, 5};
-  lsq.residuals = [](const std::vector<double>& theta, std::vector<double>& r) {
-    for (std::size_t i = 0; i < r.size(); ++i) r[i] = theta[0] * static_cast<double>(i) - (i % 2 ? 1.0 : 0.5);
-  };
-  return lsq;
+  return PointProblem({"a", "b"}, {2, 5}, points, [](const std::vector<double>& theta, std::size_t i) {
+    return theta[0] * static_cast<double>(i) - (i % 2 ? 1.0 : 0.5);
+  });
 }
 
 TEST(FitUncertainty, LeavesOutWhatDoesNotExist) {
@@ -206,15 +222,10 @@ TEST(FitUncertainty, LeavesOutWhatDoesNotExist) {
   EXPECT_NE(singular.warnings.front().find("singular"), std::string::npos);
   EXPECT_TRUE(singular.reducedChi2 && singular.aic && singular.aicc && singular.bic);
 
-  // As many points as constants: no degrees of freedom, no spread.
+  // As many points as constants (the first of Misra1a's): no degrees of
+  // freedom, no spread.
   LeastSquaresProblem two = StatisticsProblem(nist::Misra1a(), nist::Misra1a().certified);
-  two.points = 2;
-  const auto full = two.residuals;
-  two.residuals = [full](const std::vector<double>& theta, std::vector<double>& r) {
-    std::vector<double> all(14);
-    full(theta, all);
-    r.assign(all.begin(), all.begin() + 2);
-  };
+  two.fit.points = 2;
   const FitStatistics none = ComputeFitStatistics(two, {});
   EXPECT_EQ(none.dof, 0);
   EXPECT_FALSE(none.reducedChi2);
@@ -224,19 +235,16 @@ TEST(FitUncertainty, LeavesOutWhatDoesNotExist) {
   EXPECT_TRUE(none.correlation[0][1]);  // JᵀJ alone decides it
 
   // N - P - 1 = 0: AICc has no value, the rest has.
-  two.points = 3;
-  two.residuals = [full](const std::vector<double>& theta, std::vector<double>& r) {
-    std::vector<double> all(14);
-    full(theta, all);
-    r.assign(all.begin(), all.begin() + 3);
-  };
+  two.fit.points = 3;
   const FitStatistics three = ComputeFitStatistics(two, {});
   EXPECT_FALSE(three.aicc);
   EXPECT_TRUE(three.reducedChi2 && three.aic && three.bic && three.parameters[1].standardError);
 
   // A residual sum of 0: no information criteria, standard errors 0.
   LeastSquaresProblem exact = two;
-  exact.residuals = [](const std::vector<double>&, std::vector<double>& r) { r.assign(r.size(), 0.0); };
+  exact.fit.residuals = [](std::span<const double>, std::size_t begin, std::size_t end, double* out) {
+    std::fill(out, out + (end - begin), 0.0);
+  };
   const FitStatistics zero = ComputeFitStatistics(exact, {});
   EXPECT_FALSE(zero.aic || zero.aicc || zero.bic);
 }
@@ -267,13 +275,12 @@ TEST(FitUncertainty, WarnsAboutTheWaysAFitEnds) {
   const FitStatistics traded = ComputeFitStatistics(StatisticsProblem(a, a.certified), {});
   EXPECT_LT(*traded.correlation[0][1], -0.99);
   EXPECT_EQ(traded.warnings, std::vector<std::string>{});
-  LeastSquaresProblem noisy = StatisticsProblem(a, a.certified);
-  noisy.residuals = [a](const std::vector<double>& theta, std::vector<double>& r) {
-    for (std::size_t i = 0; i < a.x.size(); ++i) {
-      const double y = a.model(a.certified, a.x[i]) - 12 * (a.model(a.certified, a.x[i]) - a.y[i]);
-      r[i] = a.model(theta, a.x[i]) - y;
-    }
-  };
+  const LeastSquaresProblem noisy = PointProblem(
+      StatisticsProblem(a, a.certified).names, a.certified, a.x.size(),
+      [a](const std::vector<double>& theta, std::size_t i) {
+        const double y = a.model(a.certified, a.x[i]) - 12 * (a.model(a.certified, a.x[i]) - a.y[i]);
+        return a.model(theta, a.x[i]) - y;
+      });
   const FitStatistics inflated = ComputeFitStatistics(noisy, {});
   EXPECT_GT(*inflated.parameters[0].standardError, 0.1 * inflated.parameters[0].value);
   EXPECT_EQ(inflated.warnings,

@@ -155,5 +155,65 @@ TEST(LevenbergMarquardt, AResidualItCannotComputeAtTheStartEndsTheRun) {
   EXPECT_EQ(RunSolver(p, options).outcome, SolverOutcome::kResidualNotFinite);
 }
 
+// Slots 2 and 4 of the five held at values off the truth: the partial
+// problem sees exactly the full problem's residuals with them in place,
+// and fits the other three alone, leaving the held ones where they are.
+TEST(FitProblem, APartialProblemFitsItsSlotsWithTheOthersHeld) {
+  const FitProblem full = FiveSlotProblem({1.5, 1, 0, 0, 0});
+  const std::vector<double> at = {1.5, 1.25, 0, 0.2, 0};
+  const std::vector<std::size_t> kept = {0, 2, 4};
+  const FitProblem part = PartialProblem(full, kept, at);
+  ASSERT_EQ(part.params.size(), 3u);
+  EXPECT_EQ(part.Starts(), (std::vector<double>{1.5, 0, 0}));
+  std::vector<double> a, b;
+  part.ResidualsAt(std::vector<double>{2.5, 0.3, -0.1}, a);
+  full.ResidualsAt(std::vector<double>{2.5, 1.25, 0.3, 0.2, -0.1}, b);
+  EXPECT_EQ(a, b);
+
+  SolverOptions options;
+  options.tolerance = 1e-14;
+  const SolverSummary s = RunSolver(part, options);
+  ASSERT_EQ(s.values.size(), 3u);
+  // No choice of the three lowers the sum further: each step away raises it.
+  for (std::size_t j = 0; j < 3; ++j)
+    for (const double h : {-1e-4, 1e-4}) {
+      std::vector<double> moved = s.values;
+      moved[j] += h;
+      EXPECT_GT(part.SumAt(moved), s.sum) << j;
+    }
+}
+
+// The log-mode rule's helpers: log mode 1 holds logarithms, log mode 0
+// (and any other mode) the constants.
+TEST(LogModeRule, SlotsOfLogarithmsScalesAndHeldValuesFollowTheMode) {
+  EXPECT_EQ(SlotOfLogarithm(0.7, kLogModeLogs), 0.7);
+  EXPECT_EQ(SlotOfLogarithm(0.7, kLogModeValues), ConstantOfSlot(0.7, kLogModeLogs));
+  EXPECT_EQ(SlotOfLogarithm(0.7, 2), ConstantOfSlot(0.7, kLogModeLogs));
+
+  EXPECT_TRUE(ConstantStaysPositive(false, kLogModeLogs));
+  EXPECT_FALSE(ConstantStaysPositive(false, kLogModeValues));
+  EXPECT_TRUE(ConstantStaysPositive(true, kLogModeValues));
+
+  EXPECT_EQ(SlotScale(-0.25, kLogModeLogs), 1);
+  EXPECT_EQ(SlotScale(-3, kLogModeLogs), 3);
+  EXPECT_EQ(SlotScale(-0.25, kLogModeValues), 0.25);
+  EXPECT_GT(SlotScale(0, kLogModeValues), 0);
+
+  struct Case {
+    double constant;
+    bool positive;
+    std::int32_t mode;
+    bool holds;
+  };
+  const Case cases[] = {
+      {-1, false, kLogModeValues, true},  {-1, true, kLogModeValues, false},
+      {0, true, kLogModeValues, false},   {2e25, false, kLogModeValues, false},
+      {-1, false, kLogModeLogs, false},   {1e21, false, kLogModeLogs, true},
+      {1e22, false, kLogModeLogs, false}, {-1, true, 2, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SlotCanHold(c.constant, c.positive, c.mode), c.holds) << c.constant << " " << c.mode;
+}
+
 }  // namespace
 }  // namespace morlan

@@ -1,5 +1,6 @@
-// Time of a global fit of a quenching model to the raw decays of a series:
-// six simulated 4096-channel histograms of static and dynamic quenching
+// Time of a global fit of a quenching model to the raw decays of a series,
+// and of the comparison of every model with a decay law on them: six
+// simulated 4096-channel histograms of static and dynamic quenching
 // (model 2) with periodic excitation, one response for all.
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 
 #include "fitting/decay_models.h"
 #include "fitting/global_decay_fit.h"
+#include "fitting/raw_decay_comparison.h"
 #include "support/decay_simulator.h"
 
 namespace morlan::bench {
@@ -57,6 +59,20 @@ void BM_GlobalFitSixCurves4096Channels(benchmark::State& state) {
   state.counters["iterations/fit"] = iterations / fits;
 }
 BENCHMARK(BM_GlobalFitSixCurves4096Channels)->Unit(benchmark::kMillisecond);
+
+void BM_RawComparisonAllModelsSixCurves4096Channels(benchmark::State& state) {
+  const GlobalDecayInput in = MakeSeries();
+  double iterations = 0, comparisons = 0;
+  for (auto _ : state) {
+    const RawDecayComparison r = CompareRawDecays(in);
+    benchmark::DoNotOptimize(r.models.data());
+    for (const RawComparedModel& m : r.models) iterations += m.fit.iterations;
+    comparisons += 1;
+  }
+  state.counters["models"] = static_cast<double>(RawCandidates({}, in.exponentials).size());
+  state.counters["iterations/comparison"] = iterations / comparisons;
+}
+BENCHMARK(BM_RawComparisonAllModelsSixCurves4096Channels)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace morlan::bench

@@ -1,5 +1,7 @@
 #include "fitting/exponential_convolution.h"
 
+#include <array>
+
 #include "core/elementary.h"
 
 namespace morlan {
@@ -23,6 +25,63 @@ double FactorialSeries(double x, int shift, double& weighted) {
     weighted -= n * term;
   }
   return sum;
+}
+
+// What the tails of the earlier pulses take from the kernel: with
+// y = T/τ, γ = g/(1 - e^-y) and its ln τ derivative, and the weight
+// e^-(y - n x) of the window's last channel.
+struct EarlierPulseFactors {
+  double y = 0;
+  double oneMinusR = 0;  // 1 - e^-y
+  double r = 0;          // e^-y
+  double gamma = 0;
+  double w = 0;
+};
+
+EarlierPulseFactors EarlierFactors(const ChannelKernel& kernel, double channelWidth, double period,
+                                   std::size_t n) {
+  EarlierPulseFactors f;
+  f.y = period / channelWidth * kernel.x;
+  f.oneMinusR = f.y * OneMinusExpOverX(f.y);
+  f.r = Exp(-f.y);
+  f.gamma = kernel.g / f.oneMinusR;
+  f.w = Exp(-(f.y - static_cast<double>(n) * kernel.x));
+  return f;
+}
+
+// AddWeightedConvolutions for W terms at once.
+template <std::size_t W>
+void AddWeightedBatch(const double* excitation, const double* slopes, std::size_t n,
+                      const ChannelKernel* kernel, const double* weight, const EarlierPulseFactors* earlier,
+                      double* out) {
+  std::array<double, W> H{}, S{}, u{};
+  if (earlier != nullptr) {
+    std::array<double, W> w{};
+    for (std::size_t t = 0; t < W; ++t) w[t] = earlier[t].w;
+    for (std::size_t i = n; i-- > 0;) {
+      const double e = excitation[i], sigma = slopes[i];
+      for (std::size_t t = 0; t < W; ++t) {
+        const double M = kernel[t].g * e + kernel[t].kappa * sigma;
+        H[t] += M * w[t];
+        w[t] *= kernel[t].q;
+      }
+    }
+  }
+  u.fill(1);
+  for (std::size_t k = 0; k < n; ++k) {
+    const double e = excitation[k], sigma = slopes[k];
+    double o = out[k];
+    for (std::size_t t = 0; t < W; ++t) {
+      double c = kernel[t].alpha * e + kernel[t].lambda * sigma + kernel[t].g * S[t];
+      S[t] = kernel[t].q * S[t] + kernel[t].g * e + kernel[t].kappa * sigma;
+      if (earlier != nullptr) {
+        c += earlier[t].gamma * u[t] * H[t];
+        u[t] *= kernel[t].q;
+      }
+      o += weight[t] * c;
+    }
+    out[k] = o;
+  }
 }
 
 }  // namespace
@@ -107,13 +166,12 @@ void AddEarlierPulses(const double* excitation, const double* slopes, std::size_
   // every exponent is >= 0 since the period spans the window, so nothing
   // overflows however short τ is.
   const double x = kernel.x;
-  const double y = period / channelWidth * x;
-  const double oneMinusR = y * OneMinusExpOverX(y);
-  const double r = Exp(-y);
-  const double gamma = kernel.g / oneMinusR;
-  const double dGamma = kernel.dG / oneMinusR + kernel.g * y * r / (oneMinusR * oneMinusR);
+  const EarlierPulseFactors f = EarlierFactors(kernel, channelWidth, period, n);
+  const double y = f.y, oneMinusR = f.oneMinusR;
+  const double gamma = f.gamma;
+  const double dGamma = kernel.dG / oneMinusR + kernel.g * y * f.r / (oneMinusR * oneMinusR);
   double H = 0, dH = 0;
-  double w = Exp(-(y - static_cast<double>(n) * x));
+  double w = f.w;
   for (std::size_t i = n; i-- > 0;) {
     const double e = excitation[i], sigma = slopes[i];
     const double M = kernel.g * e + kernel.kappa * sigma;
@@ -130,6 +188,39 @@ void AddEarlierPulses(const double* excitation, const double* slopes, std::size_
     if (dOut != nullptr)
       dOut[k] += dGamma * u * H + gamma * (static_cast<double>(k) * x * u) * H + gamma * u * dH;
     u *= kernel.q;
+  }
+}
+
+void AddWeightedConvolutions(const double* excitation, const double* slopes, std::size_t n,
+                             std::span<const ChannelKernel> kernels, std::span<const double> weights,
+                             double channelWidth, std::optional<double> period, double* out) {
+  // Eight recursions side by side keep the core's multipliers busy; the
+  // rest go by fours, twos and ones.
+  constexpr std::size_t kBatch = 8;
+  std::array<EarlierPulseFactors, kBatch> earlier{};
+  for (std::size_t t = 0; t < kernels.size();) {
+    std::size_t batch = kBatch;
+    while (batch > kernels.size() - t) batch /= 2;
+    if (period)
+      for (std::size_t b = 0; b < batch; ++b)
+        earlier[b] = EarlierFactors(kernels[t + b], channelWidth, *period, n);
+    const EarlierPulseFactors* e = period ? earlier.data() : nullptr;
+    const ChannelKernel* k = &kernels[t];
+    const double* w = &weights[t];
+    switch (batch) {
+      case 8:
+        AddWeightedBatch<8>(excitation, slopes, n, k, w, e, out);
+        break;
+      case 4:
+        AddWeightedBatch<4>(excitation, slopes, n, k, w, e, out);
+        break;
+      case 2:
+        AddWeightedBatch<2>(excitation, slopes, n, k, w, e, out);
+        break;
+      default:
+        AddWeightedBatch<1>(excitation, slopes, n, k, w, e, out);
+    }
+    t += batch;
   }
 }
 

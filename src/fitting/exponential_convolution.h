@@ -19,6 +19,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <span>
 
 namespace morlan {
 
@@ -68,5 +70,15 @@ void ConvolveSinglePulse(const double* excitation, const double* slopes, std::si
 void AddEarlierPulses(const double* excitation, const double* slopes, std::size_t n,
                       const ChannelKernel& kernel, double channelWidth, double period, double* out,
                       double* dOut);
+
+// Adds to out[k] (k < n) Σ_t weights[t] · C_t[k] over the terms in order,
+// C_t the single-pulse form of kernels[t] plus, with a period, its
+// earlier pulses: bit for bit what ConvolveSinglePulse, AddEarlierPulses
+// and out[k] += weights[t] · C_t[k] give one term after another. The
+// terms' recursions run side by side, so that each does not wait for the
+// last (a decay law of many exponentials).
+void AddWeightedConvolutions(const double* excitation, const double* slopes, std::size_t n,
+                             std::span<const ChannelKernel> kernels, std::span<const double> weights,
+                             double channelWidth, std::optional<double> period, double* out);
 
 }  // namespace morlan

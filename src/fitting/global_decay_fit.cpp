@@ -1,6 +1,7 @@
 #include "fitting/global_decay_fit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -45,6 +46,48 @@ struct GlobalSlots {
   std::size_t Count() const { return Curve(curves); }
 };
 
+// A few values of one curve kept by the slots they were computed from
+// (compared bit for bit), the one used longest ago given up first.
+template <class Value>
+class SlotKeyedCache {
+ public:
+  explicit SlotKeyedCache(std::size_t capacity) : capacity_(capacity) {}
+
+  // The value kept for `key`, or null.
+  Value* Find(std::span<const double> key) {
+    for (Entry& e : entries_)
+      if (std::equal(key.begin(), key.end(), e.key.begin(), e.key.end(), [](double a, double b) {
+            return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+          })) {
+        e.used = ++clock_;
+        return &e.value;
+      }
+    return nullptr;
+  }
+  // A place for the value of `key`, to be filled by the caller.
+  Value& Insert(std::span<const double> key) {
+    Entry* e = nullptr;
+    if (entries_.size() < capacity_)
+      e = &entries_.emplace_back();
+    else
+      e = &*std::min_element(entries_.begin(), entries_.end(),
+                             [](const Entry& a, const Entry& b) { return a.used < b.used; });
+    e->key.assign(key.begin(), key.end());
+    e->used = ++clock_;
+    return e->value;
+  }
+
+ private:
+  struct Entry {
+    std::vector<double> key;
+    Value value;
+    std::uint64_t used = 0;
+  };
+  std::size_t capacity_;
+  std::vector<Entry> entries_;
+  std::uint64_t clock_ = 0;
+};
+
 // The series as the fit evaluates it: per curve its excitation prepared
 // for shifts, and the model's law convolved.
 class SeriesModel {
@@ -80,29 +123,42 @@ class SeriesModel {
     slopes_.resize(n);
     NeighbourSlopes(shifted_.data(), n, slopes_.data());
     out.assign(n, 0.0);
-    component_.resize(n);
+    kernels_.clear();
+    weights_.clear();
     for (const DecayTerm& term : terms) {
       const double tau = kNsPerSecond / term.rate;
       if (!(tau > 0) || !std::isfinite(tau) || !std::isfinite(term.weight)) {
         std::fill(out.begin(), out.end(), std::numeric_limits<double>::quiet_NaN());
         return;
       }
-      const ChannelKernel kernel = MakeChannelKernel(in_.channelWidthNs, tau);
-      ConvolveSinglePulse(shifted_.data(), slopes_.data(), n, kernel, component_.data(), nullptr);
-      if (period_)
-        AddEarlierPulses(shifted_.data(), slopes_.data(), n, kernel, in_.channelWidthNs, *period_,
-                         component_.data(), nullptr);
-      for (std::size_t k = 0; k < n; ++k) out[k] += term.weight * component_[k];
+      kernels_.push_back(MakeChannelKernel(in_.channelWidthNs, tau));
+      weights_.push_back(term.weight);
     }
+    AddWeightedConvolutions(shifted_.data(), slopes_.data(), n, kernels_, weights_, in_.channelWidthNs,
+                            period_, out.data());
+  }
+
+  // Law(x, c, shift) as computed before for the same shared slots and
+  // shift, or computed now. A difference step in a curve's own scale,
+  // background or shift leaves the other curves' laws (and, but for the
+  // shift, its own) as they were: the Jacobian then convolves once per
+  // shared slot and shift, not once per slot and curve.
+  const std::vector<double>& CurveLaw(const std::vector<double>& x, std::size_t c, double shift) const {
+    key_.assign(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(slots_.Curve(0)));
+    key_.push_back(shift);
+    if (const std::vector<double>* law = laws_[c].Find(key_)) return *law;
+    std::vector<double>& law = laws_[c].Insert(key_);
+    Law(x, c, shift, law);
+    return law;
   }
 
   // m_c,k for every curve, one after the other (Channels() each).
   void Evaluate(const std::vector<double>& x, std::vector<double>& m) const {
     m.resize(channels_ * in_.curves.size());
     for (std::size_t c = 0; c < in_.curves.size(); ++c) {
-      Law(x, c, x[slots_.Shift(c)], law_);
+      const std::vector<double>& law = CurveLaw(x, c, x[slots_.Shift(c)]);
       const double scale = Exp(x[slots_.LnScale(c)]), b = x[slots_.Background(c)];
-      for (std::size_t k = 0; k < channels_; ++k) m[c * channels_ + k] = b + scale * law_[k];
+      for (std::size_t k = 0; k < channels_; ++k) m[c * channels_ + k] = b + scale * law[k];
     }
   }
 
@@ -112,7 +168,12 @@ class SeriesModel {
   GlobalSlots slots_;
   std::size_t channels_;
   std::optional<double> period_;
-  mutable std::vector<double> shifted_, slopes_, component_, law_;
+  mutable std::vector<double> shifted_, slopes_, weights_, key_;
+  mutable std::vector<ChannelKernel> kernels_;
+  // Per curve; the Jacobian's point stays among its shared slots' steps.
+  mutable std::vector<SlotKeyedCache<std::vector<double>>> laws_ =
+      std::vector<SlotKeyedCache<std::vector<double>>>(
+          in_.curves.size(), SlotKeyedCache<std::vector<double>>(slots_.Curve(0) + 2));
 };
 
 // The signed deviance residual of one channel (0 where nothing is
@@ -125,40 +186,59 @@ double DevianceResidual(double y, double m) {
   return m >= y ? r : -r;
 }
 
-// The residuals of every fitted channel of every curve, the model
-// evaluated once for each slot vector asked for.
+// The residuals of every fitted channel of every curve, computed once for
+// each slot vector asked for; a curve whose own slots and the shared ones
+// are as before keeps its residuals.
 class SeriesResiduals {
  public:
   SeriesResiduals(const SeriesModel& model, const GlobalDecayInput& in, ChannelRange range)
-      : model_(model), in_(in), range_(range) {}
+      : model_(model),
+        in_(in),
+        range_(range),
+        curves_(in.curves.size(), SlotKeyedCache<std::vector<double>>(model.Slots().Curve(0) + 2)) {}
   std::size_t PerCurve() const { return range_.last - range_.first + 1; }
 
   void operator()(std::span<const double> slots, std::size_t begin, std::size_t end, double* out) {
-    std::shared_ptr<const std::vector<double>> m;
+    std::shared_ptr<const std::vector<double>> r;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      if (!m_ || !std::equal(slots.begin(), slots.end(), slots_.begin(), slots_.end())) {
+      if (!r_ || !std::equal(slots.begin(), slots.end(), slots_.begin(), slots_.end())) {
         slots_.assign(slots.begin(), slots.end());
-        auto fresh = std::make_shared<std::vector<double>>();
-        model_.Evaluate(slots_, *fresh);
-        m_ = std::move(fresh);
+        auto fresh = std::make_shared<std::vector<double>>(PerCurve() * in_.curves.size());
+        for (std::size_t c = 0; c < in_.curves.size(); ++c) Curve(c, fresh->data() + c * PerCurve());
+        r_ = std::move(fresh);
       }
-      m = m_;
+      r = r_;
     }
-    const std::size_t per = PerCurve();
-    for (std::size_t i = begin; i < end; ++i) {
-      const std::size_t c = i / per, k = range_.first + i % per;
-      out[i - begin] = DevianceResidual(in_.curves[c].decay[k], (*m)[c * model_.Channels() + k]);
-    }
+    std::copy(r->begin() + static_cast<std::ptrdiff_t>(begin), r->begin() + static_cast<std::ptrdiff_t>(end),
+              out);
   }
 
  private:
+  // The residuals of curve c at slots_ into out[0..PerCurve()).
+  void Curve(std::size_t c, double* out) {
+    const GlobalSlots& s = model_.Slots();
+    key_.assign(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(s.Curve(0)));
+    key_.insert(key_.end(), {slots_[s.LnScale(c)], slots_[s.Background(c)], slots_[s.Shift(c)]});
+    std::vector<double>* kept = curves_[c].Find(key_);
+    if (kept == nullptr) {
+      kept = &curves_[c].Insert(key_);
+      const std::vector<double>& law = model_.CurveLaw(slots_, c, slots_[s.Shift(c)]);
+      const double scale = Exp(slots_[s.LnScale(c)]), b = slots_[s.Background(c)];
+      kept->resize(PerCurve());
+      for (std::size_t k = range_.first; k <= range_.last; ++k)
+        (*kept)[k - range_.first] = DevianceResidual(in_.curves[c].decay[k], b + scale * law[k]);
+    }
+    std::copy(kept->begin(), kept->end(), out);
+  }
+
   const SeriesModel& model_;
   const GlobalDecayInput& in_;
   ChannelRange range_;
+  std::vector<SlotKeyedCache<std::vector<double>>> curves_;
   std::mutex mutex_;
-  std::vector<double> slots_;
-  std::shared_ptr<const std::vector<double>> m_;
+  std::vector<double> slots_, key_;
+  std::shared_ptr<const std::vector<double>> r_;
 };
 
 std::string NotDeterminedWarning(int k) {
@@ -190,57 +270,68 @@ std::vector<double> CoarseValues(ModelConstant constant) {
   }
 }
 
+// Model 12 is one law under two labellings of its sites: F -> 1/F with
+// kq21 <-> kq22 (and, with two components, their lifetimes exchanged).
+// The one reported: with one component, site 1 the more strongly
+// quenched; with two, site j the component j in the reconvolution's order
+// (longest lifetime first), as the data sheet has them. The labelling
+// stays as it is where the exchange would change a held constant or leave
+// the bounds.
+void LabelTwoSites(std::vector<double>& x, const GlobalSlots& slots, const std::vector<FitSlot>& params) {
+  const std::size_t F = slots.LnConstant(1), a = slots.LnConstant(2), b = slots.LnConstant(3);
+  const bool two = slots.exponentials == 2;
+  if (!(two ? x[slots.LnTau(0)] < x[slots.LnTau(1)] : x[a] < x[b])) return;
+  std::vector<double> y = x;
+  y[F] = x[F] == 0 ? x[F] : -x[F];
+  std::swap(y[a], y[b]);
+  if (two) std::swap(y[slots.LnTau(0)], y[slots.LnTau(1)]);
+  for (std::size_t i = 0; i < y.size(); ++i)
+    if ((params[i].fixed && y[i] != x[i]) || y[i] < params[i].low || y[i] > params[i].high) return;
+  x = std::move(y);
+}
+
+// Why `in` cannot be fitted, in the order the checks are made; empty when
+// it can. Without an entry the model's own checks are left out.
+std::string Refusal(const GlobalDecayInput& in, const ModelEntry* entry) {
+  if (entry != nullptr && !entry->decayForm) return "The model has no decay law.";
+  if (in.curves.size() < 2) return "A global fit needs the decays of at least two concentrations.";
+  if (!(in.channelWidthNs > 0)) return "The channel width must be above 0.";
+  const bool twoSite = entry != nullptr && IsTwoSite(in.model);
+  if (in.exponentials < 1 || in.exponentials > 3 || (twoSite && in.exponentials > 2))
+    return twoSite ? "The two-site models take one or two exponentials."
+                   : "The number of exponentials must be 1, 2 or 3.";
+  const std::size_t channels = in.curves.front().decay.size();
+  bool zero = false;
+  for (const GlobalDecayCurve& curve : in.curves) {
+    if (curve.decay.size() != channels || curve.irf.size() != channels)
+      return "Every decay and response of a global fit must have the same channels.";
+    zero = zero || curve.concentration == 0;
+    if (!(curve.concentration >= 0)) return "A concentration must be 0 or above.";
+  }
+  if (!zero) return "A global fit needs the decay at concentration 0.";
+  const ChannelRange range = in.range.value_or(ChannelRange{0, channels - 1});
+  if (range.last >= channels || range.first > range.last) return "The fit range lies outside the histograms.";
+  return {};
+}
+
+// The curve whose law the unquenched components come from: the first at
+// concentration 0.
+std::size_t ZeroCurve(const GlobalDecayInput& in) {
+  std::size_t c = 0;
+  while (c < in.curves.size() && in.curves[c].concentration != 0) ++c;
+  return c;
+}
+
 }  // namespace
 
-GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in) {
-  GlobalDecayResult res;
-  res.model = in.model;
-  const ModelEntry* entry = FindModel(in.model);
-  if (entry == nullptr || !entry->decayForm) {
-    res.error = "The model has no decay law.";
-    return res;
-  }
-  if (in.curves.size() < 2) {
-    res.error = "A global fit needs the decays of at least two concentrations.";
-    return res;
-  }
-  if (!(in.channelWidthNs > 0)) {
-    res.error = "The channel width must be above 0.";
-    return res;
-  }
-  if (in.exponentials < 1 || in.exponentials > 3 || (IsTwoSite(in.model) && in.exponentials > 2)) {
-    res.error = IsTwoSite(in.model) ? "The two-site models take one or two exponentials."
-                                    : "The number of exponentials must be 1, 2 or 3.";
-    return res;
-  }
-  const std::size_t channels = in.curves.front().decay.size();
-  std::size_t zero = in.curves.size();
-  for (std::size_t c = 0; c < in.curves.size(); ++c) {
-    const GlobalDecayCurve& curve = in.curves[c];
-    if (curve.decay.size() != channels || curve.irf.size() != channels) {
-      res.error = "Every decay and response of a global fit must have the same channels.";
-      return res;
-    }
-    if (curve.concentration == 0 && zero == in.curves.size()) zero = c;
-    if (!(curve.concentration >= 0)) {
-      res.error = "A concentration must be 0 or above.";
-      return res;
-    }
-  }
-  if (zero == in.curves.size()) {
-    res.error = "A global fit needs the decay at concentration 0.";
-    return res;
-  }
-  const ChannelRange range = in.range.value_or(ChannelRange{0, channels - 1});
-  if (range.last >= channels || range.first > range.last) {
-    res.error = "The fit range lies outside the histograms.";
-    return res;
-  }
-
+GlobalDecayStart StartGlobalDecays(const GlobalDecayInput& in) {
+  GlobalDecayStart start;
+  start.error = Refusal(in, nullptr);
+  if (!start.error.empty()) return start;
+  const std::size_t zero = ZeroCurve(in);
+  const ChannelRange range = in.range.value_or(ChannelRange{0, in.curves.front().decay.size() - 1});
   // Per-curve reconvolution fits give the starting lifetimes, shifts and
   // backgrounds; the Q = 0 curve leads the shared components.
-  std::vector<ReconvolutionResult> single(in.curves.size());
-  std::vector<ShiftableExcitation> excitations;
   for (std::size_t c = 0; c < in.curves.size(); ++c) {
     ReconvolutionInput one;
     one.decay = in.curves[c].decay;
@@ -249,11 +340,40 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in) {
     one.exponentials = c == zero ? in.exponentials : 1;
     one.repetitionRateMHz = in.repetitionRateMHz;
     one.range = range;
-    single[c] = FitReconvolution(one);
-    if (single[c].outcome == ReconvolutionOutcome::Refused) {
-      res.error = single[c].error;
-      return res;
+    start.curves.push_back(FitReconvolution(one));
+    if (start.curves.back().outcome == ReconvolutionOutcome::Refused) {
+      start.error = start.curves.back().error;
+      return start;
     }
+    if (!NormalisedExcitation(in.curves[c].irf, start.curves.back().irfBaseline)) {
+      start.error = "An instrument response has no counts above its baseline.";
+      return start;
+    }
+  }
+  return start;
+}
+
+GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in) {
+  const ModelEntry* entry = FindModel(in.model);
+  if (entry == nullptr || !Refusal(in, entry).empty()) return FitGlobalDecays(in, GlobalDecayStart{});
+  return FitGlobalDecays(in, StartGlobalDecays(in));
+}
+
+GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in, const GlobalDecayStart& start) {
+  GlobalDecayResult res;
+  res.model = in.model;
+  const ModelEntry* entry = FindModel(in.model);
+  res.error = entry == nullptr ? "The model has no decay law." : Refusal(in, entry);
+  if (res.error.empty()) res.error = start.error;
+  if (res.error.empty() && start.curves.size() != in.curves.size())
+    res.error = "The start belongs to another series.";
+  if (!res.error.empty()) return res;
+  const std::size_t channels = in.curves.front().decay.size();
+  const std::size_t zero = ZeroCurve(in);
+  const ChannelRange range = in.range.value_or(ChannelRange{0, channels - 1});
+  const std::vector<ReconvolutionResult>& single = start.curves;
+  std::vector<ShiftableExcitation> excitations;
+  for (std::size_t c = 0; c < in.curves.size(); ++c) {
     const auto excitation = NormalisedExcitation(in.curves[c].irf, single[c].irfBaseline);
     if (!excitation) {
       res.error = "An instrument response has no counts above its baseline.";
@@ -288,6 +408,8 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in) {
     s.start = Log(a);
     s.low = Log(1e-8);
     s.high = Log(1e8);
+    // The two sites' weights take the place of the amplitudes in their law.
+    s.fixed = IsTwoSite(in.model);
   }
   for (std::size_t c = 0; c < in.curves.size(); ++c) {
     problem.params[slots.Background(c)].start = std::max(single[c].background, 0.0);
@@ -299,10 +421,9 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in) {
   }
   // Each curve's scale at given shared slots: the counts above its
   // background over the law's.
-  std::vector<double> law;
   const auto setScales = [&](std::vector<double>& x) {
     for (std::size_t c = 0; c < in.curves.size(); ++c) {
-      model.Law(x, c, x[slots.Shift(c)], law);
+      const std::vector<double>& law = model.CurveLaw(x, c, x[slots.Shift(c)]);
       double counts = 0, predicted = 0;
       for (std::size_t k = range.first; k <= range.last; ++k) {
         counts += in.curves[c].decay[k] - x[slots.Background(c)];
@@ -372,7 +493,8 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in) {
     res.warnings.push_back("The fit reached its iteration limit.");
   else if (res.outcome == ReconvolutionOutcome::Failed)
     res.warnings.push_back("The model could not be evaluated near its starting values.");
-  const std::vector<double>& x = summary.values;
+  std::vector<double> x = summary.values;
+  if (in.model == 12) LabelTwoSites(x, slots, problem.params);
 
   // Statistics at the optimum: the Fisher information of the free slots
   // from central differences of the model.
@@ -440,10 +562,17 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in) {
     const auto sd = sdOf(slots.LnTau(j));
     res.stderrLifetimesNs.push_back(sd ? std::optional<double>(tau * *sd) : std::nullopt);
   }
-  double sumA = 1;
-  for (int j = 1; j < slots.exponentials; ++j) sumA += Exp(x[slots.LnAmplitude(j)]);
-  for (int j = 0; j < slots.exponentials; ++j)
-    res.fractions.push_back((j == 0 ? 1.0 : Exp(x[slots.LnAmplitude(j)])) / sumA);
+  if (IsTwoSite(in.model) && slots.exponentials == 2) {
+    // The sites' weights 1/(F + 1) and the rest, as the law has them.
+    const double F = in.held[1] ? in.constants[1] : Exp(x[slots.LnConstant(1)]);
+    const double w1 = 1 / (F + 1);
+    res.fractions = {w1, 1 - w1};
+  } else {
+    double sumA = 1;
+    for (int j = 1; j < slots.exponentials; ++j) sumA += Exp(x[slots.LnAmplitude(j)]);
+    for (int j = 0; j < slots.exponentials; ++j)
+      res.fractions.push_back((j == 0 ? 1.0 : Exp(x[slots.LnAmplitude(j)])) / sumA);
+  }
 
   bool atLimit = false;
   for (int k = 1; k <= slots.constants; ++k) {

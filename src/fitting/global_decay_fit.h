@@ -81,6 +81,21 @@ struct GlobalDecayResult {
   std::vector<std::string> warnings;
 };
 
+// What a global fit of any model to one series starts from: each curve's
+// own reconvolution fit (the Q = 0 curve with the input's exponentials,
+// every other with one), for the starting lifetimes, shifts and
+// backgrounds and the responses' baselines. The model, constants and
+// holds play no part, so a comparison of the models takes it once.
+struct GlobalDecayStart {
+  std::string error;  // why the series was refused; empty otherwise
+  std::vector<ReconvolutionResult> curves;
+};
+GlobalDecayStart StartGlobalDecays(const GlobalDecayInput& input);
+
 GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& input);
+// The same from the start StartGlobalDecays gave for this series (an input
+// that differs at most in its model, constants, holds, iteration limit and
+// progress); a start's refusal is the fit's.
+GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& input, const GlobalDecayStart& start);
 
 }  // namespace morlan

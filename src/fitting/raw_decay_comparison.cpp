@@ -110,15 +110,18 @@ RawDecayComparison CompareRawDecays(const GlobalDecayInput& input, const std::ve
   GlobalDecayInput in = input;
   in.constants = {};
   in.held = {};
+  // The per-curve start fits are the same for every model.
+  std::optional<GlobalDecayStart> start;
   for (const int model : models) {
     if (step && !step(done, total)) {
       c.stopped = true;
       break;
     }
+    if (!start) start = StartGlobalDecays(in);
     in.model = model;
     RawComparedModel m;
     m.model = model;
-    m.fit = FitGlobalDecays(in);
+    m.fit = FitGlobalDecays(in, *start);
     if (m.fit.outcome == ReconvolutionOutcome::Stopped) {
       c.stopped = true;
       break;

@@ -1,6 +1,6 @@
 // Simulated concentration series for the global decay fits: each curve's
-// decay law from DecayTerms (one exponential of 5 ns unquenched), drawn as
-// Poisson counts around a Gaussian response.
+// decay law from DecayTerms (one exponential of 5 ns unquenched unless the
+// case says otherwise), drawn as Poisson counts around a Gaussian response.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,9 @@ struct SeriesCase {
   ParamVector truth;
   std::vector<double> concentrations;
   double probeConcentration = 5e-5;  // Cp, M
+  // The unquenched probe's components.
+  std::vector<double> amplitudes = {1.0};
+  std::vector<double> lifetimesNs = {5.0};
 };
 
 inline DataColumn Reference(const std::vector<double>& amplitudes, const std::vector<double>& lifetimesNs) {
@@ -33,12 +36,12 @@ inline DataColumn Reference(const std::vector<double>& amplitudes, const std::ve
 // Curve c drawn with seed + c.
 inline GlobalDecayInput SimulateSeries(const SeriesCase& c, std::uint64_t seed, int channels = 800,
                                        double counts = 3e5) {
-  const DataColumn ref = Reference({1.0}, {5.0});
+  const DataColumn ref = Reference(c.amplitudes, c.lifetimesNs);
   GlobalDecayInput in;
   in.channelWidthNs = 0.05;
   in.model = c.model;
   in.probeConcentration = c.probeConcentration;
-  in.exponentials = 1;
+  in.exponentials = static_cast<int>(c.lifetimesNs.size());
   for (const double Q : c.concentrations) {
     DecaySimulation sim;
     sim.channels = channels;

@@ -7,6 +7,7 @@
 
 #include "decay_series.h"
 #include "fitting/decay_models.h"
+#include "fitting/raw_decay_comparison.h"
 
 namespace morlan {
 namespace {
@@ -69,6 +70,46 @@ INSTANTIATE_TEST_SUITE_P(
                     SeriesCase{"StaticAndDynamic", 2, {0, 20, 5e8, 3e9}, {0, 0.02, 0.05, 0.1, 0.2}},
                     SeriesCase{"TwoSite", 12, {0, 1, 1e10, 1e9}, {0, 0.02, 0.05, 0.1, 0.2}}),
     [](const testing::TestParamInfo<SeriesCase>& p) { return std::string(p.param.name); });
+
+// Model 12's two sites are one law under two labellings (F -> 1/F with
+// kq21 <-> kq22): the fit reports one of them, whatever its start, and the
+// comparison the same. With one component site 1 is the more strongly
+// quenched; with two, site 1 is the longer-lived component.
+TEST(GlobalDecayFitTwoSites, ReportOneLabellingWhateverTheStart) {
+  const SeriesCase one{"TwoSite", 12, {0, 1, 1e10, 1e9}, {0, 0.02, 0.05, 0.1, 0.2}};
+  for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+    GlobalDecayInput in = SimulateSeries(one, 100 * seed, 400);
+    in.constants = {0, 1, 1e9, 1e10};  // the other labelling of the truth
+    const GlobalDecayResult r = FitGlobalDecays(in);
+    ASSERT_EQ(r.outcome, ReconvolutionOutcome::Converged) << r.error;
+    EXPECT_GT(r.constants[2], r.constants[3]) << "seed " << seed;
+    for (const std::size_t k : {1, 2, 3})
+      EXPECT_NEAR(r.constants[k], one.truth[k], 4 * r.stderrs[k].value_or(0)) << "seed " << seed << " " << k;
+    const RawDecayComparison c = CompareRawDecays(in, {12});
+    ASSERT_EQ(c.models.size(), 1u);
+    for (const std::size_t k : {1, 2, 3})
+      EXPECT_NEAR(c.models[0].fit.constants[k], r.constants[k], 1e-5 * r.constants[k]) << "seed " << seed;
+  }
+
+  SeriesCase two{"TwoComponents", 12, {0, 0.5, 5e9, 2e9}, {0, 0.02, 0.05, 0.1, 0.2}};
+  two.amplitudes = {0.5, 0.5};
+  two.lifetimesNs = {6.0, 1.5};
+  for (const ParamVector& start : {ParamVector{0, 0.5, 5e9, 2e9}, ParamVector{0, 2, 2e9, 5e9}}) {
+    GlobalDecayInput in = SimulateSeries(two, 7, 400);
+    in.constants = start;
+    const GlobalDecayResult r = FitGlobalDecays(in);
+    ASSERT_EQ(r.outcome, ReconvolutionOutcome::Converged) << r.error;
+    // Two lifetimes, three constants and each curve's own three: the
+    // amplitudes are the sites' weights.
+    EXPECT_EQ(r.p, 2 + 3 + 3 * in.curves.size());
+    ASSERT_EQ(r.lifetimesNs.size(), 2u);
+    EXPECT_GT(r.lifetimesNs[0], r.lifetimesNs[1]);
+    EXPECT_NEAR(r.lifetimesNs[0], 6.0, 4 * r.stderrLifetimesNs[0].value_or(0));
+    for (const std::size_t k : {1, 2, 3})
+      EXPECT_NEAR(r.constants[k], two.truth[k], 4 * r.stderrs[k].value_or(0)) << k;
+    EXPECT_NEAR(r.fractions[0], 1 / (r.constants[1] + 1), 1e-15);
+  }
+}
 
 // A held constant keeps its value and has no error; the others are
 // fitted around it.

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/model_catalogue.h"
@@ -19,25 +18,6 @@ namespace morlan {
 namespace {
 
 constexpr int kDraws = 200;  // per model
-
-// With one unquenched component the two sites of model 12 are the same law
-// with their labels exchanged (F -> 1/F, kq2 <-> kq22): the fit is put in
-// the labelling of the truth, its error and interval carried over.
-void LabelLikeTheTruth(GlobalDecayResult& r, const ParamVector& truth) {
-  if (r.model != 12 || (r.constants[2] > r.constants[3]) == (truth[2] > truth[3])) return;
-  std::swap(r.constants[2], r.constants[3]);
-  std::swap(r.stderrs[2], r.stderrs[3]);
-  std::swap(r.ci95Low[2], r.ci95Low[3]);
-  std::swap(r.ci95High[2], r.ci95High[3]);
-  const double F = r.constants[1];
-  r.constants[1] = 1 / F;
-  if (r.stderrs[1]) r.stderrs[1] = *r.stderrs[1] / (F * F);
-  if (r.ci95Low[1] && r.ci95High[1]) {
-    const double low = *r.ci95Low[1];
-    r.ci95Low[1] = 1 / *r.ci95High[1];
-    r.ci95High[1] = 1 / low;
-  }
-}
 
 struct ConstantDraws {
   std::vector<double> z;  // (fitted - true) / standard error
@@ -52,7 +32,8 @@ double Spread(const std::vector<double>& v) {
 }
 
 // Five concentrations, 3·10^5 counts per curve, each curve its own
-// response. Model 3's K shows only through the quencher the probe binds,
+// response. Model 12's truth is in the labelling its fit reports (site 1
+// the more strongly quenched). Model 3's K shows only through the quencher the probe binds,
 // so its probe is as concentrated as its quencher.
 const std::vector<test::SeriesCase> kSeries = {
     {"1", 1, {0, 5e9, 0, 0}, {0, 0.02, 0.05, 0.1, 0.2}},
@@ -87,7 +68,6 @@ TEST_P(StatisticalGlobalDecayFit, ConstantsLieWithinTheirErrorsAsOftenAsTheError
       ++failed;
       continue;
     }
-    LabelLikeTheTruth(r, c.truth);
     for (int k = 1; k <= r.constantCount; ++k) {
       const auto u = static_cast<std::size_t>(k);
       if (!r.stderrs[u]) continue;

@@ -120,6 +120,28 @@ TEST(RawDecayComparisonTests, CandidatesAreTheModelsWithADecayLaw) {
     EXPECT_EQ(RawCandidates(c.asked, c.exponentials), c.models);
 }
 
+// The comparison shares the per-curve start fits between its models: each
+// row is still, bit for bit, the model's own global fit with every
+// constant free.
+TEST(RawDecayComparisonTests, EachRowIsTheModelsOwnGlobalFit) {
+  GlobalDecayInput in = test::SimulateSeries({"TwoSite", 12, {0, 1, 2e10, 5e8}, {0, 0.05, 0.1}}, 41, 300);
+  in.constants = {0, 3, 1e9, 1e9};
+  in.held = {false, true, false, false};
+  const RawDecayComparison r = CompareRawDecays(in, {1, 12});
+  ASSERT_EQ(r.models.size(), 2u);
+  for (const RawComparedModel& m : r.models) {
+    GlobalDecayInput own = in;
+    own.model = m.model;
+    own.constants = {};
+    own.held = {};
+    const GlobalDecayResult fit = FitGlobalDecays(own);
+    EXPECT_EQ(m.fit.deviance, fit.deviance) << m.model;
+    EXPECT_EQ(m.fit.iterations, fit.iterations) << m.model;
+    EXPECT_EQ(m.fit.constants, fit.constants) << m.model;
+    EXPECT_EQ(m.fit.lifetimesNs, fit.lifetimesNs) << m.model;
+  }
+}
+
 // Stopped before the second model, only the first is compared.
 TEST(RawDecayComparisonTests, StopsBeforeTheNextModel) {
   const GlobalDecayInput in = test::SimulateSeries({"Dynamic", 1, {0, 5e9, 0, 0}, {0, 0.05}}, 5, 400);

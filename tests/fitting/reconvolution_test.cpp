@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,35 @@ TEST(ExponentialConvolution, EarlierPulsesEqualTheSumOfTheirTails) {
                      down.data(), nullptr);
     for (std::size_t c = 0; c < n; c += 13)
       EXPECT_NEAR(d[c], (up[c] - down[c]) / (2 * h), 1e-6 * (std::fabs(d[c]) + 1e-6)) << tau << " " << c;
+  }
+}
+
+// The terms side by side give the bits of the terms one after another:
+// every batch width and its remainders, single-pulse and periodic.
+TEST(ExponentialConvolution, WeightedTermsSideBySideGiveTheBitsOfOneAfterAnother) {
+  const std::size_t n = 150;
+  const double width = 0.1, period = 20.0;
+  const auto e = TestExcitation(n);
+  std::vector<double> sl(n);
+  NeighbourSlopes(e.data(), n, sl.data());
+  for (const std::size_t terms : {1, 2, 3, 7, 8, 15, 16, 23}) {
+    std::vector<ChannelKernel> kernels;
+    std::vector<double> weights;
+    for (std::size_t t = 0; t < terms; ++t) {
+      kernels.push_back(MakeChannelKernel(width, 0.02 + 0.7 * static_cast<double>(t)));
+      weights.push_back(1.0 / static_cast<double>(t + 3));
+    }
+    for (const std::optional<double> T : {std::optional<double>{}, std::optional<double>{period}}) {
+      std::vector<double> expected(n, 0.5), component(n), got(n, 0.5);
+      for (std::size_t t = 0; t < terms; ++t) {
+        ConvolveSinglePulse(e.data(), sl.data(), n, kernels[t], component.data(), nullptr);
+        if (T) AddEarlierPulses(e.data(), sl.data(), n, kernels[t], width, *T, component.data(), nullptr);
+        for (std::size_t k = 0; k < n; ++k) expected[k] += weights[t] * component[k];
+      }
+      AddWeightedConvolutions(e.data(), sl.data(), n, kernels, weights, width, T, got.data());
+      for (std::size_t k = 0; k < n; ++k)
+        ASSERT_EQ(got[k], expected[k]) << terms << " terms, channel " << k << (T ? ", periodic" : "");
+    }
   }
 }
 

@@ -357,13 +357,13 @@ std::string SignificantText(double value, int digits) {
   return std::string(buf, end);
 }
 
-AnalysisStart ChooseAnalysisStart(frmSternVolmerAnalyzer& analysis, const ParamVector& panel,
+AnalysisStart ChooseAnalysisStart(SternVolmerFit& analysis, const ParamVector& panel,
                                   const ParamVector& minimum, const SlotBounds& bounds,
                                   const SolverCallback& callback) {
   return Choose(analysis, panel, minimum, bounds, callback);
 }
 
-AnalysisStart ChooseAnalysisStart(frmDecayCurveAnalyzer& analysis, const ParamVector& panel,
+AnalysisStart ChooseAnalysisStart(DecayCurveFit& analysis, const ParamVector& panel,
                                   const ParamVector& minimum, const SlotBounds& bounds,
                                   const SolverCallback& callback) {
   return Choose(analysis, panel, minimum, bounds, callback);

@@ -51,10 +51,10 @@ using SlotBounds = std::array<SearchBounds, kMaxParams + 1>;
 // no limit makes the choice endless. `callback` is called once per
 // iteration of every run (on the calling thread); anything but kContinue
 // ends the choice with `stopped` and nothing found.
-AnalysisStart ChooseAnalysisStart(frmSternVolmerAnalyzer& analysis, const ParamVector& panel,
+AnalysisStart ChooseAnalysisStart(SternVolmerFit& analysis, const ParamVector& panel,
                                   const ParamVector& minimum, const SlotBounds& bounds,
                                   const SolverCallback& callback = {});
-AnalysisStart ChooseAnalysisStart(frmDecayCurveAnalyzer& analysis, const ParamVector& panel,
+AnalysisStart ChooseAnalysisStart(DecayCurveFit& analysis, const ParamVector& panel,
                                   const ParamVector& minimum, const SlotBounds& bounds,
                                   const SolverCallback& callback = {});
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "fitting/analyzer_shell.h"
 #include "fitting/fit_report.h"
 
 namespace morlan {
@@ -14,9 +15,6 @@ namespace {
 constexpr char kConstantPattern[] = "#.###e+##";
 
 }  // namespace
-
-AnalyzerBase::AnalyzerBase(AnalyzerView& view, EventPump& pump, MessageBox& messages, WindowOps& mainWindow)
-    : view_(view), pump_(pump), messages_(messages), mainWindow_(mainWindow) {}
 
 void AnalyzerBase::setLogMode(std::int16_t mode) { state_.LogMode = mode; }
 void AnalyzerBase::setModel(std::int32_t model) { model_ = model; }
@@ -49,43 +47,16 @@ void AnalyzerBase::setAboveZero(std::int32_t z1, std::int32_t z2, std::int32_t z
 
 std::string AnalyzerBase::getError() const { return VerdictText(state_.Status); }
 
-void AnalyzerBase::SetSize(std::int16_t top, std::int16_t left, std::int16_t width, std::int16_t height) {
-  WindowOps& window = view_.Window();
-  if (window.InnerWidth() <= 0 || window.InnerHeight() <= 0) return;
-  window.SetOuterRect({top, left, width, height});
-  window.Show();
-}
-
-void AnalyzerBase::cmdOK_Click() {
-  view_.Window().Hide();
-  mainWindow_.Focus();
-}
-
-SolverSummary RunInWindow(GaussNewtonState& state, const FitProblem& problem, const SolverOptions& options,
-                          ProgressBar& progress, EventPump& pump, MessageBox& messages,
-                          const std::int16_t* stopRequested) {
-  progress.SetRange(0, options.iterationLimit + 1);
-  const SolverCallback callback = [&](const SolverProgress& at) {
-    pump.ProcessPendingEvents();
-    if (at.kind == SolverProgress::Kind::kPass) return SolverCommand::kContinue;
-    if (at.iteration <= at.limit) progress.SetValue(at.iteration);
-    return stopRequested != nullptr && *stopRequested != 0 ? SolverCommand::kStop : SolverCommand::kContinue;
-  };
-  const SolverSummary summary = RunSolver(problem, options, callback);
-  ApplySummary(state, summary);
-  if (const std::string message = SolverMessage(summary.outcome); !message.empty()) messages.Show(message);
-  return summary;
-}
-
-std::int32_t AnalyzerBase::RunIterations(std::size_t points, ParamResiduals residuals,
+std::int32_t AnalyzerBase::RunIterations(AnalyzerView& view, EventPump& pump, MessageBox& messages,
+                                         std::size_t points, ParamResiduals residuals,
                                          const std::int16_t* stopRequested, bool passEvents,
                                          double pointCost) {
-  view_.SetFitRunning(true);
+  view.SetFitRunning(true);
   SolverOptions options = StateOptions(state_, method_);
   options.passEvents = passEvents;
   summary_ = RunInWindow(state_, StateProblem(state_, points, std::move(residuals), pointCost), options,
-                         view_.Progress(), pump_, messages_, stopRequested);
-  view_.SetFitRunning(false);
+                         view.Progress(), pump, messages, stopRequested);
+  view.SetFitRunning(false);
   return static_cast<std::int32_t>(state_.exenum);
 }
 

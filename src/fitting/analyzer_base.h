@@ -1,7 +1,8 @@
-// What the two analyzers share: the solver state with its setters, the
-// model number and probe concentration, the result constants with their
-// getters, the verdict, the window placement and the OK button, and the
-// parts of the report that read alike.
+// What the two analyzers' fits share: the solver state with its setters,
+// the model number and probe concentration, the result constants with
+// their getters, the verdict, and the parts of the report that read
+// alike. No window: an analyzer shows its fit in one (AnalyzerShell),
+// and a command that fits on its own account uses the fit alone.
 //
 // The setters copy their arguments without validation. setLogMode must
 // come before setInitialParameter and setAboveZero, which depend on it.
@@ -20,19 +21,9 @@
 
 namespace morlan {
 
-// Runs `problem` as an analyzer window shows the run: the progress bar's
-// range is 0..IterationLimit + 1 and it advances once per iteration,
-// pending events are processed once per iteration (and after every pass
-// with options.passEvents), the run ends after the iteration in which
-// `*stopRequested` became non-zero (null: no STOP), a failure shows its
-// message, and the end is written into `state` (ApplySummary).
-SolverSummary RunInWindow(GaussNewtonState& state, const FitProblem& problem, const SolverOptions& options,
-                          ProgressBar& progress, EventPump& pump, MessageBox& messages,
-                          const std::int16_t* stopRequested);
-
 class AnalyzerBase {
  public:
-  AnalyzerBase(AnalyzerView& view, EventPump& pump, MessageBox& messages, WindowOps& mainWindow);
+  AnalyzerBase() = default;
   AnalyzerBase(const AnalyzerBase&) = delete;
   AnalyzerBase& operator=(const AnalyzerBase&) = delete;
 
@@ -69,11 +60,6 @@ class AnalyzerBase {
   std::int32_t getStatus() const { return state_.Status; }
   double getExenum() const { return state_.exenum; }
 
-  // Places the window's outer rectangle (twips) and shows it, only while
-  // its client area has a positive size (not minimised).
-  void SetSize(std::int16_t top, std::int16_t left, std::int16_t width, std::int16_t height);
-  // OK: hides the window and gives the focus back to the main window.
-  void cmdOK_Click();
   // STOP: the running fit ends after the iteration in progress.
   void cmdSTOP_Click() { StopRequested_ = -1; }
   bool StopRequested() const { return StopRequested_ != 0; }
@@ -92,9 +78,11 @@ class AnalyzerBase {
   // value changed, since a difference step moves one slot at a time.
   ParamVector EffectiveParameters() const;
 
-  // Runs the solver over `points` residuals in this analyzer's window
-  // (RunInWindow); returns the completed iterations.
-  std::int32_t RunIterations(std::size_t points, ParamResiduals residuals, const std::int16_t* stopRequested,
+  // Runs the solver over `points` residuals in the analyzer's window
+  // (RunInWindow with its progress bar, `pump` and `messages`); returns
+  // the completed iterations.
+  std::int32_t RunIterations(AnalyzerView& view, EventPump& pump, MessageBox& messages, std::size_t points,
+                             ParamResiduals residuals, const std::int16_t* stopRequested,
                              bool passEvents = false, double pointCost = kDefaultPointCost);
 
   // Param(1..3) of `slots` as the models read them: e^x in log mode 1.
@@ -113,11 +101,6 @@ class AnalyzerBase {
   double ConcProbe_ = 0;
   double K_ = 0, F_ = 0, kq1_ = 0, kq2_ = 0, kq22_ = 0;
   std::string ReportText_;
-
-  AnalyzerView& view_;
-  EventPump& pump_;
-  MessageBox& messages_;
-  WindowOps& mainWindow_;
 
  private:
   double& ResultField(ModelConstant constant);

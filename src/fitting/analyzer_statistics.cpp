@@ -23,13 +23,12 @@ constexpr double kProfileTolerance = 1e-10;
 constexpr double kProfileIterations = 200;
 
 // The leading fitted points the statistics leave out.
-std::size_t LeftOutPoints(const frmDecayCurveAnalyzer&) { return 0; }
-std::size_t LeftOutPoints(const frmSternVolmerAnalyzer& a) { return a.ReferencePointCount(); }
+std::size_t LeftOutPoints(const DecayCurveFit&) { return 0; }
+std::size_t LeftOutPoints(const SternVolmerFit& a) { return a.ReferencePointCount(); }
 
 template <class Analyzer>
 constexpr AnalysisMethod Method() {
-  return std::is_same_v<Analyzer, frmDecayCurveAnalyzer> ? AnalysisMethod::Decay
-                                                         : AnalysisMethod::SternVolmer;
+  return std::is_base_of_v<DecayCurveFit, Analyzer> ? AnalysisMethod::Decay : AnalysisMethod::SternVolmer;
 }
 
 // One analyzer's fit seen as a least-squares problem in the constants'
@@ -190,39 +189,39 @@ FitStatistics StatisticsOf(Analyzer& analyzer, std::optional<double> R2, const S
 
 }  // namespace
 
-FitStatistics AnalyzerFitStatistics(frmDecayCurveAnalyzer& analyzer, const StatisticsOptions& options) {
+FitStatistics AnalyzerFitStatistics(DecayCurveFit& analyzer, const StatisticsOptions& options) {
   FitStatistics st = StatisticsOf(analyzer, analyzer.getR2(), options);
   st.notes.push_back(kDecaySamplesNote);
   return st;
 }
 
-FitStatistics AnalyzerFitStatistics(frmSternVolmerAnalyzer& analyzer, const StatisticsOptions& options) {
+FitStatistics AnalyzerFitStatistics(SternVolmerFit& analyzer, const StatisticsOptions& options) {
   return StatisticsOf(analyzer, analyzer.getR2(), options);
 }
 
-void AddProfileIntervals(frmDecayCurveAnalyzer& analyzer, FitStatistics& statistics) {
-  AnalyzerProblem<frmDecayCurveAnalyzer>(analyzer).AddProfiles(statistics);
+void AddProfileIntervals(DecayCurveFit& analyzer, FitStatistics& statistics) {
+  AnalyzerProblem<DecayCurveFit>(analyzer).AddProfiles(statistics);
 }
 
-void AddProfileIntervals(frmSternVolmerAnalyzer& analyzer, FitStatistics& statistics) {
-  AnalyzerProblem<frmSternVolmerAnalyzer>(analyzer).AddProfiles(statistics);
+void AddProfileIntervals(SternVolmerFit& analyzer, FitStatistics& statistics) {
+  AnalyzerProblem<SternVolmerFit>(analyzer).AddProfiles(statistics);
 }
 
-std::vector<BandPoint> FittedRelationBand(const frmSternVolmerAnalyzer& analyzer,
-                                          const FitStatistics& statistics, const std::vector<double>& xs) {
-  const AnalyzerProblem<frmSternVolmerAnalyzer> problem(analyzer);
+std::vector<BandPoint> FittedRelationBand(const SternVolmerFit& analyzer, const FitStatistics& statistics,
+                                          const std::vector<double>& xs) {
+  const AnalyzerProblem<SternVolmerFit> problem(analyzer);
   const auto curve = [&](const std::vector<double>& theta, double x) {
     return analyzer.RelationAt(problem.SlotsAt(theta), x);
   };
   return ConfidenceBand(curve, statistics, xs);
 }
 
-std::vector<ModelConstant> FreeModelConstants(frmDecayCurveAnalyzer& analyzer) {
-  return AnalyzerProblem<frmDecayCurveAnalyzer>(analyzer).Constants();
+std::vector<ModelConstant> FreeModelConstants(DecayCurveFit& analyzer) {
+  return AnalyzerProblem<DecayCurveFit>(analyzer).Constants();
 }
 
-std::vector<ModelConstant> FreeModelConstants(frmSternVolmerAnalyzer& analyzer) {
-  return AnalyzerProblem<frmSternVolmerAnalyzer>(analyzer).Constants();
+std::vector<ModelConstant> FreeModelConstants(SternVolmerFit& analyzer) {
+  return AnalyzerProblem<SternVolmerFit>(analyzer).Constants();
 }
 
 }  // namespace morlan

@@ -31,23 +31,23 @@ struct StatisticsOptions {
   bool profile = false;  // also the 95 % profile-likelihood intervals
 };
 
-FitStatistics AnalyzerFitStatistics(frmDecayCurveAnalyzer& analyzer, const StatisticsOptions& options = {});
-FitStatistics AnalyzerFitStatistics(frmSternVolmerAnalyzer& analyzer, const StatisticsOptions& options = {});
+FitStatistics AnalyzerFitStatistics(DecayCurveFit& analyzer, const StatisticsOptions& options = {});
+FitStatistics AnalyzerFitStatistics(SternVolmerFit& analyzer, const StatisticsOptions& options = {});
 
 // Adds the profile intervals to statistics computed earlier for the same
 // analyzer, which must still stand at the same parameters.
-void AddProfileIntervals(frmDecayCurveAnalyzer& analyzer, FitStatistics& statistics);
-void AddProfileIntervals(frmSternVolmerAnalyzer& analyzer, FitStatistics& statistics);
+void AddProfileIntervals(DecayCurveFit& analyzer, FitStatistics& statistics);
+void AddProfileIntervals(SternVolmerFit& analyzer, FitStatistics& statistics);
 
 // The 95 % confidence band of the fitted Stern-Volmer relation at `xs`
 // (ConfidenceBand), with `statistics` from AnalyzerFitStatistics of the
 // same fit.
-std::vector<BandPoint> FittedRelationBand(const frmSternVolmerAnalyzer& analyzer,
-                                          const FitStatistics& statistics, const std::vector<double>& xs);
+std::vector<BandPoint> FittedRelationBand(const SternVolmerFit& analyzer, const FitStatistics& statistics,
+                                          const std::vector<double>& xs);
 
 // The result constant each free constant is handed out as, in the order
 // of FitStatistics::parameters.
-std::vector<ModelConstant> FreeModelConstants(frmDecayCurveAnalyzer& analyzer);
-std::vector<ModelConstant> FreeModelConstants(frmSternVolmerAnalyzer& analyzer);
+std::vector<ModelConstant> FreeModelConstants(DecayCurveFit& analyzer);
+std::vector<ModelConstant> FreeModelConstants(SternVolmerFit& analyzer);
 
 }  // namespace morlan

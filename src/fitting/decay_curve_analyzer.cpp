@@ -14,9 +14,11 @@ int LastIndex(const DataColumn& column) { return std::min(column.LastPoint, kCur
 
 }  // namespace
 
+DecayCurveFit::DecayCurveFit(Worksheet& ws) : ws_(ws) {}
+
 frmDecayCurveAnalyzer::frmDecayCurveAnalyzer(Worksheet& ws, AnalyzerView& view, EventPump& pump,
                                              MessageBox& messages, WindowOps& mainWindow)
-    : AnalyzerBase(view, pump, messages, mainWindow), ws_(ws) {
+    : DecayCurveFit(ws), AnalyzerShell(view, pump, messages, mainWindow) {
   view_.Window().SetCaption("DecayCurveAnalyzer");
 }
 
@@ -28,7 +30,7 @@ std::int32_t frmDecayCurveAnalyzer::GAUSSNEWTON() {
   // Model 10 is slow enough to let pending events be processed after
   // every pass.
   const std::int32_t result = RunIterations(
-      points.Count(),
+      view_, pump_, messages_, points.Count(),
       [points](const ParamVector& slots, std::size_t begin, std::size_t end, double* out) {
         points.Residuals(slots, begin, end, out);
       },
@@ -38,9 +40,9 @@ std::int32_t frmDecayCurveAnalyzer::GAUSSNEWTON() {
   return result;
 }
 
-std::size_t frmDecayCurveAnalyzer::FittedPointCount() const { return FittedPoints().Count(); }
+std::size_t DecayCurveFit::FittedPointCount() const { return FittedPoints().Count(); }
 
-double frmDecayCurveAnalyzer::FittedPointCost() const {
+double DecayCurveFit::FittedPointCost() const {
   // About 2 ns for the logarithm and 1.5 ns an exponential (bench/
   // DecayModel6Evaluations, DecayModel10Evaluations); the Poisson series
   // of models 10 and 11 take a few terms a component.
@@ -67,12 +69,12 @@ double frmDecayCurveAnalyzer::FittedPointCost() const {
   return 2 + 1.5 * exponentials;
 }
 
-void frmDecayCurveAnalyzer::FittedResiduals(const ParamVector& slots, std::size_t begin, std::size_t end,
-                                            double* out) const {
+void DecayCurveFit::FittedResiduals(const ParamVector& slots, std::size_t begin, std::size_t end,
+                                    double* out) const {
   FittedPoints().Residuals(slots, begin, end, out);
 }
 
-frmDecayCurveAnalyzer::Points frmDecayCurveAnalyzer::FittedPoints() const {
+DecayCurveFit::Points DecayCurveFit::FittedPoints() const {
   Points points{*this, {}, 0};
   const std::int32_t count = ColumnCount();
   for (std::int32_t c = 2; c <= count; ++c) {
@@ -85,8 +87,8 @@ frmDecayCurveAnalyzer::Points frmDecayCurveAnalyzer::FittedPoints() const {
   return points;
 }
 
-void frmDecayCurveAnalyzer::FittedResiduals(const ParamVector& slots, std::span<const PointRange> ranges,
-                                            double* out) const {
+void DecayCurveFit::FittedResiduals(const ParamVector& slots, std::span<const PointRange> ranges,
+                                    double* out) const {
   const Points points = FittedPoints();
   const ParamVector p = EffectiveParameters(slots);
   DecayCache cache(ws_.DataColumns[1].Time.data(), points.longest);
@@ -96,14 +98,14 @@ void frmDecayCurveAnalyzer::FittedResiduals(const ParamVector& slots, std::span<
   }
 }
 
-void frmDecayCurveAnalyzer::Points::Residuals(const ParamVector& slots, std::size_t begin, std::size_t end,
-                                              double* out) const {
+void DecayCurveFit::Points::Residuals(const ParamVector& slots, std::size_t begin, std::size_t end,
+                                      double* out) const {
   DecayCache cache(decay.ws_.DataColumns[1].Time.data(), longest);
   Residuals(decay.EffectiveParameters(slots), begin, end, out, cache);
 }
 
-void frmDecayCurveAnalyzer::Points::Residuals(const ParamVector& p, std::size_t begin, std::size_t end,
-                                              double* out, DecayCache& cache) const {
+void DecayCurveFit::Points::Residuals(const ParamVector& p, std::size_t begin, std::size_t end, double* out,
+                                      DecayCache& cache) const {
   for (const Span& span : spans) {
     const std::size_t from = std::max(begin, span.first), to = std::min(end, span.first + span.count);
     if (from >= to) continue;
@@ -116,30 +118,30 @@ void frmDecayCurveAnalyzer::Points::Residuals(const ParamVector& p, std::size_t 
   }
 }
 
-void frmDecayCurveAnalyzer::ColumnValues(const ParamVector& p, const DataColumn& column, std::size_t from,
-                                         std::size_t n, double* out, DecayCache& cache) const {
+void DecayCurveFit::ColumnValues(const ParamVector& p, const DataColumn& column, std::size_t from,
+                                 std::size_t n, double* out, DecayCache& cache) const {
   const DataColumn& reference = ws_.DataColumns[1];
   DecayIntensities(model_, p, ConcProbe_, reference, reference.Time.data() + from, n, column.Qtotal, out,
                    &cache);
   DecayLogValues(out, n);
 }
 
-double frmDecayCurveAnalyzer::Evaluate(double t, double Q) {
+double DecayCurveFit::Evaluate(double t, double Q) {
   const double I = DecayIntensity(model_, EffectiveParameters(), ConcProbe_, ws_.DataColumns[1], t, Q);
-  if (model_ == 10) pump_.ProcessPendingEvents();
+  if (model_ == 10) LetEventsRun();
   return DecayLogValue(I);
 }
 
-double frmDecayCurveAnalyzer::f(int i, const DataColumn& column) {
+double DecayCurveFit::f(int i, const DataColumn& column) {
   if (i < 0 || i >= kCurvePoints) return 0;
   return Evaluate(ws_.DataColumns[1].Time[static_cast<std::size_t>(i)], column.Qtotal);
 }
 
-double frmDecayCurveAnalyzer::getfvalue(double t, double Q) { return Evaluate(t, Q); }
+double DecayCurveFit::getfvalue(double t, double Q) { return Evaluate(t, Q); }
 
-std::int32_t frmDecayCurveAnalyzer::ColumnCount() const { return std::min(ws_.DataCount, kMaxDataColumns); }
+std::int32_t DecayCurveFit::ColumnCount() const { return std::min(ws_.DataCount, kMaxDataColumns); }
 
-double frmDecayCurveAnalyzer::ColumnStatistics() {
+double DecayCurveFit::ColumnStatistics() {
   const std::int32_t count = ColumnCount();
   const ParamVector p = EffectiveParameters(state_.Param);
   DecayCache cache(ws_.DataColumns[1].Time.data(), kCurvePoints);
@@ -149,7 +151,7 @@ double frmDecayCurveAnalyzer::ColumnStatistics() {
     const int last = LastIndex(column);
     ColumnValues(p, column, 0, static_cast<std::size_t>(std::max(0, last + 1)), column.FitLogI.data(), cache);
     // Model 10 lets pending events be processed while it evaluates.
-    if (model_ == 10) pump_.ProcessPendingEvents();
+    if (model_ == 10) LetEventsRun();
     double sum = 0, sse = 0;
     for (int i = 0; i <= last; ++i) {
       const auto at = static_cast<std::size_t>(i);
@@ -164,7 +166,7 @@ double frmDecayCurveAnalyzer::ColumnStatistics() {
   return total;
 }
 
-std::string frmDecayCurveAnalyzer::getResults() {
+std::string DecayCurveFit::getResults() {
   BeginReport(AnalysisMethod::Decay, EffectiveParameters());
   const double se = ColumnStatistics();
 
@@ -195,7 +197,7 @@ std::string frmDecayCurveAnalyzer::getResults() {
   return ReportText_;
 }
 
-void frmDecayCurveAnalyzer::CalcFity(std::int32_t model) {
+void DecayCurveFit::CalcFity(std::int32_t model) {
   model_ = model;
   ColumnStatistics();
 }

@@ -1,8 +1,8 @@
-// The decay-curve analyzer: the fitting object that fits a quenching
-// model's constants to the decay curves of all data columns at once,
-// comparing log10 intensities, and the small window that shows the fit's
-// progress and report (caption "DecayCurveAnalyzer", a report box, a
-// progress bar, OK and STOP).
+// The decay-curve fit: a quenching model's constants fitted to the decay
+// curves of all data columns at once, comparing log10 intensities, with
+// its state and report, and no window; and the decay-curve analyzer, that
+// fit shown in the small window of its progress and report (caption
+// "DecayCurveAnalyzer", a report box, a progress bar, OK and STOP).
 //
 // The model is built from the unquenched decay of column 1 of the
 // worksheet's DataColumns; every point 0..LastPoint of columns
@@ -25,6 +25,7 @@
 #include "core/model_functions.h"
 #include "core/worksheet.h"
 #include "fitting/analyzer_base.h"
+#include "fitting/analyzer_shell.h"
 #include "fitting/decay_models.h"
 
 namespace morlan {
@@ -32,22 +33,14 @@ namespace morlan {
 // Points [first, second) of a fit.
 using PointRange = std::pair<std::size_t, std::size_t>;
 
-class frmDecayCurveAnalyzer : public AnalyzerBase, public DecayModelFunction {
+class DecayCurveFit : public AnalyzerBase, public DecayModelFunction {
  public:
-  frmDecayCurveAnalyzer(Worksheet& ws, AnalyzerView& view, EventPump& pump, MessageBox& messages,
-                        WindowOps& mainWindow);
-
-  // The fit. Disables OK and clears the report box for the run, lets the
-  // window process pending events once per iteration (STOP is seen at the
-  // end of the iteration in progress), then writes the report of
-  // getResults and enables OK. Returns the number of completed
-  // iterations.
-  std::int32_t GAUSSNEWTON();
+  explicit DecayCurveFit(Worksheet& ws);
 
   // log10 of the model intensity at point i of `column` (time from
   // column 1, concentration from `column`); Log10's 0 for I <= 0, NaN
-  // where the model cannot be evaluated. Model 10 lets the window process
-  // pending events once per evaluation.
+  // where the model cannot be evaluated. Model 10 lets pending events
+  // run once per evaluation (LetEventsRun).
   double f(int i, const DataColumn& column) override;
   // The same at any time t (s) and concentration Q (M).
   double getfvalue(double t, double Q) override;
@@ -59,8 +52,6 @@ class frmDecayCurveAnalyzer : public AnalyzerBase, public DecayModelFunction {
   // model = `model`; recomputes FitLogI, SSE and MeanLogI of every column
   // as getResults does, without a report.
   void CalcFity(std::int32_t model);
-  // The report box receives getResults().
-  void ShowResult();
 
   // R2 and χ2 (the residual sum of squares Se) of the last report.
   double getR2() const { return R2_; }
@@ -80,7 +71,11 @@ class frmDecayCurveAnalyzer : public AnalyzerBase, public DecayModelFunction {
   // would compute them over whole columns for every range.
   void FittedResiduals(const ParamVector& slots, std::span<const PointRange> ranges, double* out) const;
 
- private:
+ protected:
+  // Where model 10, slow to evaluate, lets pending events run: nowhere
+  // for a fit on its own, in the analyzer's window.
+  virtual void LetEventsRun() {}
+
   // Points 0..LastPoint of columns 2..DataCount, one after the other, as
   // the iteration sees them.
   struct Points {
@@ -89,7 +84,7 @@ class frmDecayCurveAnalyzer : public AnalyzerBase, public DecayModelFunction {
       std::size_t first;  // index of the column's point 0
       std::size_t count;
     };
-    const frmDecayCurveAnalyzer& decay;
+    const DecayCurveFit& decay;
     std::vector<Span> spans;
     std::size_t total = 0;
     std::size_t longest = 0;  // points of the longest column
@@ -101,6 +96,7 @@ class frmDecayCurveAnalyzer : public AnalyzerBase, public DecayModelFunction {
   };
   Points FittedPoints() const;
 
+ private:
   double Evaluate(double t, double Q);
   // log10 of the model intensity at points from..from+n-1 of `column`
   // with the constants p, into out; `cache` holds the decays that the
@@ -119,6 +115,24 @@ class frmDecayCurveAnalyzer : public AnalyzerBase, public DecayModelFunction {
   double SStot_ = 0;      // total sum of squares about the grand mean
   double R2_ = 0;         // 1 - Se / SStot
   double ChiSquare_ = 0;  // reported as "χ2"; equal to Se
+};
+
+class frmDecayCurveAnalyzer : public DecayCurveFit, public AnalyzerShell {
+ public:
+  frmDecayCurveAnalyzer(Worksheet& ws, AnalyzerView& view, EventPump& pump, MessageBox& messages,
+                        WindowOps& mainWindow);
+
+  // The fit. Disables OK and clears the report box for the run, lets the
+  // window process pending events once per iteration (STOP is seen at the
+  // end of the iteration in progress), then writes the report of
+  // getResults and enables OK. Returns the number of completed
+  // iterations.
+  std::int32_t GAUSSNEWTON();
+  // The report box receives getResults().
+  void ShowResult();
+
+ private:
+  void LetEventsRun() override { pump_.ProcessPendingEvents(); }
 };
 
 }  // namespace morlan

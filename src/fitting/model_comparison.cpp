@@ -58,7 +58,7 @@ ComparedModel FitOne(Analyzer& analyzer, int model, AnalysisMethod method, const
   m.fitted = true;
   m.verdict = analyzer.getError();
   // The decay analyzer's R2 is that of its last report.
-  if constexpr (std::is_same_v<Analyzer, frmDecayCurveAnalyzer>) analyzer.getResults();
+  if constexpr (std::is_base_of_v<DecayCurveFit, Analyzer>) analyzer.getResults();
   const double r2 = analyzer.getR2();
   if (std::isfinite(r2)) m.r2 = r2;
   m.statistics = AnalyzerFitStatistics(analyzer);
@@ -89,12 +89,12 @@ ModelComparison CompareAll(Analyzer& analyzer, AnalysisMethod method, const Quen
 
 }  // namespace
 
-ModelComparison CompareModels(frmSternVolmerAnalyzer& analyzer, const QuenchingRatios& ratios,
+ModelComparison CompareModels(SternVolmerFit& analyzer, const QuenchingRatios& ratios,
                               const ComparisonStep& step, const std::vector<int>& candidates) {
   return CompareAll(analyzer, AnalysisMethod::SternVolmer, ratios, step, candidates);
 }
 
-ModelComparison CompareModels(frmDecayCurveAnalyzer& analyzer, const QuenchingRatios& ratios,
+ModelComparison CompareModels(DecayCurveFit& analyzer, const QuenchingRatios& ratios,
                               const ComparisonStep& step, const std::vector<int>& candidates) {
   return CompareAll(analyzer, AnalysisMethod::Decay, ratios, step, candidates);
 }

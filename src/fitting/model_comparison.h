@@ -89,9 +89,9 @@ using ComparisonStep = std::function<bool(int done, int total)>;
 // concentration and τ0), every constant free, each at the lowest
 // residual sum that EstimateConstants finds, and ranks them (RankModels).
 // The analyzer is left at the last model's constants.
-ModelComparison CompareModels(frmSternVolmerAnalyzer& analyzer, const QuenchingRatios& ratios,
+ModelComparison CompareModels(SternVolmerFit& analyzer, const QuenchingRatios& ratios,
                               const ComparisonStep& step = {}, const std::vector<int>& candidates = {});
-ModelComparison CompareModels(frmDecayCurveAnalyzer& analyzer, const QuenchingRatios& ratios,
+ModelComparison CompareModels(DecayCurveFit& analyzer, const QuenchingRatios& ratios,
                               const ComparisonStep& step = {}, const std::vector<int>& candidates = {});
 // The models of `candidates` (all when empty) that `method` can analyse.
 std::vector<int> ComparableModels(AnalysisMethod method, const std::vector<int>& candidates);

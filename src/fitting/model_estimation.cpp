@@ -80,8 +80,7 @@ constexpr double kLogOfZero = -745;
 
 template <class Analyzer>
 constexpr AnalysisMethod Method() {
-  return std::is_same_v<Analyzer, frmDecayCurveAnalyzer> ? AnalysisMethod::Decay
-                                                         : AnalysisMethod::SternVolmer;
+  return std::is_base_of_v<DecayCurveFit, Analyzer> ? AnalysisMethod::Decay : AnalysisMethod::SternVolmer;
 }
 
 // The analyzer's fitted points with its free constants given as natural
@@ -105,7 +104,7 @@ struct LogView {
   }
   // Each of `ranges` in turn, one after the other into out.
   void FittedResiduals(const ParamVector& logs, std::span<const PointRange> ranges, double* out) const {
-    if constexpr (std::is_same_v<Analyzer, frmDecayCurveAnalyzer>) {
+    if constexpr (std::is_base_of_v<DecayCurveFit, Analyzer>) {
       analyzer.FittedResiduals(Slots(logs), ranges, out);
     } else {
       for (const auto& [begin, end] : ranges) {
@@ -658,19 +657,19 @@ SearchBounds BoundsOf(PanelField field) {
   }
 }
 
-ConstantEstimate EstimateConstants(frmSternVolmerAnalyzer& analyzer, const QuenchingRatios& ratios,
+ConstantEstimate EstimateConstants(SternVolmerFit& analyzer, const QuenchingRatios& ratios,
                                    const SolverCallback& callback) {
   QuenchingRatios withLifetime = ratios;
   if (!(withLifetime.tau0 > 0)) withLifetime.tau0 = analyzer.TauZero();
-  return Search<frmSternVolmerAnalyzer>(analyzer, withLifetime, callback).Run();
+  return Search<SternVolmerFit>(analyzer, withLifetime, callback).Run();
 }
 
-ConstantEstimate EstimateConstants(frmDecayCurveAnalyzer& analyzer, const QuenchingRatios& ratios,
+ConstantEstimate EstimateConstants(DecayCurveFit& analyzer, const QuenchingRatios& ratios,
                                    const SolverCallback& callback) {
-  return Search<frmDecayCurveAnalyzer>(analyzer, ratios, callback).Run();
+  return Search<DecayCurveFit>(analyzer, ratios, callback).Run();
 }
 
-double ResidualSum(const frmSternVolmerAnalyzer& analyzer) { return CurrentSum(analyzer); }
-double ResidualSum(const frmDecayCurveAnalyzer& analyzer) { return CurrentSum(analyzer); }
+double ResidualSum(const SternVolmerFit& analyzer) { return CurrentSum(analyzer); }
+double ResidualSum(const DecayCurveFit& analyzer) { return CurrentSum(analyzer); }
 
 }  // namespace morlan

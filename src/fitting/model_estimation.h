@@ -53,13 +53,13 @@ SearchBounds BoundsOf(PanelField field);
 // stages and once per iteration of its refinement (a pass in
 // SolverProgress for a stage); anything but kContinue ends the search
 // there with `stopped` and nothing found.
-ConstantEstimate EstimateConstants(frmSternVolmerAnalyzer& analyzer, const QuenchingRatios& ratios,
+ConstantEstimate EstimateConstants(SternVolmerFit& analyzer, const QuenchingRatios& ratios,
                                    const SolverCallback& callback = {});
-ConstantEstimate EstimateConstants(frmDecayCurveAnalyzer& analyzer, const QuenchingRatios& ratios,
+ConstantEstimate EstimateConstants(DecayCurveFit& analyzer, const QuenchingRatios& ratios,
                                    const SolverCallback& callback = {});
 
 // The residual sum of the analyzer's fitted points at its current slots.
-double ResidualSum(const frmSternVolmerAnalyzer& analyzer);
-double ResidualSum(const frmDecayCurveAnalyzer& analyzer);
+double ResidualSum(const SternVolmerFit& analyzer);
+double ResidualSum(const DecayCurveFit& analyzer);
 
 }  // namespace morlan

@@ -16,27 +16,30 @@ bool IsPointIndex(std::int32_t i) { return i >= 0 && i < kSternVolmerPoints; }
 
 }  // namespace
 
-frmSternVolmerAnalyzer::frmSternVolmerAnalyzer(AnalyzerView& view, EventPump& pump, MessageBox& messages,
-                                               WindowOps& mainWindow)
-    : AnalyzerBase(view, pump, messages, mainWindow) {
-  view_.Window().SetCaption("Stern-Volmer Analyzer");
+SternVolmerFit::SternVolmerFit() {
   state_.IterationLimit = 100;
   state_.Tolerance = 0.0001;
   state_.LogMode = 0;
   DataWritable_ = 0;
 }
 
-void frmSternVolmerAnalyzer::setDatanumber(std::int32_t n) {
+void SternVolmerFit::setDatanumber(std::int32_t n) {
   Datanumber_ = n;
   DataWritable_ = -1;
 }
 
-void frmSternVolmerAnalyzer::setDX(double value, std::int32_t i) {
+void SternVolmerFit::setDX(double value, std::int32_t i) {
   if (DataWritable_ != 0 && IsPointIndex(i)) DX_[static_cast<std::size_t>(i)] = value;
 }
 
-void frmSternVolmerAnalyzer::setDY(double value, std::int32_t i) {
+void SternVolmerFit::setDY(double value, std::int32_t i) {
   if (DataWritable_ != 0 && IsPointIndex(i)) DY_[static_cast<std::size_t>(i)] = value;
+}
+
+frmSternVolmerAnalyzer::frmSternVolmerAnalyzer(AnalyzerView& view, EventPump& pump, MessageBox& messages,
+                                               WindowOps& mainWindow)
+    : AnalyzerShell(view, pump, messages, mainWindow) {
+  view_.Window().SetCaption("Stern-Volmer Analyzer");
 }
 
 std::int32_t frmSternVolmerAnalyzer::GAUSSNEWTON() {
@@ -44,7 +47,7 @@ std::int32_t frmSternVolmerAnalyzer::GAUSSNEWTON() {
   StopRequested_ = 0;
   const Points points{*this};
   const std::int32_t result = RunIterations(
-      points.Count(),
+      view_, pump_, messages_, points.Count(),
       [points](const ParamVector& slots, std::size_t begin, std::size_t end, double* out) {
         points.Residuals(slots, begin, end, out);
       },
@@ -54,53 +57,51 @@ std::int32_t frmSternVolmerAnalyzer::GAUSSNEWTON() {
   return result;
 }
 
-std::size_t frmSternVolmerAnalyzer::ReferencePointCount() const {
+std::size_t SternVolmerFit::ReferencePointCount() const {
   return PointCount() >= 1 && DX_[1] == 0 && DY_[1] == 1 ? 1 : 0;
 }
 
-std::size_t frmSternVolmerAnalyzer::FittedPointCount() const { return Points{*this}.Count(); }
+std::size_t SternVolmerFit::FittedPointCount() const { return Points{*this}.Count(); }
 
-void frmSternVolmerAnalyzer::FittedResiduals(const ParamVector& slots, std::size_t begin, std::size_t end,
-                                             double* out) const {
+void SternVolmerFit::FittedResiduals(const ParamVector& slots, std::size_t begin, std::size_t end,
+                                     double* out) const {
   Points{*this}.Residuals(slots, begin, end, out);
 }
 
-std::size_t frmSternVolmerAnalyzer::Points::Count() const {
-  return static_cast<std::size_t>(sv.PointCount());
-}
+std::size_t SternVolmerFit::Points::Count() const { return static_cast<std::size_t>(sv.PointCount()); }
 
-void frmSternVolmerAnalyzer::Points::Residuals(const ParamVector& slots, std::size_t begin, std::size_t end,
-                                               double* out) const {
+void SternVolmerFit::Points::Residuals(const ParamVector& slots, std::size_t begin, std::size_t end,
+                                       double* out) const {
   const ParamVector c = sv.EffectiveParameters(slots);
   for (std::size_t i = begin; i < end; ++i)
     out[i - begin] =
         SternVolmerRelation(sv.model_, c, sv.TauZero_, sv.ConcProbe_, sv.DX_[i + 1]) - sv.DY_[i + 1];
 }
 
-int frmSternVolmerAnalyzer::PointCount() const {
+int SternVolmerFit::PointCount() const {
   return std::clamp(NearestInteger(Datanumber_), 0, kSternVolmerPoints - 1);
 }
 
-double frmSternVolmerAnalyzer::ModelValue(int i) {
+double SternVolmerFit::ModelValue(int i) {
   return SternVolmerRelation(model_, EffectiveParameters(), TauZero_, ConcProbe_,
                              DX_[static_cast<std::size_t>(i)]);
 }
 
-double frmSternVolmerAnalyzer::RelationAt(const ParamVector& slots, double x) const {
+double SternVolmerFit::RelationAt(const ParamVector& slots, double x) const {
   return SternVolmerRelation(model_, EffectiveParameters(slots), TauZero_, ConcProbe_, x);
 }
 
-double frmSternVolmerAnalyzer::getfvalue(double x) {
+double SternVolmerFit::getfvalue(double x) {
   return SternVolmerRelation(model_, EffectiveParameters(), TauZero_, ConcProbe_, x);
 }
 
-std::array<double, kSternVolmerPoints> frmSternVolmerAnalyzer::getFity() {
+std::array<double, kSternVolmerPoints> SternVolmerFit::getFity() {
   const int count = PointCount();
   for (int i = 1; i <= count; ++i) Fity_[static_cast<std::size_t>(i)] = ModelValue(i);
   return Fity_;
 }
 
-double frmSternVolmerAnalyzer::getR2() {
+double SternVolmerFit::getR2() {
   const int count = PointCount();
   double ssRes = 0, sum = 0;
   for (int i = 1; i <= count; ++i) {
@@ -119,7 +120,7 @@ double frmSternVolmerAnalyzer::getR2() {
   return R2_;
 }
 
-double frmSternVolmerAnalyzer::getXaisqr() {
+double SternVolmerFit::getXaisqr() {
   const int count = PointCount();
   double se = 0;
   for (int i = 1; i <= count; ++i) {
@@ -132,7 +133,7 @@ double frmSternVolmerAnalyzer::getXaisqr() {
   return Se_;
 }
 
-std::string frmSternVolmerAnalyzer::getResults() {
+std::string SternVolmerFit::getResults() {
   BeginReport(AnalysisMethod::SternVolmer, EffectiveParameters());
   ReportText_ += ValueLine("R2", getR2(), "0.#####");
   ReportText_ += ValueLine("Se", getXaisqr(), "####0.00#");

@@ -1,7 +1,8 @@
-// The Stern-Volmer analyzer: the fitting object that fits a quenching
-// model's relation for I0/I against the total quencher concentration,
-// and its window (caption "Stern-Volmer Analyzer", a model label, a
-// report box, a progress bar and OK; no STOP).
+// The Stern-Volmer fit: a quenching model's relation for I0/I against
+// the total quencher concentration, with its data, state and report, and
+// no window; and the Stern-Volmer analyzer, that fit shown in its window
+// (caption "Stern-Volmer Analyzer", a model label, a report box, a
+// progress bar and OK; no STOP).
 //
 // The data are the points (DX(i), DY(i)), i = 1..Datanumber, each with
 // unit weight. The slots hold the constants as SternVolmerRelation lays
@@ -15,16 +16,17 @@
 
 #include "core/model_functions.h"
 #include "fitting/analyzer_base.h"
+#include "fitting/analyzer_shell.h"
 
 namespace morlan {
 
 inline constexpr int kSternVolmerPoints = 101;  // DX, DY, Fity: 0..100
 
-class frmSternVolmerAnalyzer : public AnalyzerBase, public SternVolmerModelFunction {
+class SternVolmerFit : public AnalyzerBase, public SternVolmerModelFunction {
  public:
-  // Loading the window sets the iteration limit 100, the tolerance
-  // 0.0001, log mode 0 and closes the data to setDX and setDY.
-  frmSternVolmerAnalyzer(AnalyzerView& view, EventPump& pump, MessageBox& messages, WindowOps& mainWindow);
+  // The iteration limit 100, the tolerance 0.0001, log mode 0, and the
+  // data closed to setDX and setDY.
+  SternVolmerFit();
 
   // Datanumber = n and opens the data to setDX and setDY.
   void setDatanumber(std::int32_t n);
@@ -33,13 +35,6 @@ class frmSternVolmerAnalyzer : public AnalyzerBase, public SternVolmerModelFunct
   void setDX(double value, std::int32_t i);
   void setDY(double value, std::int32_t i);
   void setTauZero(double tau0) { TauZero_ = tau0; }
-
-  // The fit. Labels the window with the model, leaves OK and the report
-  // box alone during the run, lets the window process pending events once
-  // per iteration and ends after the iteration in which STOP was pressed,
-  // then writes the report of getResults and enables OK. Returns the
-  // number of completed iterations.
-  std::int32_t GAUSSNEWTON();
 
   // The relation of the current model at x (a total quencher
   // concentration, M).
@@ -58,8 +53,6 @@ class frmSternVolmerAnalyzer : public AnalyzerBase, public SternVolmerModelFunct
   // Builds, stores and returns the report: model, constants (stored into
   // the result fields), iteration count, R2, Se and the verdict lines.
   std::string getResults();
-  // The report box receives getResults().
-  void ShowResult();
 
   // The fitted points as the iteration sees them: their number, and the
   // residuals of points [begin, end) at the slots `slots` into
@@ -78,15 +71,16 @@ class frmSternVolmerAnalyzer : public AnalyzerBase, public SternVolmerModelFunct
   double Datanumber() const { return Datanumber_; }
   bool DataWritable() const { return DataWritable_ != 0; }
 
- private:
+ protected:
   // The points 1..PointCount as the iteration sees them (point i + 1 at
   // index i).
   struct Points {
-    const frmSternVolmerAnalyzer& sv;
+    const SternVolmerFit& sv;
     std::size_t Count() const;
     void Residuals(const ParamVector& slots, std::size_t begin, std::size_t end, double* out) const;
   };
 
+ private:
   double ModelValue(int i);
   // Points 1..Datanumber that the arrays hold.
   int PointCount() const;
@@ -102,6 +96,21 @@ class frmSternVolmerAnalyzer : public AnalyzerBase, public SternVolmerModelFunct
   double SStot_ = 0;
   double R2_ = 0;
   double Se_ = 0;
+};
+
+class frmSternVolmerAnalyzer : public SternVolmerFit, public AnalyzerShell {
+ public:
+  // Loading the window captions it; the fit starts as SternVolmerFit.
+  frmSternVolmerAnalyzer(AnalyzerView& view, EventPump& pump, MessageBox& messages, WindowOps& mainWindow);
+
+  // The fit. Labels the window with the model, leaves OK and the report
+  // box alone during the run, lets the window process pending events once
+  // per iteration and ends after the iteration in which STOP was pressed,
+  // then writes the report of getResults and enables OK. Returns the
+  // number of completed iterations.
+  std::int32_t GAUSSNEWTON();
+  // The report box receives getResults().
+  void ShowResult();
 };
 
 }  // namespace morlan

@@ -31,8 +31,7 @@ CommandStatus CompareAll(Session& s, Analyzer& analyzer, const QuenchingRatios& 
 }
 
 CommandStatus CompareSternVolmer(Session& s) {
-  PrivateWindows w;
-  frmSternVolmerAnalyzer analyzer(w.view, w.pump, w.messages, w.mainWindow);
+  SternVolmerFit analyzer;
   QuenchingRatios ratios;
   if (const CommandStatus read = ReadForSternVolmer(s, analyzer, ratios); read != CommandStatus::Done)
     return read;
@@ -44,8 +43,7 @@ CommandStatus CompareSternVolmer(Session& s) {
 
 CommandStatus CompareDecay(Session& s) {
   if (RefusedUnlessNormalized(s)) return CommandStatus::Refused;
-  PrivateWindows w;
-  frmDecayCurveAnalyzer analyzer(s.ws, w.view, w.pump, w.messages, w.mainWindow);
+  DecayCurveFit analyzer(s.ws);
   analyzer.setConcentrationofProbe(LeadingNumber(s.ws.panel.Text(PanelField::ConcProbe)));
   const int n = s.ws.DataCount;
   std::string data = "decay curves of columns 1-" + std::to_string(n) + " (columns 2-" + std::to_string(n) +

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "core/headless_platform.h"
 #include "fitting/analysis_start.h"
 #include "workflows/decay_workflow.h"
 #include "workflows/initial_parameters.h"
@@ -87,13 +86,11 @@ CommandStatus Finish(Session& s, AnalysisMethod method, Analyzer& estimator, Ana
 }
 
 CommandStatus FromSternVolmer(Session& s) {
-  PrivateWindows w;
-  frmSternVolmerAnalyzer estimator(w.view, w.pump, w.messages, w.mainWindow);
+  SternVolmerFit estimator;
   QuenchingRatios ratios;
   if (const CommandStatus read = ReadForSternVolmer(s, estimator, ratios); read != CommandStatus::Done)
     return read;
-  PrivateWindows wa;
-  frmSternVolmerAnalyzer analysis(wa.view, wa.pump, wa.messages, wa.mainWindow);
+  SternVolmerFit analysis;
   analysis.setLogMode(s.ws.settings.LogMode);
   if (!GetParameterforSternVolmer(s.ws, analysis, s.views.messages)) return CommandStatus::Refused;
   if (const CommandStatus handed = HandOverSternVolmerData(s, analysis); handed != CommandStatus::Done)
@@ -103,11 +100,9 @@ CommandStatus FromSternVolmer(Session& s) {
 
 CommandStatus FromDecay(Session& s) {
   if (RefusedUnlessNormalized(s)) return CommandStatus::Refused;
-  PrivateWindows w;
-  frmDecayCurveAnalyzer estimator(s.ws, w.view, w.pump, w.messages, w.mainWindow);
+  DecayCurveFit estimator(s.ws);
   if (!ReadForDecay(s, estimator)) return CommandStatus::Refused;
-  PrivateWindows wa;
-  frmDecayCurveAnalyzer analysis(s.ws, wa.view, wa.pump, wa.messages, wa.mainWindow);
+  DecayCurveFit analysis(s.ws);
   analysis.setLogMode(s.ws.settings.LogMode);
   if (!GetParameterforDecayCurve(s.ws, analysis, s.views.messages)) return CommandStatus::Refused;
   HandOverDecayControls(s.ws, analysis);
@@ -116,24 +111,24 @@ CommandStatus FromDecay(Session& s) {
 
 }  // namespace
 
-bool ReadForDecay(Session& s, frmDecayCurveAnalyzer& analyzer) {
-  analyzer.setLogMode(1);
-  if (!GetParameterforDecayCurve(s.ws, analyzer, s.views.messages)) return false;
-  HandOverDecayControls(s.ws, analyzer);
+bool ReadForDecay(Session& s, DecayCurveFit& fit) {
+  fit.setLogMode(kLogModeLogs);
+  if (!GetParameterforDecayCurve(s.ws, fit, s.views.messages)) return false;
+  HandOverDecayControls(s.ws, fit);
   return true;
 }
 
-CommandStatus ReadForSternVolmer(Session& s, frmSternVolmerAnalyzer& analyzer, QuenchingRatios& ratios) {
-  analyzer.setLogMode(1);
+CommandStatus ReadForSternVolmer(Session& s, SternVolmerFit& fit, QuenchingRatios& ratios) {
+  fit.setLogMode(kLogModeLogs);
   if (!ReadSternVolmerData(s.ws, s.views.messages)) {
     s.views.messages.Show(kIntensityDataMessage);
     return CommandStatus::Refused;
   }
-  if (!GetParameterforSternVolmer(s.ws, analyzer, s.views.messages)) return CommandStatus::Refused;
-  if (const CommandStatus handed = HandOverSternVolmerData(s, analyzer); handed != CommandStatus::Done)
+  if (!GetParameterforSternVolmer(s.ws, fit, s.views.messages)) return CommandStatus::Refused;
+  if (const CommandStatus handed = HandOverSternVolmerData(s, fit); handed != CommandStatus::Done)
     return handed;
   ratios = {};
-  ratios.tau0 = analyzer.TauZero();
+  ratios.tau0 = fit.TauZero();
   for (int c = 1; c <= s.ws.DataCount; ++c) {
     ratios.x.push_back(s.ws.DataColumns[static_cast<std::size_t>(c)].Qtotal);
     ratios.y.push_back(s.ws.DataColumns[static_cast<std::size_t>(c)].PhiRatio);

@@ -5,36 +5,21 @@
 
 #include <string>
 
-#include "core/headless_platform.h"
 #include "core/model_catalogue.h"
 #include "fitting/model_estimation.h"
 #include "workflows/session.h"
 
 namespace morlan {
 
-// The windows of an analyzer a command works on by itself, so that the
-// session's analyzers and their reports stay as they are.
-struct PrivateWindows {
-  // What such an analyzer would show is the command's own business.
-  class UnshownMessages : public MessageBox {
-   public:
-    void Show(const std::string&) override {}
-  };
-  HeadlessAnalyzerView view{"Private"};
-  IdleEventPump pump;
-  UnshownMessages messages;
-  HeadlessWindow mainWindow;
-};
+// Reads the sheet and the panel into `fit` as the Stern-Volmer analysis
+// does, in log mode 1, refusing with its messages, and gives the ratios
+// I0/I with τ0 for the seeds.
+CommandStatus ReadForSternVolmer(Session& s, SternVolmerFit& fit, QuenchingRatios& ratios);
 
-// Reads the sheet and the panel into `analyzer` as the Stern-Volmer
-// analysis does, refusing with its messages, and gives the ratios I0/I
-// with τ0 for the seeds.
-CommandStatus ReadForSternVolmer(Session& s, frmSternVolmerAnalyzer& analyzer, QuenchingRatios& ratios);
-
-// Reads the panel into `analyzer` as the decay-curve analysis does (the
-// sheet must be normalized), refusing with its messages; false when it
-// refuses.
-bool ReadForDecay(Session& s, frmDecayCurveAnalyzer& analyzer);
+// Reads the panel into `fit` as the decay-curve analysis does (the sheet
+// must be normalized), in log mode 1, refusing with its messages; false
+// when it refuses.
+bool ReadForDecay(Session& s, DecayCurveFit& fit);
 
 // An estimated constant with eight significant digits (C locale, "." as
 // the decimal point): what a field receives where no start tried out lets
@@ -57,7 +42,7 @@ inline constexpr char kEstimateStoppedLine[] = "The estimate was stopped; the fi
 // panel as the analysis of `method` does, refusing with the same
 // messages ("You must input intensity data.", "Please Input Cp value above
 // zero.", "Please Normalize the data.", a model without a decay-curve
-// form), then estimates on a private analyzer (the session's analyzers,
+// form), then estimates on a fit of its own (the session's analyzers,
 // their reports and the result table stay as they are) and writes into
 // the fields of the slots that are not held fixed the start from which the
 // analysis, as the panel and the session's log mode will run it, ends

@@ -67,7 +67,7 @@ void KeepQuenchingData(Session& s, int model, frmSternVolmerAnalyzer& a) {
   q.twoSiteF = IsTwoSite(model) ? a.getF() : std::numeric_limits<double>::quiet_NaN();
 }
 
-bool RelationEvaluates(Worksheet& ws, frmSternVolmerAnalyzer& a) {
+bool RelationEvaluates(Worksheet& ws, SternVolmerFit& a) {
   for (int c = 1; c <= ws.DataCount; ++c)
     if (!std::isfinite(a.getfvalue(Record(ws, c).Qtotal))) return false;
   return true;
@@ -75,7 +75,7 @@ bool RelationEvaluates(Worksheet& ws, frmSternVolmerAnalyzer& a) {
 
 }  // namespace
 
-CommandStatus HandOverSternVolmerData(Session& s, frmSternVolmerAnalyzer& analyzer) {
+CommandStatus HandOverSternVolmerData(Session& s, SternVolmerFit& analyzer) {
   Worksheet& ws = s.ws;
   DataColumn& first = Record(ws, 1);
 

@@ -28,7 +28,7 @@ double AmplitudeWeightedLifetime(const DataColumn& column);
 // limit, tolerance, τ0, Cp and the data points. Refuses column 1
 // amplitudes that add up to zero; a value that is not a finite number
 // shows a message (Failed).
-CommandStatus HandOverSternVolmerData(Session& s, frmSternVolmerAnalyzer& analyzer);
+CommandStatus HandOverSternVolmerData(Session& s, SternVolmerFit& analyzer);
 
 // (Session refuses it while another run is busy.) The analysis places the analyzer
 // window (5000, 7000, 4250, 3200), reads the sheet ("You must input

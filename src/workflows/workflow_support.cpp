@@ -18,7 +18,7 @@ std::optional<std::string> NonFiniteField(const Panel& panel) {
   return std::nullopt;
 }
 
-void PlaceAnalyzer(AnalyzerBase& analyzer, AnalyzerView& view) {
+void PlaceAnalyzer(AnalyzerShell& analyzer, AnalyzerView& view) {
   analyzer.SetSize(kAnalyzerTop, kAnalyzerLeft, kAnalyzerWidth, kAnalyzerHeight);
   view.Window().Focus();
 }

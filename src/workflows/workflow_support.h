@@ -16,7 +16,7 @@ namespace morlan {
 PlotTargets Targets(Session& s);
 
 // The analyzer window at (5000, 7000), 4250 x 3200 twips, with the focus.
-void PlaceAnalyzer(AnalyzerBase& analyzer, AnalyzerView& view);
+void PlaceAnalyzer(AnalyzerShell& analyzer, AnalyzerView& view);
 // Shows the analyzer window (never modal) and gives it the focus.
 void ShowAndFocus(AnalyzerView& view);
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "fitting/analyzer_base.h"
+#include "fitting/analyzer_shell.h"
 #include "fitting/parallel_passes.h"
 #include "support/recording_platform.h"
 

@@ -39,8 +39,7 @@ void TypeNoisyDecays(SessionFixture& f, const Truth& t, unsigned seed, double no
   int col = 2;
   for (const double Q : test::kConcentrations) f.TypeColumn(col++, Q, {{1, test::kTau0Ns / 2}});
   ASSERT_EQ(f.session.mnuNormalization_Click(), CommandStatus::Done);
-  PrivateWindows w;
-  frmDecayCurveAnalyzer truth(f.ws, w.view, w.pump, w.messages, w.mainWindow);
+  DecayCurveFit truth(f.ws);
   truth.setLogMode(0);
   truth.setModel(t.model);
   truth.setConcentrationofProbe(test::kCp);
@@ -111,14 +110,13 @@ void EstimateAndAnalyse(SessionFixture& f, AnalysisMethod method, int model, int
 // The constants of the lowest sum the estimate finds, on the session's
 // sheet and panel.
 ConstantEstimate Minimum(SessionFixture& f, AnalysisMethod method) {
-  PrivateWindows w;
   if (method == AnalysisMethod::SternVolmer) {
-    frmSternVolmerAnalyzer a(w.view, w.pump, w.messages, w.mainWindow);
+    SternVolmerFit a;
     QuenchingRatios r;
     if (ReadForSternVolmer(f.session, a, r) != CommandStatus::Done) return {};
     return EstimateConstants(a, r);
   }
-  frmDecayCurveAnalyzer a(f.ws, w.view, w.pump, w.messages, w.mainWindow);
+  DecayCurveFit a(f.ws);
   if (!ReadForDecay(f.session, a)) return {};
   return EstimateConstants(a, LifetimeRatios(f.ws));
 }

@@ -18,7 +18,7 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "fitting/statistics_text.h"
+#include "workflows/statistics_text.h"
 
 namespace morlan {
 

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "core/analyzer_view.h"
-#include "fitting/fit_uncertainty.h"
 #include "ui/qt_platform.h"
 #include "ui/widget_window_ops.h"
 
@@ -26,6 +25,8 @@ class QPushButton;
 class QTableWidget;
 
 namespace morlan {
+
+struct FitStatistics;
 
 class AnalyzerWindow : public QWidget, public AnalyzerView {
   Q_OBJECT

@@ -8,8 +8,6 @@
 
 #include "core/headless_platform.h"
 #include "core/model_catalogue.h"
-#include "fitting/analyzer_statistics.h"
-#include "fitting/statistics_text.h"
 #include "ui/about_window.h"
 #include "ui/analyzer_window.h"
 #include "ui/comparison_window.h"
@@ -27,6 +25,7 @@
 #include "workflows/document_keeper.h"
 #include "workflows/result_table.h"
 #include "workflows/session.h"
+#include "workflows/statistics_text.h"
 
 namespace morlan {
 namespace {
@@ -191,7 +190,7 @@ void AppWindows::Connect() {
   sternVolmer_->SetRefitHandler([this] {
     main_->RunSessionCommand([this] { session_->EstimateAndFitAgain(AnalysisMethod::SternVolmer); });
   });
-  decay_->SetProfileHandler([this, &s] { AddProfile(s.DecayAnalyzer, *decay_, decayStatistics_); });
+  decay_->SetProfileHandler([this] { AddProfile(AnalysisMethod::Decay, *decay_, decayStatistics_); });
   decay_->SetCopyParametersHandler([this] { CopyParameters(decayStatistics_); });
   sternVolmer_->SetCopyParametersHandler([this] { CopyParameters(sternVolmerStatistics_); });
   decay_->SetSaveReportHandler(
@@ -199,7 +198,7 @@ void AppWindows::Connect() {
   sternVolmer_->SetSaveReportHandler(
       [this, &s] { SaveReport(*sternVolmer_, s.SternVolmerAnalyzer.Model(), sternVolmerStatistics_); });
   sternVolmer_->SetProfileHandler(
-      [this, &s] { AddProfile(s.SternVolmerAnalyzer, *sternVolmer_, sternVolmerStatistics_); });
+      [this] { AddProfile(AnalysisMethod::SternVolmer, *sternVolmer_, sternVolmerStatistics_); });
   main_->resultModel()->SetToolTips(
       [this](int row, int col) { return statisticsLog_.RowToolTip(session_->ws, row, col); });
   // A fit that ended with warnings never looks like a success: its verdict
@@ -242,29 +241,28 @@ void AppWindows::Connect() {
 
 void AppWindows::ShowFitStatistics() {
   const RunSummary& run = session_->LastRun();
-  const auto show = [&](auto& analyzer, AnalyzerWindow& window, std::optional<FitStatistics>& statistics) {
+  const auto show = [&](AnalyzerWindow& window, std::optional<FitStatistics>& statistics) {
     if (!window.ReportChanged()) return;
     statistics.reset();
-    if (run.fitted) {
-      statistics = AnalyzerFitStatistics(analyzer);
+    if (run.fitted && run.statistics) {
+      statistics = run.statistics;
       if (run.resultRow > 0 && run.resultRow <= kMaxResults)
         statisticsLog_.Add(session_->ws.Results[static_cast<std::size_t>(run.resultRow)], *statistics,
-                           FreeModelConstants(analyzer));
+                           run.constants);
     }
     window.SetStatistics(statistics ? &*statistics : nullptr);
   };
-  show(session_->DecayAnalyzer, *decay_, decayStatistics_);
-  show(session_->SternVolmerAnalyzer, *sternVolmer_, sternVolmerStatistics_);
+  show(*decay_, decayStatistics_);
+  show(*sternVolmer_, sternVolmerStatistics_);
   main_->resultModel()->RefreshNotes();
 }
 
-template <class Analyzer>
-void AppWindows::AddProfile(Analyzer& analyzer, AnalyzerWindow& window,
+void AppWindows::AddProfile(AnalysisMethod method, AnalyzerWindow& window,
                             std::optional<FitStatistics>& statistics) {
   // The analyzer still stands where the shown fit ended: any later fit or
   // calculation has written a new report, which hid the panel.
   if (!statistics || window.ReportChanged()) return;
-  AddProfileIntervals(analyzer, *statistics);
+  session_->AddProfileIntervals(method, *statistics);
   window.SetStatistics(&*statistics);
 }
 

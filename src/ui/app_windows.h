@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "core/model_catalogue.h"
 #include "core/platform.h"
-#include "fitting/fit_uncertainty.h"
 #include "workflows/fit_statistics_log.h"
 
 class QSettings;
@@ -90,8 +90,7 @@ class AppWindows : public QObject {
   // result table's tooltips.
   void ShowFitStatistics();
   // The panel's profile button of one analyzer window.
-  template <class Analyzer>
-  void AddProfile(Analyzer& analyzer, AnalyzerWindow& window, std::optional<FitStatistics>& statistics);
+  void AddProfile(AnalysisMethod method, AnalyzerWindow& window, std::optional<FitStatistics>& statistics);
   void KeepRecentDocuments();
   // "Copy parameters" and "Save report..." of an analyzer window.
   void CopyParameters(const std::optional<FitStatistics>& statistics);

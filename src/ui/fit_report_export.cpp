@@ -7,8 +7,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
-#include "fitting/statistics_text.h"
 #include "ui/surface/figure_export.h"
+#include "workflows/statistics_text.h"
 
 namespace morlan {
 namespace {

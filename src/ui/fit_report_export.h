@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/platform.h"
-#include "fitting/fit_uncertainty.h"
 #include "plotting/figure.h"
+#include "workflows/statistics_text.h"
 
 namespace morlan {
 

@@ -113,8 +113,7 @@ CommandStatus RunDecayCurveAnalysis(Session& s) {
   const ResultRecord rec = DecayResult(ws, model, analyzer);
   if (!IsFinite(rec)) {
     s.views.messages.Show(kArithmeticMessage);
-    s.MutableLastRun() =
-        Summarize(CommandStatus::Failed, true, iterations, analyzer, s.views.decayAnalyzer, 0);
+    s.MutableLastRun() = SummarizeFit(CommandStatus::Failed, iterations, analyzer, s.views.decayAnalyzer, 0);
     return CommandStatus::Failed;
   }
 
@@ -129,7 +128,7 @@ CommandStatus RunDecayCurveAnalysis(Session& s) {
 
   const int row = StoreResult(ws, rec);
   ShowAndFocus(s.views.decayAnalyzer);
-  s.MutableLastRun() = Summarize(CommandStatus::Done, true, iterations, analyzer, s.views.decayAnalyzer, row);
+  s.MutableLastRun() = SummarizeFit(CommandStatus::Done, iterations, analyzer, s.views.decayAnalyzer, row);
   return CommandStatus::Done;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fitting/statistics_text.h"
+#include "workflows/statistics_text.h"
 
 namespace morlan {
 

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "fitting/analyzer_statistics.h"
 #include "workflows/compare_command.h"
 #include "workflows/decay_fits.h"
 #include "workflows/decay_workflow.h"
@@ -130,6 +131,13 @@ CommandStatus Session::EstimateAndFitAgain(AnalysisMethod method) {
   ws.settings.FittingMethod = before;
   analyzer.setSolverMethod(SolverMethodOf(ws.settings));
   return fitted;
+}
+
+void Session::AddProfileIntervals(AnalysisMethod method, FitStatistics& statistics) {
+  if (method == AnalysisMethod::Decay)
+    morlan::AddProfileIntervals(DecayAnalyzer, statistics);
+  else
+    morlan::AddProfileIntervals(SternVolmerAnalyzer, statistics);
 }
 
 void Session::mnuNew_Click() {

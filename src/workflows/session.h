@@ -15,11 +15,13 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/model_catalogue.h"
 #include "core/session_views.h"
 #include "core/worksheet.h"
 #include "fitting/decay_curve_analyzer.h"
+#include "fitting/fit_uncertainty.h"
 #include "fitting/model_comparison.h"
 #include "fitting/stern_volmer_analyzer.h"
 #include "plotting/graph.h"
@@ -47,6 +49,11 @@ struct RunSummary {
   std::string verdict;              // the analyzer's getError: "OK", "not satisfied", "*"
   std::string report;               // the analyzer's report box after the command
   int resultRow = 0;                // result-table row that received the result; 0 for none
+  // A fit's statistics where it ended (no profile intervals), whether or
+  // not its row was written; none for a calculation. The front ends show
+  // these and compute none themselves.
+  std::optional<FitStatistics> statistics;
+  std::vector<ModelConstant> constants;  // the result constant each of statistics->parameters is stored as
 };
 
 class Session {
@@ -212,6 +219,11 @@ class Session {
   // While a "Calc" command runs: shows why and returns true.
   bool RefusedWhileRunning();
   const RunSummary& LastRun() const { return lastRun_; }
+  // "Profile intervals" of the statistics panel: adds the 95 %
+  // profile-likelihood intervals to `statistics`, which the RunSummary of
+  // the last fit of `method` handed out; that analyzer must still stand
+  // where the fit ended (no fit or calculation of it since).
+  void AddProfileIntervals(AnalysisMethod method, FitStatistics& statistics);
 
   // The line the main window's status bar shows; empty until a command
   // sets one.

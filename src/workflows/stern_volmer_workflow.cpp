@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/model_catalogue.h"
@@ -150,8 +151,7 @@ namespace {
 
 // The fit's 95 % confidence band: under the curve of the figure view, and
 // in two columns of the fitted table's CSV.
-void AddConfidenceBand(Session& s, frmSternVolmerAnalyzer& analyzer) {
-  const FitStatistics statistics = AnalyzerFitStatistics(analyzer);
+void AddConfidenceBand(Session& s, const frmSternVolmerAnalyzer& analyzer, const FitStatistics& statistics) {
   Figure& figure = s.Graph2.EditFigure();
   if (figure.kind == FigureKind::SternVolmer && !figure.series.empty()) {
     std::vector<double> xs;
@@ -201,7 +201,7 @@ CommandStatus RunSternVolmerAnalysis(Session& s) {
   const ResultRecord rec = SternVolmerResult(ws, model, analyzer);
   if (!IsFinite(rec)) {
     s.views.messages.Show(kArithmeticMessage);
-    s.MutableLastRun() = Summarize(CommandStatus::Failed, true, iterations, analyzer, view, 0);
+    s.MutableLastRun() = SummarizeFit(CommandStatus::Failed, iterations, analyzer, view, 0);
     return CommandStatus::Failed;
   }
 
@@ -215,11 +215,14 @@ CommandStatus RunSternVolmerAnalysis(Session& s) {
   s.SpreadSheet2.Cols(kSternVolmerTableCols);
   s.SpreadSheet2.Rows(kSternVolmerTableRows);
   FillSternVolmerTable(Targets(s), analyzer);
-  AddConfidenceBand(s, analyzer);
+  // The band and the run's summary read the same statistics.
+  FitStatistics statistics = AnalyzerFitStatistics(analyzer);
+  AddConfidenceBand(s, analyzer, statistics);
 
   const int row = StoreResult(ws, rec);
   ShowAndFocus(view);
-  s.MutableLastRun() = Summarize(CommandStatus::Done, true, iterations, analyzer, view, row);
+  s.MutableLastRun() =
+      SummarizeFit(CommandStatus::Done, iterations, analyzer, view, row, std::move(statistics));
   return CommandStatus::Done;
 }
 

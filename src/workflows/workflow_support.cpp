@@ -1,9 +1,11 @@
 #include "workflows/workflow_support.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/number_text.h"
 #include "document/document.h"
+#include "fitting/analyzer_statistics.h"
 #include "workflows/result_table.h"
 #include "workflows/workflow_messages.h"
 
@@ -71,6 +73,29 @@ RunSummary Summarize(CommandStatus status, bool fitted, std::int32_t iterations,
   run.report = view.ReportText();
   run.resultRow = resultRow;
   return run;
+}
+
+namespace {
+
+template <class Analyzer>
+RunSummary FitSummary(CommandStatus status, std::int32_t iterations, Analyzer& analyzer,
+                      const AnalyzerView& view, int resultRow, std::optional<FitStatistics> statistics) {
+  RunSummary run = Summarize(status, true, iterations, analyzer, view, resultRow);
+  run.statistics = statistics ? std::move(statistics) : AnalyzerFitStatistics(analyzer);
+  run.constants = FreeModelConstants(analyzer);
+  return run;
+}
+
+}  // namespace
+
+RunSummary SummarizeFit(CommandStatus status, std::int32_t iterations, frmDecayCurveAnalyzer& analyzer,
+                        const AnalyzerView& view, int resultRow) {
+  return FitSummary(status, iterations, analyzer, view, resultRow, std::nullopt);
+}
+
+RunSummary SummarizeFit(CommandStatus status, std::int32_t iterations, frmSternVolmerAnalyzer& analyzer,
+                        const AnalyzerView& view, int resultRow, std::optional<FitStatistics> statistics) {
+  return FitSummary(status, iterations, analyzer, view, resultRow, std::move(statistics));
 }
 
 }  // namespace morlan

@@ -41,5 +41,14 @@ int StoreResult(Worksheet& ws, const ResultRecord& rec);
 // The summary of a command that ran an analyzer.
 RunSummary Summarize(CommandStatus status, bool fitted, std::int32_t iterations, const AnalyzerBase& analyzer,
                      const AnalyzerView& view, int resultRow);
+// The summary of a command whose analyzer fitted (GAUSSNEWTON ran), with
+// the statistics where the fit ended and the result constants they belong
+// to: `statistics` when the command computed them already, else computed
+// here. Call it last, once the analyzer stands where the fit ended.
+RunSummary SummarizeFit(CommandStatus status, std::int32_t iterations, frmDecayCurveAnalyzer& analyzer,
+                        const AnalyzerView& view, int resultRow);
+RunSummary SummarizeFit(CommandStatus status, std::int32_t iterations, frmSternVolmerAnalyzer& analyzer,
+                        const AnalyzerView& view, int resultRow,
+                        std::optional<FitStatistics> statistics = std::nullopt);
 
 }  // namespace morlan

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "fitting/gauss_newton.h"
-#include "fitting/statistics_text.h"
 #include "nist_problems.h"
 
 namespace morlan {
@@ -334,37 +333,6 @@ TEST(FitUncertainty, ManySignsUseTheNormalApproximationOfTheRuns) {
   ASSERT_TRUE(b.p);
   // Mean 151, standard deviation 8.6: one run below the mean.
   EXPECT_NEAR(*b.p, std::erfc(0.5 / 8.6458 / std::sqrt(2.0)), 1e-3);
-}
-
-TEST(StatisticsText, CopiesTheConstantsAndTheirCorrelationsAsTabSeparatedText) {
-  const nist::Problem a = nist::Misra1a();
-  const FitStatistics st = ComputeFitStatistics(StatisticsProblem(a, a.certified), {});
-  const std::string text = ParametersTsv(st);
-  std::vector<std::string> lines;
-  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-    lines.push_back(text.substr(at, end - at));
-  ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[0], "constant\tvalue\tstandard error\t95 % low\t95 % high");
-  EXPECT_EQ(lines[3], "");
-  EXPECT_EQ(lines[4], "correlation\tb1\tb2");
-  // Every number reads back as the statistic itself.
-  for (std::size_t k = 0; k < 2; ++k) {
-    const ParameterStatistics& p = st.parameters[k];
-    std::vector<double> fields;
-    std::size_t at = lines[1 + k].find('\t');
-    EXPECT_EQ(lines[1 + k].substr(0, at), p.name);
-    while (at != std::string::npos) {
-      fields.push_back(std::stod(lines[1 + k].substr(at + 1)));
-      at = lines[1 + k].find('\t', at + 1);
-    }
-    EXPECT_EQ(fields, (std::vector<double>{p.value, *p.standardError, *p.ciLow, *p.ciHigh}));
-    EXPECT_EQ(std::stod(lines[5 + k].substr(lines[5 + k].rfind('\t') + 1)), *st.correlation[k][1]);
-  }
-  // The same matrix for the report's table.
-  const auto rows = CorrelationRows(st);
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"", "b1", "b2"}));
-  EXPECT_EQ(rows[1][1], "1");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "core/worksheet.h"
 #include "decays/decay_file.h"
 #include "document/document.h"
-#include "fitting/reconvolution.h"
+#include "workflows/raw_decays.h"
 
 namespace morlan::batch {
 

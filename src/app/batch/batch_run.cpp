@@ -14,8 +14,6 @@
 #include "core/headless_platform.h"
 #include "core/number_text.h"
 #include "document/document.h"
-#include "fitting/analyzer_statistics.h"
-#include "fitting/statistics_text.h"
 #include "plotting/figure_builder.h"
 #include "plotting/figure_csv.h"
 #include "plotting/quenching_views.h"
@@ -29,6 +27,7 @@
 #include "workflows/project_file.h"
 #include "workflows/result_table.h"
 #include "workflows/session.h"
+#include "workflows/statistics_text.h"
 #include "workflows/workflow_messages.h"
 
 namespace morlan::batch {
@@ -118,14 +117,16 @@ struct RunRecord {
   std::optional<FitStatistics> statistics;  // of a fit; none for a calculation
 };
 
-// The statistics of the fit the command ran, taken before the next
-// command moves the analyzer on.
+// The statistics of the fit the command ran, with --profile their profile
+// intervals, taken before the next command moves the analyzer on.
 std::optional<FitStatistics> StatisticsOfRun(Session& s, Command c, const RunSummary& run, bool profile) {
-  if (!run.fitted) return std::nullopt;
-  const StatisticsOptions options{.profile = profile};
-  if (c == Command::Decay) return AnalyzerFitStatistics(s.DecayAnalyzer, options);
-  if (c == Command::SternVolmer) return AnalyzerFitStatistics(s.SternVolmerAnalyzer, options);
-  return std::nullopt;
+  if (!run.fitted || !run.statistics || (c != Command::Decay && c != Command::SternVolmer))
+    return std::nullopt;
+  std::optional<FitStatistics> statistics = run.statistics;
+  if (profile)
+    s.AddProfileIntervals(c == Command::Decay ? AnalysisMethod::Decay : AnalysisMethod::SternVolmer,
+                          *statistics);
+  return statistics;
 }
 
 CommandStatus Run(Session& s, Command c) {

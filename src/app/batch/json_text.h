@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "fitting/fit_uncertainty.h"
-#include "fitting/model_comparison.h"
+#include "workflows/comparison_table.h"
+#include "workflows/statistics_text.h"
 
 namespace morlan::batch {
 

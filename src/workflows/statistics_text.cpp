@@ -1,4 +1,4 @@
-#include "fitting/statistics_text.h"
+#include "workflows/statistics_text.h"
 
 #include <algorithm>
 #include <cmath>

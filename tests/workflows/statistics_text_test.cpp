@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,14 @@ namespace {
 FitStatistics LineStatistics() {
   const std::vector<double> offsets = {0.03, -0.02, 0.01, -0.04, 0.02, 0.05, -0.01, -0.03, 0.04, -0.02};
   LeastSquaresProblem lsq;
-  lsq.points = offsets.size();
   lsq.names = {"a", "b"};
-  lsq.values = {1, 2};
-  lsq.residuals = [offsets](const std::vector<double>& theta, std::vector<double>& r) {
-    for (std::size_t i = 0; i < offsets.size(); ++i) {
+  lsq.fit.points = offsets.size();
+  lsq.fit.params = {{1}, {2}};
+  lsq.fit.residuals = [offsets](std::span<const double> theta, std::size_t begin, std::size_t end,
+                                double* out) {
+    for (std::size_t i = begin; i < end; ++i) {
       const double x = static_cast<double>(i);
-      r[i] = theta[0] + theta[1] * x - (1 + 2 * x + offsets[i]);
+      out[i - begin] = theta[0] + theta[1] * x - (1 + 2 * x + offsets[i]);
     }
   };
   return ComputeFitStatistics(lsq, {});

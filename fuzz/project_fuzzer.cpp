@@ -21,15 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const morlan::ProjectRead read = morlan::ReadProject(bytes);
   if (!read.ok()) {
-    if (!read.raw.Empty() || !read.documentBytes.empty()) Broken("a refused project handed out its parts");
+    if (!read.raw.Empty() || !read.rows.empty() || !read.documentBytes.empty())
+      Broken("a refused project handed out its parts");
     return 0;
   }
-  const std::string written = morlan::WriteProject(read.documentBytes, read.raw);
+  const std::string written = morlan::WriteProject(read.documentBytes, read.raw, read.rows);
   if (written.empty()) Broken("a project that was read cannot be written");
   const morlan::ProjectRead again = morlan::ReadProject(written);
   if (!again.ok()) Broken("a written project does not read back");
   if (again.documentBytes != read.documentBytes) Broken("the document changes on the way through");
-  if (morlan::WriteProject(again.documentBytes, again.raw) != written)
+  if (morlan::WriteProject(again.documentBytes, again.raw, again.rows) != written)
     Broken("writing what was read changes the project");
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -130,17 +131,23 @@ ReadResult ReadDocumentFile(const std::string& path, int rows, int cols,
 // Returns what is wrong, or nothing.
 std::optional<std::string> ParseResultLine(const std::vector<std::string>& fields, ResultRecord& out);
 
+// Which result rows a document keeps; every row when empty.
+using ResultRowFilter = std::function<bool(const ResultRecord&)>;
+
 // The document bytes of the worksheet: parameter texts, Model, the sheet's
 // size, LogMode, AssessmentMode, every sheet cell of rows 1.. and columns
-// 1.., and Results(1 .. ResultRowEnd - 1).
-std::string WriteDocument(const Worksheet& ws);
+// 1.., and those of Results(1 .. ResultRowEnd - 1) that `keep` keeps, in
+// their order.
+std::string WriteDocument(const Worksheet& ws, const ResultRowFilter& keep = {});
 
 // Reads the document file at `path` back, as Open would, and compares it
 // with the worksheet it was written from: parameter texts, Model, the
 // sheet's size and every cell, the two settings and every result line.
 // Returns what differs ("it could not be opened again (line 27: ...)", "it
 // would open again with a different cell (3, 2)"), or nothing.
-std::optional<std::string> CheckDocumentFile(const Worksheet& ws, const std::string& path);
+// Only the result rows `keep` keeps are compared, as WriteDocument wrote them.
+std::optional<std::string> CheckDocumentFile(const Worksheet& ws, const std::string& path,
+                                             const ResultRowFilter& keep = {});
 
 // Puts a document's contents into the worksheet at once: Clear All, the
 // parameter texts, the sheet's size, the two settings, the cells, the

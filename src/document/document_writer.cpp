@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "core/number_pattern.h"
 #include "core/number_text.h"
@@ -50,9 +51,20 @@ void ResultLine(std::string& out, const ResultRecord& r) {
   out += kLineEnd;
 }
 
+// The result rows in use that `keep` keeps, in their order.
+std::vector<const ResultRecord*> KeptResults(const Worksheet& ws, const ResultRowFilter& keep) {
+  std::vector<const ResultRecord*> rows;
+  const int last = std::min(ws.ResultRowEnd - 1, kMaxResults);
+  for (int i = 1; i <= last; ++i) {
+    const ResultRecord& r = ws.Results[static_cast<std::size_t>(i)];
+    if (!keep || keep(r)) rows.push_back(&r);
+  }
+  return rows;
+}
+
 }  // namespace
 
-std::string WriteDocument(const Worksheet& ws) {
+std::string WriteDocument(const Worksheet& ws, const ResultRowFilter& keep) {
   std::string out;
   out += kDocumentSignature;
   out += kLineEnd;
@@ -76,12 +88,12 @@ std::string WriteDocument(const Worksheet& ws) {
     out += kLineEnd;
   }
 
-  const int last = std::min(ws.ResultRowEnd - 1, kMaxResults);
-  for (int i = 1; i <= last; ++i) ResultLine(out, ws.Results[static_cast<std::size_t>(i)]);
+  for (const ResultRecord* r : KeptResults(ws, keep)) ResultLine(out, *r);
   return out;
 }
 
-std::optional<std::string> CheckDocumentFile(const Worksheet& ws, const std::string& path) {
+std::optional<std::string> CheckDocumentFile(const Worksheet& ws, const std::string& path,
+                                             const ResultRowFilter& keep) {
   const TextGrid& sheet = ws.Sheet;
   // Whatever its size: the size is the writer's to choose, not Open's limit.
   const ReadResult read =
@@ -106,13 +118,13 @@ std::optional<std::string> CheckDocumentFile(const Worksheet& ws, const std::str
         return differs("cell (" + std::to_string(r) + ", " + std::to_string(c) + ")");
     }
   }
-  const int last = std::min(ws.ResultRowEnd - 1, kMaxResults);
-  if (doc.Results.size() != static_cast<std::size_t>(std::max(last, 0))) return differs("number of results");
-  for (int i = 1; i <= last; ++i) {
+  const std::vector<const ResultRecord*> kept = KeptResults(ws, keep);
+  if (doc.Results.size() != kept.size()) return differs("number of results");
+  for (std::size_t i = 0; i < kept.size(); ++i) {
     std::string written, reread;
-    ResultLine(written, ws.Results[static_cast<std::size_t>(i)]);
-    ResultLine(reread, doc.Results[static_cast<std::size_t>(i - 1)]);
-    if (written != reread) return differs("result row " + std::to_string(i));
+    ResultLine(written, *kept[i]);
+    ResultLine(reread, doc.Results[i]);
+    if (written != reread) return differs("result row " + std::to_string(i + 1));
   }
   return std::nullopt;
 }

@@ -529,6 +529,8 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in, const GlobalDecayS
     for (std::size_t k = range.first; k <= range.last; ++k) {
       const std::size_t point = c * stride + k;
       const double mk = m[point], y = in.curves[c].decay[k];
+      fit.fitted.push_back(mk);
+      fit.weightedResiduals.push_back(mk > 0 ? (y - mk) / std::sqrt(mk) : 0.0);
       if (mk > kNegligibleModel) fit.deviance += y > 0 ? 2 * (mk - y + y * Log(y / mk)) : 2 * mk;
       if (!(mk > kNegligibleModel)) continue;
       for (std::size_t a = 0; a < P; ++a)
@@ -537,6 +539,7 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in, const GlobalDecayS
     if (per > 3) fit.devianceDof = fit.deviance / static_cast<double>(per - 3);
     res.deviance += fit.deviance;
   }
+  res.range = range;
   res.n = problem.points;
   res.p = P;
   if (res.n > P + 1) {

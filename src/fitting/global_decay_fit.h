@@ -56,6 +56,9 @@ struct GlobalDecayCurveFit {
   double deviance = 0;
   std::size_t n = 0;       // channels fitted
   double devianceDof = 0;  // the curve's deviance over its channels less its own three slots
+  // For plots, over the fitted channels (GlobalDecayResult::range.first + index).
+  std::vector<double> fitted;             // m_k
+  std::vector<double> weightedResiduals;  // (y - m)/√m
 };
 
 struct GlobalDecayResult {
@@ -73,6 +76,7 @@ struct GlobalDecayResult {
   std::vector<std::optional<double>> stderrLifetimesNs;
   std::vector<double> fractions;  // their amplitudes, summing to 1
   std::vector<GlobalDecayCurveFit> curves;
+  ChannelRange range;  // the channels fitted, the same for every curve
   double deviance = 0;
   std::size_t n = 0;  // channels fitted, all curves
   std::size_t p = 0;  // free slots

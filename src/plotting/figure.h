@@ -22,6 +22,9 @@ struct FigureSeries {
   double concentration = 0;          // M, the legend's text
   std::vector<FigurePoint> markers;  // measured (or rebuilt) data
   std::vector<FigurePoint> curve;    // fitted values, drawn as one line
+  // A global decay fit: (t, weighted residual) of every fitted channel,
+  // drawn in a panel of its own under the decays.
+  std::vector<FigurePoint> residuals;
 };
 
 // Where the fitted curve lies with 95 % confidence at x.
@@ -40,6 +43,9 @@ enum class FigureKind {
   IntensityLifetime,    // x [Q], y I0/I and tau0/tau; two named series
   ApparentConstant,     // x [Q], y (I0/I - 1)/[Q] in 1/M
   ModifiedSternVolmer,  // x 1/[Q] in 1/M, y I0/(I0 - I); the straight line
+  // x time, y log10 counts of the raw decays with their global fit; each
+  // series' weighted residuals in a panel of its own, stacked under it.
+  GlobalDecay,
 };
 
 // What a Stern-Volmer figure keeps for its views: per point the quencher

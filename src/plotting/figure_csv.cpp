@@ -28,9 +28,10 @@ Columns ColumnsOf(const Figure& f) {
   switch (f.kind) {
     case FigureKind::Decay:
     case FigureKind::Deviation:
+    case FigureKind::GlobalDecay:
       c.x = f.nanoseconds ? "t / ns" : "t / s";
       c.xScale = f.nanoseconds ? 1e9 : 1;
-      c.powerOfTen = f.kind == FigureKind::Decay && !f.logIntensity;
+      c.powerOfTen = f.kind == FigureKind::GlobalDecay || (f.kind == FigureKind::Decay && !f.logIntensity);
       break;
     case FigureKind::ModifiedSternVolmer:
       c.x = "1/[Q] / " + unit + "⁻¹";
@@ -61,6 +62,8 @@ std::string SeriesHeading(const Figure& f, std::size_t i) {
       return (f.logIntensity ? "log10 I" : "I") + at;
     case FigureKind::Deviation:
       return "deviation / %" + at;
+    case FigureKind::GlobalDecay:
+      return "counts" + at;
     case FigureKind::SternVolmer:
       return "Φ₀/Φ";
     case FigureKind::ApparentConstant:
@@ -78,6 +81,7 @@ std::string FigureCsv(const Figure& f) {
   std::vector<std::string> header{c.x};
   // Column of each series' markers and curve; -1 for none.
   std::vector<std::pair<int, int>> columnOf;
+  std::vector<int> residualColumn;
   for (std::size_t i = 0; i < f.series.size(); ++i) {
     const FigureSeries& series = f.series[i];
     const std::string heading = SeriesHeading(f, i);
@@ -89,13 +93,18 @@ std::string FigureCsv(const Figure& f) {
       curve = static_cast<int>(header.size()) - 1;
     }
     columnOf.emplace_back(markers, curve);
+    residualColumn.push_back(-1);
+    if (!series.residuals.empty()) {
+      header.push_back(heading + " (weighted residual)");
+      residualColumn.back() = static_cast<int>(header.size()) - 1;
+    }
   }
   std::map<double, std::vector<std::string>> rows;
-  const auto put = [&](const FigurePoint& p, int column) {
+  const auto put = [&](const FigurePoint& p, int column, bool residual = false) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
     auto& row = rows[p.x];
     row.resize(header.size());
-    const double y = c.powerOfTen ? std::pow(10.0, p.y) : p.y * c.yScale;
+    const double y = residual ? p.y : c.powerOfTen ? std::pow(10.0, p.y) : p.y * c.yScale;
     if (row[static_cast<std::size_t>(column)].empty())
       row[static_cast<std::size_t>(column)] = ExactNumberText(y);
   };
@@ -103,6 +112,8 @@ std::string FigureCsv(const Figure& f) {
     for (const FigurePoint& p : f.series[i].markers) put(p, columnOf[i].first);
     if (columnOf[i].second >= 0)
       for (const FigurePoint& p : f.series[i].curve) put(p, columnOf[i].second);
+    if (residualColumn[i] >= 0)
+      for (const FigurePoint& p : f.series[i].residuals) put(p, residualColumn[i], true);
   }
   std::string text = CsvRecord(header);
   for (auto& [x, row] : rows) {

@@ -35,7 +35,7 @@ Figure ColumnFigure(const Worksheet& ws, FigureKind kind) {
   f.logIntensity = ws.settings.IntensityScale == 1;
   f.unit = ws.settings.ShownConcentrationUnit;
   const int count = BuilderColumnCount(ws);
-  for (int j = 1; j <= count; ++j) f.series.push_back({Column(ws, j).Qtotal, {}, {}});
+  for (int j = 1; j <= count; ++j) f.series.push_back({Column(ws, j).Qtotal, {}, {}, {}});
   return f;
 }
 

@@ -60,6 +60,65 @@ ComparisonRow RowOf(const ModelComparison& c, std::size_t i) {
                Cell(Warnings(m))};
   row.reason = UndeterminedReason(m);
   row.cells.push_back(Cell(row.reason));
+  row.indistinct = m.indistinct;
+  return row;
+}
+
+std::string RawConstants(const RawComparedModel& m) {
+  std::string out;
+  for (int k = 1; k <= m.fit.constantCount; ++k) {
+    const auto u = static_cast<std::size_t>(k);
+    if (!out.empty()) out += "; ";
+    out += std::string(ConstantName(SlotOf(m.model, AnalysisMethod::Decay, k).result)) + " = " +
+           Number(m.fit.constants[u]);
+    if (m.fit.stderrs[u]) out += " ± " + Number(*m.fit.stderrs[u]);
+  }
+  return out;
+}
+
+// Why a raw fit's constants are not determined, as UndeterminedReason
+// words it.
+std::string RawUndeterminedReason(const RawComparedModel& m) {
+  if (!m.fitted) return "cannot be evaluated on these data";
+  if (!m.undetermined) return {};
+  std::string out;
+  const auto add = [&out](const std::string& part) { out += (out.empty() ? "" : "; ") + part; };
+  for (int k = 1; k <= m.fit.constantCount; ++k) {
+    const auto u = static_cast<std::size_t>(k);
+    const std::string name = ConstantName(SlotOf(m.model, AnalysisMethod::Decay, k).result);
+    if (!m.fit.stderrs[u])
+      add(name + ": no standard error");
+    else if (*m.fit.stderrs[u] > std::fabs(m.fit.constants[u]))
+      add(name + ": standard error larger than the constant");
+  }
+  for (const std::string& w : m.fit.warnings)
+    if (w.find("bound") != std::string::npos) add(w);
+  return out.empty() ? "constants not determined" : out;
+}
+
+ComparisonRow RawRowOf(const RawDecayComparison& c, std::size_t i) {
+  const RawComparedModel& m = c.models[i];
+  const ModelEntry* e = FindModel(m.model);
+  ComparisonRow row;
+  row.model = i;
+  const auto ifFitted = [&](ComparisonCell cell) { return m.fitted ? cell : Cell("-"); };
+  std::string warnings = m.indistinct ? "Cannot be told apart from the others within ΔAICc 2." : "";
+  for (const std::string& w : m.fit.warnings) warnings += (warnings.empty() ? "" : " ") + w;
+  row.cells = {{std::to_string(m.model), static_cast<double>(m.model)},
+               Cell(e ? GroupCaption(e->group) : ""),
+               Cell(m.fitted ? RawConstants(m) : "cannot be evaluated on these data"),
+               ifFitted(Cell(m.fit.deviance)),
+               ifFitted(Count(m.fit.n)),
+               ifFitted(Count(m.fit.p)),
+               ifFitted(Cell(m.fit.aicc)),
+               Cell(m.deltaAicc),
+               Cell(m.weight),
+               ifFitted(Cell(m.fit.devianceDof)),
+               Cell(m.fitted ? std::string(ReconvolutionOutcomeText(m.fit.outcome)) : "-"),
+               Cell(warnings)};
+  row.reason = RawUndeterminedReason(m);
+  row.cells.push_back(Cell(row.reason));
+  row.indistinct = m.indistinct;
   return row;
 }
 
@@ -123,6 +182,32 @@ ComparisonTable BuildComparisonTable(const ModelComparison& c) {
   for (const NestedTest& n : c.nested)
     t.nested.push_back(
         {std::to_string(n.smaller), std::to_string(n.larger), n.F ? Number(*n.F) : "-", PValueText(n.p)});
+  return t;
+}
+
+ComparisonTable BuildComparisonTable(const RawDecayComparison& c) {
+  ComparisonTable t;
+  t.header = {"Model",
+              "Group",
+              "Constants (± standard error)",
+              "Deviance",
+              "N",
+              "P",
+              "AICc",
+              "ΔAICc",
+              "Akaike weight",
+              "Deviance/dof",
+              "Fit",
+              "Warnings",
+              "Not determined because"};
+  for (std::size_t i = 0; i < c.models.size(); ++i) {
+    ComparisonRow row = RawRowOf(c, i);
+    (row.reason.empty() ? t.determined : t.undetermined).push_back(std::move(row));
+  }
+  t.nestedHeader = {"Smaller", "Larger", "Deviance difference", "df", "p"};
+  for (const LikelihoodRatioTest& n : c.nested)
+    t.nested.push_back({std::to_string(n.smaller), std::to_string(n.larger),
+                        n.statistic ? Number(*n.statistic) : "-", std::to_string(n.df), PValueText(n.p)});
   return t;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fitting/model_comparison.h"
+#include "fitting/raw_decay_comparison.h"
 
 namespace morlan {
 
@@ -23,7 +24,8 @@ struct ComparisonCell {
 struct ComparisonRow {
   std::size_t model = 0;  // index into ModelComparison::models
   std::vector<ComparisonCell> cells;
-  std::string reason;  // why the constants are not determined; empty above the separator
+  std::string reason;       // why the constants are not determined; empty above the separator
+  bool indistinct = false;  // within ΔAICc 2 of another model: the data cannot tell them apart
 };
 
 struct ComparisonTable {
@@ -48,6 +50,11 @@ std::string PValueText(const std::optional<double>& p);
 std::string UndeterminedReason(const ComparedModel& m);
 
 ComparisonTable BuildComparisonTable(const ModelComparison& comparison);
+// The same for a comparison on the raw decays: the deviance in place of S,
+// deviance/dof in place of R2, the fit's outcome as the verdict; the
+// likelihood-ratio tests (deviance difference, degrees of freedom, p) as
+// the nested table. Rows index RawDecayComparison::models.
+ComparisonTable BuildComparisonTable(const RawDecayComparison& comparison);
 
 // Sorts the rows of each part by column `column` (numbers by value, other
 // texts by text, empty and "-" cells last), keeping the parts apart;

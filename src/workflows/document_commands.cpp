@@ -68,8 +68,10 @@ void ApplyOpenedDocument(Worksheet& ws, const Document& doc, const std::string& 
 
 bool SaveDocument(Worksheet& ws, const std::string& path, MessageBox& messages) {
   const std::string target = WithDocumentExtension(path);
-  const auto readsBack = [&ws](const std::string& written) { return CheckDocumentFile(ws, written); };
-  if (const auto failure = ReplaceFileContents(target, WriteDocument(ws), readsBack)) {
+  const auto readsBack = [&ws](const std::string& written) {
+    return CheckDocumentFile(ws, written, KeptInDocument);
+  };
+  if (const auto failure = ReplaceFileContents(target, WriteDocument(ws, KeptInDocument), readsBack)) {
     messages.Show("The document \"" + target + "\" was not saved: " + *failure + ".");
     return false;
   }

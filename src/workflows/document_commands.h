@@ -31,7 +31,8 @@ bool OpenDocument(Worksheet& ws, const std::string& path, MessageBox& messages,
 // What OpenDocument does once `doc`, read from `path`, is to be applied.
 void ApplyOpenedDocument(Worksheet& ws, const Document& doc, const std::string& path);
 
-// Writes the worksheet's document to `path` (WithDocumentExtension) by
+// Writes the worksheet's document, without the rows KeptInDocument leaves
+// out ("Raw"), to `path` (WithDocumentExtension) by
 // ReplaceFileContents, which refuses what is not a regular file or may not
 // be written. The new file must read back to the worksheet's state
 // (CheckDocumentFile) before it replaces the old one; on any failure the

@@ -123,8 +123,8 @@ bool DocumentKeeper::SaveAs() {
 bool DocumentKeeper::SaveTo(const std::string& path) {
   // The name the document is written under, ".mrl" added as the writer adds it.
   const std::string target = WithDocumentExtension(path);
-  if (!IsProjectPath(target) && !session_.decays.Empty() &&
-      question_.Ask(kRawDecaysNotKeptQuestion) != SaveAnswer::Save)
+  if (const auto question = PlainDocumentQuestion(session_.ws, session_.decays);
+      !IsProjectPath(target) && question && question_.Ask(*question) != SaveAnswer::Save)
     return false;
   if (!session_.SaveDocument(target)) return false;
   Keep(target);

@@ -4,8 +4,8 @@
 // Open, Save and Save as ask "Save changes to the document?" first when
 // the changes would otherwise be lost, and the file dialogs start in the
 // document's folder. They offer the .mrl document and the project file
-// (.mrlz); saving a document that has raw decays as a .mrl asks
-// kRawDecaysNotKeptQuestion first and saves only on Save.
+// (.mrlz); saving a document that has raw decays or "Raw" result rows as a .mrl asks
+// PlainDocumentQuestion first and saves only on Save.
 //
 // The document has changed when what would be written now differs from
 // what was read or written last: any cell, panel field, model, setting or

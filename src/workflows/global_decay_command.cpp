@@ -1,12 +1,19 @@
 #include "workflows/global_decay_command.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "core/csv_text.h"
+#include "core/elementary.h"
 #include "core/model_catalogue.h"
 #include "core/number_text.h"
+#include "workflows/compare_command.h"
+#include "workflows/result_table.h"
+#include "workflows/session.h"
+#include "workflows/workflow_support.h"
 
 namespace morlan {
 namespace {
@@ -29,7 +36,194 @@ std::string Text(double x) {
 
 std::string Text(const std::optional<double>& x) { return x ? Text(*x) : "-"; }
 
+constexpr double kSecondsPerNs = 1e-9;
+
+// The record field a decay slot's constant is stored in.
+double& FieldOf(ResultRecord& rec, ModelConstant c) {
+  switch (c) {
+    case ModelConstant::K:
+    case ModelConstant::F:
+      return rec.KorF;
+    case ModelConstant::kq1:
+      return rec.Kq1;
+    case ModelConstant::kq2:
+      return rec.Kq2;
+    case ModelConstant::kq22:
+      break;
+  }
+  return rec.Kq22;
+}
+
+// The request, or its refusal shown.
+std::optional<GlobalDecayInput> RequestOrRefusal(Session& s) {
+  if (s.decays.decays.empty()) {
+    s.views.messages.Show(kNoRawDecaysMessage);
+    return std::nullopt;
+  }
+  GlobalFitRequest request = GlobalFitRequestOf(s.ws, s.decays);
+  if (request.refusal) {
+    s.views.messages.Show(*request.refusal);
+    return std::nullopt;
+  }
+  return std::move(request.input);
+}
+
+std::string RangeText(const GlobalDecayInput& in) {
+  double lo = in.curves.front().concentration, hi = lo;
+  for (const GlobalDecayCurve& c : in.curves) {
+    lo = std::min(lo, c.concentration);
+    hi = std::max(hi, c.concentration);
+  }
+  return ExactNumberText(lo) + "-" + ExactNumberText(hi) + " M";
+}
+
 }  // namespace
+
+ResultRecord GlobalFitResultRecord(const Worksheet& ws, const GlobalDecayResult& r) {
+  ResultRecord rec;
+  rec.Method = kRawMethod;
+  rec.Model = r.model;
+  for (int k = 1; k <= r.constantCount; ++k)
+    FieldOf(rec, SlotOf(r.model, AnalysisMethod::Decay, k).result) = r.constants[static_cast<std::size_t>(k)];
+  rec.R2 = std::numeric_limits<double>::quiet_NaN();
+  rec.Se = r.deviance;
+  rec.Error = r.outcome == ReconvolutionOutcome::Converged ? "OK" : "not satisfied";
+  const ModelEntry* entry = FindModel(r.model);
+  if (entry != nullptr && entry->radius && !IsTwoSite(r.model))
+    rec.R = CalcRadius(rec.KorF, LeadingNumber(ws.panel.Text(PanelField::S)));
+  return rec;
+}
+
+FitStatistics GlobalFitStatistics(const GlobalDecayResult& r) {
+  FitStatistics st;
+  st.n = r.n;
+  st.p = r.p;
+  st.dof = static_cast<long>(r.n) - static_cast<long>(r.p);
+  st.sse = r.deviance;
+  if (r.n > r.p + 1) st.aicc = r.aicc;
+  for (int k = 1; k <= r.constantCount; ++k) {
+    const auto u = static_cast<std::size_t>(k);
+    ParameterStatistics ps;
+    ps.name = NameOf(r.model, k);
+    ps.value = r.constants[u];
+    ps.standardError = r.stderrs[u];
+    ps.ciLow = r.ci95Low[u];
+    ps.ciHigh = r.ci95High[u];
+    st.parameters.push_back(std::move(ps));
+  }
+  st.warnings = r.warnings;
+  return st;
+}
+
+std::vector<ModelConstant> GlobalFitConstants(const GlobalDecayResult& r) {
+  std::vector<ModelConstant> constants;
+  for (int k = 1; k <= r.constantCount; ++k)
+    constants.push_back(SlotOf(r.model, AnalysisMethod::Decay, k).result);
+  return constants;
+}
+
+Figure GlobalFitFigure(const GlobalDecayInput& in, const GlobalDecayResult& r) {
+  Figure f;
+  f.kind = FigureKind::GlobalDecay;
+  f.nanoseconds = true;
+  std::vector<std::size_t> order(std::min(in.curves.size(), r.curves.size()));
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return in.curves[a].concentration < in.curves[b].concentration;
+  });
+  for (const std::size_t c : order) {
+    const GlobalDecayCurveFit& fit = r.curves[c];
+    FigureSeries series;
+    series.concentration = in.curves[c].concentration;
+    for (std::size_t i = 0; i < fit.fitted.size(); ++i) {
+      const std::size_t k = r.range.first + i;
+      const double t = (static_cast<double>(k) + 0.5) * in.channelWidthNs * kSecondsPerNs;
+      if (k < in.curves[c].decay.size() && in.curves[c].decay[k] > 0)
+        series.markers.push_back({t, Log10(in.curves[c].decay[k])});
+      if (fit.fitted[i] > 0) series.curve.push_back({t, Log10(fit.fitted[i])});
+      if (i < fit.weightedResiduals.size()) series.residuals.push_back({t, fit.weightedResiduals[i]});
+    }
+    f.series.push_back(std::move(series));
+  }
+  return f;
+}
+
+CommandStatus RunGlobalAnalysis(Session& s) {
+  std::optional<GlobalDecayInput> in = RequestOrRefusal(s);
+  if (!in) return CommandStatus::Refused;
+  RawDecayAnalyses& raw = s.rawAnalyses;
+  raw.ClearStop();
+  in->progress = [&s](int iteration, double) {
+    if (s.rawAnalyses.globalFitProgress) s.rawAnalyses.globalFitProgress(iteration);
+    s.views.pump.ProcessPendingEvents();
+    return !s.rawAnalyses.StopRequested();
+  };
+  GlobalAnalysis a;
+  a.result = FitGlobalDecays(*in);
+  if (a.result.outcome == ReconvolutionOutcome::Refused) {
+    s.views.messages.Show(a.result.error);
+    return CommandStatus::Refused;
+  }
+  a.report = GlobalFitReport(a.result);
+  a.figure = GlobalFitFigure(*in, a.result);
+  CommandStatus status = CommandStatus::Done;
+  const ReconvolutionOutcome outcome = a.result.outcome;
+  if (outcome == ReconvolutionOutcome::Converged || outcome == ReconvolutionOutcome::IterationLimit) {
+    a.resultRow = StoreResult(s.ws, GlobalFitResultRecord(s.ws, a.result));
+  } else if (outcome == ReconvolutionOutcome::Stopped) {
+    s.views.messages.Show(kGlobalFitStoppedMessage);
+  } else {
+    s.views.messages.Show(a.result.warnings.empty() ? std::string(ReconvolutionOutcomeText(outcome))
+                                                    : a.result.warnings.front());
+    status = CommandStatus::Failed;
+  }
+  s.SetStatusLine("Global fit of model " + std::to_string(a.result.model) + " to " +
+                  std::to_string(in->curves.size()) +
+                  " raw decays: " + std::string(ReconvolutionOutcomeText(outcome)) + ".");
+  raw.Store(std::move(a));
+  return status;
+}
+
+CommandStatus RunRawComparison(Session& s) {
+  std::optional<GlobalDecayInput> in = RequestOrRefusal(s);
+  if (!in) return CommandStatus::Refused;
+  const std::vector<int> candidates = RawCandidates(s.ComparisonCandidates(), in->exponentials);
+  if (candidates.empty()) {
+    s.views.messages.Show(kNoModelsToCompareMessage);
+    return CommandStatus::Refused;
+  }
+  s.ClearComparisonStop();
+  in->progress = [&s](int, double) {
+    s.views.pump.ProcessPendingEvents();
+    return !s.ComparisonStopRequested();
+  };
+  RawDecayComparison c = CompareRawDecays(*in, candidates, [&s](int done, int total) {
+    if (s.comparisonProgress) s.comparisonProgress(done, total);
+    if (done == total) return true;
+    s.views.pump.ProcessPendingEvents();
+    return !s.ComparisonStopRequested();
+  });
+  std::string data = "raw decays of " + std::to_string(in->curves.size()) + " concentrations (" +
+                     RangeText(*in) + ", " + std::to_string(in->curves.front().decay.size()) +
+                     " channels each); models ";
+  for (std::size_t i = 0; i < candidates.size(); ++i) data += (i ? "," : "") + std::to_string(candidates[i]);
+  std::string line = "Models compared on the raw decays";
+  if (!c.models.empty() && c.models.front().deltaAicc)
+    line += ": model " + std::to_string(c.models.front().model) + " ranks first";
+  s.SetStatusLine(line + (c.stopped ? " (stopped)." : "."));
+  s.rawAnalyses.Store(std::move(c), std::move(data));
+  return CommandStatus::Done;
+}
+
+void UseRawComparedModel(Session& s, std::size_t row) {
+  const auto& c = s.rawAnalyses.LastComparison();
+  if (!c || row >= c->models.size() || !c->models[row].fitted) return;
+  const RawComparedModel& m = c->models[row];
+  s.opnModel_Click(m.model);
+  for (int k = 1; k <= m.fit.constantCount; ++k)
+    s.FieldEdited(SlotOf(m.model, AnalysisMethod::Decay, k).field,
+                  ShortestText(m.fit.constants[static_cast<std::size_t>(k)]));
+}
 
 GlobalFitRequest GlobalFitRequestOf(const Worksheet& ws, const RawDecays& raw) {
   GlobalFitRequest r;

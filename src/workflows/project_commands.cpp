@@ -4,15 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "core/replace_file.h"
 #include "core/version.h"
 #include "document/document.h"
 #include "workflows/document_commands.h"
 #include "workflows/project_file.h"
+#include "workflows/result_table.h"
 
 namespace morlan {
 namespace {
@@ -50,7 +53,52 @@ std::optional<std::string> FileBytes(const std::string& path, std::string& why, 
   return bytes;
 }
 
+// The rows in use the .mrl document leaves out, with their rows.
+std::vector<KeptResultRow> LeftOutRows(const Worksheet& ws) {
+  std::vector<KeptResultRow> rows;
+  for (int i = 1; i < ws.ResultRowEnd && i <= kMaxResults; ++i)
+    if (const ResultRecord& rec = ws.Results[static_cast<std::size_t>(i)]; !KeptInDocument(rec))
+      rows.push_back({i, rec});
+  return rows;
+}
+
+// The rows back among those the document held, each at its row (or after
+// the last), at most kMaxResults in all; the cursor after the last, as an
+// opened document has it.
+void PutBack(Worksheet& ws, const std::vector<KeptResultRow>& rows) {
+  if (rows.empty()) return;
+  std::vector<ResultRecord> all;
+  for (int i = 1; i < ws.ResultRowEnd && i <= kMaxResults; ++i)
+    all.push_back(ws.Results[static_cast<std::size_t>(i)]);
+  for (const KeptResultRow& r : rows) {
+    const auto at = std::min(static_cast<std::size_t>(r.row - 1), all.size());
+    all.insert(all.begin() + static_cast<std::ptrdiff_t>(at), r.record);
+  }
+  all.resize(std::min<std::size_t>(all.size(), kMaxResults));
+  for (std::size_t i = 0; i < all.size(); ++i) ws.Results[i + 1] = all[i];
+  const int k = static_cast<int>(all.size());
+  ws.ResultRowEnd = k + 1;
+  ws.ResultCursor = k == kMaxResults ? 1 : k + 1;
+  RedrawResult(ws);
+}
+
 }  // namespace
+
+std::string RawRowsNotKeptNote(int rows) {
+  if (rows == 1)
+    return std::string("The result row of method \"") + kRawMethod +
+           "\" is not kept in a .mrl document (a project, .mrlz, keeps it).";
+  return "The " + std::to_string(rows) + " result rows of method \"" + kRawMethod +
+         "\" are not kept in a .mrl document (a project, .mrlz, keeps them).";
+}
+
+std::optional<std::string> PlainDocumentQuestion(const Worksheet& ws, const RawDecays& raw) {
+  const int rows = RowsLeftOutOfDocument(ws);
+  if (raw.Empty() && rows == 0) return std::nullopt;
+  if (rows == 0) return std::string(kRawDecaysNotKeptQuestion);
+  if (raw.Empty()) return RawRowsNotKeptNote(rows);
+  return std::string(kRawDecaysNotKeptQuestion) + " " + RawRowsNotKeptNote(rows);
+}
 
 bool IsProjectPath(const std::string& path) { return path.ends_with(kProjectExtension); }
 
@@ -84,14 +132,16 @@ bool OpenProject(Worksheet& ws, RawDecays& raw, const std::string& path, Message
     return refuse(std::string(kProjectDocumentName) + ": " +
                   (read.error.foreignSignature ? "This file type is not recognized." : read.error.what));
   ApplyOpenedDocument(ws, *read.document, path);
+  PutBack(ws, project.rows);
   raw = std::move(project.raw);
   return true;
 }
 
 bool SaveProject(Worksheet& ws, const RawDecays& raw, const std::string& path, MessageBox& messages) {
-  const std::string document = WriteDocument(ws);
+  const std::string document = WriteDocument(ws, KeptInDocument);
+  const std::vector<KeptResultRow> rows = LeftOutRows(ws);
   std::string why;
-  const std::string bytes = WriteProject(document, raw, &why);
+  const std::string bytes = WriteProject(document, raw, rows, &why);
   const auto readsBack = [&](const std::string& written) -> std::optional<std::string> {
     std::string reason;
     const auto again = FileBytes(written, reason, kMaxProjectBytes);
@@ -99,7 +149,8 @@ bool SaveProject(Worksheet& ws, const RawDecays& raw, const std::string& path, M
     const ProjectRead read = ReadProject(*again);
     if (!read.ok()) return "it could not be opened again (" + read.error + ")";
     if (read.documentBytes != document) return "its document would open differently";
-    if (WriteProject(read.documentBytes, read.raw) != *again) return "its decays would open differently";
+    if (WriteProject(read.documentBytes, read.raw, read.rows) != *again)
+      return "its decays or result rows would open differently";
     return std::nullopt;
   };
   const auto failure = bytes.empty()

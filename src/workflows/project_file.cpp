@@ -348,8 +348,46 @@ bool LooksLikeProject(std::string_view bytes) { return bytes.starts_with(std::st
 
 namespace {
 
+Json ResultRowJson(const KeptResultRow& r) {
+  const ResultRecord& rec = r.record;
+  return {{"row", r.row},
+          {"method", rec.Method},
+          {"model", rec.Model},
+          {"k_or_f", Number(rec.KorF)},
+          {"kq1", Number(rec.Kq1)},
+          {"kq2", Number(rec.Kq2)},
+          {"kq22", Number(rec.Kq22)},
+          {"r2", Number(rec.R2)},
+          {"se", Number(rec.Se)},
+          {"error", rec.Error},
+          {"r", Number(rec.R)}};
+}
+
+KeptResultRow ResultRowFromJson(const Json& j) {
+  KeptResultRow r;
+  const std::int64_t row = ReadInteger(j, "row");
+  if (row < 1 || row > kMaxResults)
+    throw ManifestError{"a result row is not 1.." + std::to_string(kMaxResults)};
+  r.row = static_cast<int>(row);
+  ResultRecord& rec = r.record;
+  rec.Method = ReadString(j, "method");
+  const std::int64_t model = ReadInteger(j, "model");
+  if (model < 0 || model > kModelCount) throw ManifestError{"a result model is not 0..13"};
+  rec.Model = static_cast<std::int32_t>(model);
+  rec.KorF = ReadNumber(j, "k_or_f");
+  rec.Kq1 = ReadNumber(j, "kq1");
+  rec.Kq2 = ReadNumber(j, "kq2");
+  rec.Kq22 = ReadNumber(j, "kq22");
+  rec.R2 = ReadNumber(j, "r2");
+  rec.Se = ReadNumber(j, "se");
+  rec.Error = ReadString(j, "error");
+  rec.R = ReadNumber(j, "r");
+  return r;
+}
+
 // The parts after the document, in the archive's order.
-std::vector<std::pair<std::string, std::string>> DecayParts(const RawDecays& raw) {
+std::vector<std::pair<std::string, std::string>> DecayParts(const RawDecays& raw,
+                                                            const std::vector<KeptResultRow>& rows = {}) {
   std::vector<std::pair<std::string, std::string>> parts;
   Json manifest;
   manifest["format"] = kProjectFormat;
@@ -379,6 +417,11 @@ std::vector<std::pair<std::string, std::string>> DecayParts(const RawDecays& raw
   }
   manifest["irfs"] = std::move(irfs);
   manifest["curves"] = std::move(curves);
+  if (!rows.empty()) {
+    Json results = Json::array();
+    for (const KeptResultRow& r : rows) results.push_back(ResultRowJson(r));
+    manifest["results"] = std::move(results);
+  }
   // A name that is not UTF-8 (a file name in another code page) is kept
   // with its bad bytes replaced rather than refused.
   parts.emplace_back(kProjectManifestName,
@@ -395,10 +438,11 @@ std::string RawDecaysText(const RawDecays& raw) {
   return text;
 }
 
-std::string WriteProject(const std::string& documentBytes, const RawDecays& raw, std::string* why) {
+std::string WriteProject(const std::string& documentBytes, const RawDecays& raw,
+                         const std::vector<KeptResultRow>& rows, std::string* why) {
   std::vector<std::pair<std::string, std::string>> parts;
   parts.emplace_back(kProjectDocumentName, documentBytes);
-  for (auto& part : DecayParts(raw)) parts.push_back(std::move(part));
+  for (auto& part : DecayParts(raw, rows)) parts.push_back(std::move(part));
   std::string reason;
   auto bytes = Zip(parts, reason);
   if (!bytes) {
@@ -459,8 +503,17 @@ ProjectRead ReadProject(std::string_view bytes) {
       const Json& fit = Field(j, "fit");
       raw.fits.push_back(fit.is_null() ? std::nullopt : std::optional<DecayFitRecord>(FitFromJson(fit)));
     }
+    // Projects without such rows do not name them.
+    if (manifest.contains("results"))
+      for (const Json& j : ReadArray(manifest, "results")) {
+        KeptResultRow row = ResultRowFromJson(j);
+        if (!r.rows.empty() && row.row <= r.rows.back().row)
+          throw ManifestError{"the result rows are not in ascending order"};
+        r.rows.push_back(std::move(row));
+      }
   } catch (const ManifestError& e) {
     r.raw = RawDecays{};
+    r.rows.clear();
     r.error = std::string(kProjectManifestName) + ": " + e.what;
     return r;
   }

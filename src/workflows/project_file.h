@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/worksheet.h"
 #include "workflows/raw_decays.h"
 
 namespace morlan {
@@ -29,9 +31,18 @@ inline constexpr std::size_t kMaxProjectBytes = std::size_t{1} << 30;
 // True when `bytes` start as a ZIP archive does ("PK\3\4").
 bool LooksLikeProject(std::string_view bytes);
 
-// The project's bytes from the document's bytes and the raw decays.
-// Empty when the archive cannot be made (`why` says why).
-std::string WriteProject(const std::string& documentBytes, const RawDecays& raw, std::string* why = nullptr);
+// A result row the .mrl document does not keep (the fits to the raw
+// decays), with the row of the result table it stands in.
+struct KeptResultRow {
+  int row = 0;  // 1..20
+  ResultRecord record;
+};
+
+// The project's bytes from the document's bytes, the raw decays and the
+// result rows the document leaves out (the manifest's "results", named only
+// when there are any). Empty when the archive cannot be made (`why` says why).
+std::string WriteProject(const std::string& documentBytes, const RawDecays& raw,
+                         const std::vector<KeptResultRow>& rows = {}, std::string* why = nullptr);
 
 // The raw decays as the project would keep them (manifest and histograms,
 // unpacked): equal texts, equal decays.
@@ -40,7 +51,8 @@ std::string RawDecaysText(const RawDecays& raw);
 struct ProjectRead {
   std::string documentBytes;  // the .mrl part, to be read as a document
   RawDecays raw;
-  std::string error;  // what is wrong, naming the part; empty when read
+  std::vector<KeptResultRow> rows;  // ascending rows
+  std::string error;                // what is wrong, naming the part; empty when read
   bool ok() const { return error.empty(); }
 };
 
@@ -48,7 +60,8 @@ struct ProjectRead {
 // or too large, a manifest that is not JSON of this file version or lacks a
 // field, a histogram that does not read back, a curve count that does not
 // match its histogram, a channel width or rate not above 0, exponentials
-// outside 1..3, a fit range whose end is not above its start.
+// outside 1..3, a fit range whose end is not above its start, a result row
+// outside 1..20 or named twice, a result model outside 0..13.
 ProjectRead ReadProject(std::string_view bytes);
 
 // One fit as the JSON object the manifest and morlan-batch write:

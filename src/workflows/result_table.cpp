@@ -21,7 +21,8 @@ std::vector<std::uint8_t> RowMasks(const Worksheet& ws, int end) {
   std::uint8_t mask = 0;
   for (int i = 1; i <= end; ++i) {
     const ResultRecord& rec = ws.Results[static_cast<std::size_t>(i)];
-    if (rec.Method == "Decay") mask = static_cast<std::uint8_t>(ws.DecayMask(rec.Model));
+    if (rec.Method == "Decay" || rec.Method == kRawMethod)
+      mask = static_cast<std::uint8_t>(ws.DecayMask(rec.Model));
     if (rec.Method == "SV") mask = static_cast<std::uint8_t>(ws.SternVolmerMask(rec.Model));
     masks[static_cast<std::size_t>(i)] = mask;
   }
@@ -29,6 +30,15 @@ std::vector<std::uint8_t> RowMasks(const Worksheet& ws, int end) {
 }
 
 }  // namespace
+
+bool KeptInDocument(const ResultRecord& rec) { return rec.Method != kRawMethod; }
+
+int RowsLeftOutOfDocument(const Worksheet& ws) {
+  int n = 0;
+  for (int i = 1; i < ws.ResultRowEnd && i <= kMaxResults; ++i)
+    if (!KeptInDocument(ws.Results[static_cast<std::size_t>(i)])) ++n;
+  return n;
+}
 
 void RedrawResult(Worksheet& ws) {
   TextGrid& grid = ws.ResultGrid;

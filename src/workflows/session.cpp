@@ -11,6 +11,7 @@
 #include "workflows/document_commands.h"
 #include "workflows/editing.h"
 #include "workflows/estimate_command.h"
+#include "workflows/global_decay_command.h"
 #include "workflows/initial_parameters.h"
 #include "workflows/model_selection.h"
 #include "workflows/normalization.h"
@@ -102,6 +103,8 @@ CommandStatus Session::CompareModels(AnalysisMethod method) {
                           ? +[](Session& s) { return RunCompareModels(s, AnalysisMethod::Decay); }
                           : +[](Session& s) { return RunCompareModels(s, AnalysisMethod::SternVolmer); });
 }
+CommandStatus Session::mnuGlobalAnalysisOfRawDecays_Click() { return RunExclusive(RunGlobalAnalysis); }
+CommandStatus Session::CompareModelsOnRawDecays() { return RunExclusive(RunRawComparison); }
 void Session::SetComparisonCandidates(std::vector<int> models) {
   std::sort(models.begin(), models.end());
   models.erase(std::unique(models.begin(), models.end()), models.end());

@@ -27,6 +27,7 @@
 #include "plotting/graph.h"
 #include "plotting/spreadsheet.h"
 #include "workflows/editing.h"
+#include "workflows/raw_decay_analyses.h"
 #include "workflows/raw_decays.h"
 
 namespace morlan {
@@ -76,6 +77,8 @@ class Session {
   SpreadSheet SpreadSheet2;
   // The measured decays of the document (a project file keeps them).
   RawDecays decays;
+  // The global fit and the model comparison on them (global_decay_command.h).
+  RawDecayAnalyses rawAnalyses;
 
   // The help file of the load step: the program's folder followed by
   // "MORLANHELP.HLP"; empty when the folder could not be found.
@@ -128,6 +131,11 @@ class Session {
   // models fitted and the models to fit.
   std::function<void(int done, int total)> comparisonProgress;
   const std::optional<ModelComparison>& LastComparison() const { return comparison_; }
+  // "Global Analysis of Raw Decays", enabled while there are raw decays,
+  // and the comparison window's source "Raw decays" (global_decay_command.h).
+  bool GlobalAnalysisEnabled() const { return !decays.decays.empty(); }
+  CommandStatus mnuGlobalAnalysisOfRawDecays_Click();
+  CommandStatus CompareModelsOnRawDecays();
 
   // "File" menu. Open and Save as ask for the file; OpenDocument and
   // SaveDocument take it and return whether the document was read or

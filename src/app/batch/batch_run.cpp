@@ -615,8 +615,9 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
     }
     reportMessages();
     box.current.clear();
-    if (!o.savePath.empty() && !IsProjectPath(o.savePath) && !session.decays.Empty())
-      err << "morlan-batch: " << kRawDecaysNotKeptQuestion << "\n";
+    if (const auto note = PlainDocumentQuestion(session.ws, session.decays);
+        !o.savePath.empty() && !IsProjectPath(o.savePath) && note)
+      err << "morlan-batch: " << *note << "\n";
     if (!o.savePath.empty() && !session.SaveDocument(o.savePath)) {
       reportMessages();
       code = ExitCode::Refused;

@@ -21,6 +21,8 @@ constexpr Colour kSternVolmerBand = RgbColour(246, 204, 204);
 constexpr Colour kLifetimeColour = RgbColour(30, 80, 200);  // tau0/tau beside I0/I
 constexpr double kResidualShare = 0.3;                      // of the panels' height
 constexpr double kKeyRadii = 5;                             // a legend key's width in marker radii
+constexpr double kDenseMarker = 0.45;  // a channel's marker, in marker radii: thousands share a curve
+constexpr double kDarkerFit = 0.6;     // a global fit's line over its own curve's markers
 
 // Sizes of one figure, from its surface: text in points, the rest in twips.
 struct Style {
@@ -159,6 +161,9 @@ class FigureDrawer {
       : f_(figure), s_(surface), st_(StyleFor(surface.Width(), surface.Height())) {
     residualsOnly_ = panels == FigurePanels::Residuals && HasResidualPanel(f_);
     withResiduals_ = panels == FigurePanels::All && HasResidualPanel(f_);
+    if (f_.kind == FigureKind::GlobalDecay)
+      for (std::size_t i = 0; i < f_.series.size(); ++i)
+        if (!f_.series[i].residuals.empty()) stacked_.push_back(i);
   }
 
   FigureLayout Draw();
@@ -170,6 +175,8 @@ class FigureDrawer {
   double YLabelWidth(const AxisSpec& axis) const;
   void Frame(const FigureBox& box, const AxisSpec& y, bool xLabels);
   void Data(const FigureBox& box, const AxisSpec& y, bool residuals);
+  // A global fit's panel of series i's residuals, and its key beside it.
+  void StackedResiduals(const FigureBox& box, std::size_t i);
   double LegendWidth(double height);
   void Legend(const FigureBox& box);
   void SternVolmerKey(const FigureBox& box);
@@ -183,7 +190,13 @@ class FigureDrawer {
   }
   double XLo() const { return x_.Shown(x_.lo); }
   double XHi() const { return x_.Shown(x_.hi); }
-  bool HasLegend() const { return f_.kind == FigureKind::Decay || f_.kind == FigureKind::Deviation; }
+  bool HasLegend() const {
+    return f_.kind == FigureKind::Decay || f_.kind == FigureKind::Deviation ||
+           f_.kind == FigureKind::GlobalDecay;
+  }
+  double MarkerRadius() const {
+    return f_.kind == FigureKind::GlobalDecay ? st_.markerRadius * kDenseMarker : st_.markerRadius;
+  }
   Colour SeriesColour(std::size_t i) const {
     return FigureColour(static_cast<int>(i), static_cast<int>(f_.series.size()));
   }
@@ -194,6 +207,11 @@ class FigureDrawer {
   }
   Colour CurveColourOf(std::size_t i) const {
     if (f_.kind == FigureKind::IntensityLifetime) return MarkerColourOf(i);
+    if (f_.kind == FigureKind::GlobalDecay) {
+      const Colour c = SeriesColour(i);
+      const auto dark = [](int v) { return static_cast<int>(std::lround(v * kDarkerFit)); };
+      return RgbColour(dark(RedOf(c)), dark(GreenOf(c)), dark(BlueOf(c)));
+    }
     return OneColour() ? kSternVolmerCurve : SeriesColour(i);
   }
   // tau0/tau as rings around the I0/I discs, so both show where they meet.
@@ -214,6 +232,7 @@ class FigureDrawer {
   Style st_;
   bool residualsOnly_ = false;
   bool withResiduals_ = false;
+  std::vector<std::size_t> stacked_;  // the series with a residual panel, top first
   AxisSpec x_, y_, r_;
   FigureLayout out_;
   int legendRows_ = 0;
@@ -237,7 +256,8 @@ void FigureDrawer::RotatedText(double x, double y, const std::string& text, doub
 }
 
 void FigureDrawer::SetUpAxes() {
-  const bool time = f_.kind == FigureKind::Decay || f_.kind == FigureKind::Deviation;
+  const bool time =
+      f_.kind == FigureKind::Decay || f_.kind == FigureKind::Deviation || f_.kind == FigureKind::GlobalDecay;
   const double factor = ConcentrationFactor(f_.unit);
   const std::string unit = ConcentrationUnitText(f_.unit);
   double xlo = std::numeric_limits<double>::infinity(), xhi = -xlo;
@@ -257,6 +277,9 @@ void FigureDrawer::SetUpAxes() {
     }
   for (const FigurePoint& p : f_.residuals)
     if (Finite(p)) Extend(rlo, rhi, std::fabs(p.y));
+  for (const FigureSeries& series : f_.series)
+    for (const FigurePoint& p : series.residuals)
+      if (Finite(p)) Extend(rlo, rhi, std::fabs(p.y));
   if (!(xlo <= xhi)) xlo = 0, xhi = 1;
   if (!(ylo <= yhi)) ylo = 0, yhi = 1;
   if (!time) xlo = std::min(xlo, 0.0);
@@ -274,8 +297,9 @@ void FigureDrawer::SetUpAxes() {
 
   switch (f_.kind) {
     case FigureKind::Decay:
-      y_.quantity = f_.logIntensity ? "log₁₀ I" : "I";
-      y_.log = !f_.logIntensity;
+    case FigureKind::GlobalDecay:
+      y_.quantity = f_.kind == FigureKind::GlobalDecay ? "counts" : f_.logIntensity ? "log₁₀ I" : "I";
+      y_.log = f_.kind == FigureKind::GlobalDecay || !f_.logIntensity;
       if (y_.log) {
         // Reach a decade that the data nearly reach, so it is labelled.
         if (ylo - std::floor(ylo) < 0.1) ylo = std::floor(ylo);
@@ -311,7 +335,7 @@ void FigureDrawer::SetUpAxes() {
   }
   if (!y_.log) y_.power = PowerFor(y_.lo * y_.scale, y_.hi * y_.scale);
 
-  r_.quantity = "Δ(Φ₀/Φ)";
+  r_.quantity = f_.kind == FigureKind::GlobalDecay ? "(y − m)/√m" : "Δ(Φ₀/Φ)";
   r_.zeroLine = true;
   double m = rhi;
   if (!(m > 0)) m = std::max(std::fabs(yhi), 1.0) * 1e-3;  // an exact fit: a small range around zero
@@ -454,7 +478,7 @@ void FigureDrawer::Data(const FigureBox& box, const AxisSpec& y, bool residuals)
     s_.SetLineWidth(0);
     s_.SetFillColour(c);
     s_.SetFillStyle(0);
-    s_.Circle(px, py, st_.markerRadius, c);
+    s_.Circle(px, py, MarkerRadius(), c);
     s_.SetFillStyle(1);
   };
   if (residuals) {
@@ -491,6 +515,23 @@ void FigureDrawer::Data(const FigureBox& box, const AxisSpec& y, bool residuals)
     if (line.size() >= 2) s_.Polyline(line, CurveColourOf(i));
   }
   s_.SetLineWidth(0);
+}
+
+void FigureDrawer::StackedResiduals(const FigureBox& box, std::size_t i) {
+  const Colour c = SeriesColour(i);
+  s_.SetLineWidth(0);
+  s_.SetFillColour(c);
+  s_.SetFillStyle(0);
+  for (const FigurePoint& p : f_.series[i].residuals)
+    if (Finite(p)) s_.Circle(Px(box, p.x), Py(box, r_, std::clamp(p.y, r_.lo, r_.hi)), MarkerRadius(), c);
+  // Beside the panel, as in the legend: which curve it is.
+  const double x = box.right + st_.pad;
+  const double cy = (box.top + box.bottom) / 2;
+  s_.Circle(x + st_.markerRadius, cy, st_.markerRadius, c);
+  s_.SetFillStyle(1);
+  const std::string text = LegendEntry(f_.series[i]);
+  Text(x + 2 * st_.markerRadius + st_.gap, cy - s_.TextHeight(st_.legendPoints) / 2, text, st_.legendPoints,
+       out_.legend);
 }
 
 void FigureDrawer::Legend(const FigureBox& plot) {
@@ -587,6 +628,7 @@ FigureLayout FigureDrawer::Draw() {
 
   const double titleH = s_.TextHeight(st_.titlePoints);
   FigureBox main, resid;
+  std::vector<FigureBox> stack(stacked_.size());
   AxisSpec& firstY = residualsOnly_ ? r_ : y_;
   double left = 0, right = 0;
   // Smaller tick labels where the full size leaves an axis fewer than four.
@@ -610,14 +652,38 @@ FigureLayout FigureDrawer::Draw() {
       main.bottom = top + total * (1 - share);
       resid.top = main.bottom + between;
     }
+    if (!stack.empty()) {
+      // One panel per curve under the decays, each with room for three
+      // labels where the height allows; they share the residuals' axis.
+      const double first = std::max(st_.gap * 2, tickH * 1.1);
+      // Apart by a label's height, so the labels at facing edges stay apart.
+      const double between = tickH * 1.1;
+      const auto n = static_cast<double>(stack.size());
+      const double total = bottom - top - first - between * (n - 1);
+      const double share = std::clamp(n * 3.3 * tickH / total, 0.35, 0.65);
+      main.bottom = top + total * (1 - share);
+      const double each = total * share / n;
+      for (std::size_t k = 0; k < stack.size(); ++k) {
+        stack[k].top = main.bottom + first + static_cast<double>(k) * (each + between);
+        stack[k].bottom = stack[k].top + each;
+      }
+    }
     ChooseYTicks(firstY, main.top, main.bottom);
     if (withResiduals_) ChooseYTicks(r_, resid.top, resid.bottom);
+    if (!stack.empty()) {
+      // A small panel shows its range, and zero where there is room.
+      const double h = r_.hi;
+      r_.ticks = stack.front().bottom - stack.front().top >= 2.1 * tickH ? std::vector<double>{-h, 0, h}
+                                                                         : std::vector<double>{-h, h};
+      r_.labels.clear();
+      for (const double v : r_.ticks) r_.labels.push_back(TickText(r_.Shown(v), r_.Shown(h)));
+    }
     // Horizontal extent: the y titles and labels on the left, the legend
     // (or half of the last x label) on the right.
     double labelW = YLabelWidth(firstY);
-    if (withResiduals_) labelW = std::max(labelW, YLabelWidth(r_));
+    if (withResiduals_ || !stack.empty()) labelW = std::max(labelW, YLabelWidth(r_));
     left = st_.pad + titleH + st_.gap + labelW + st_.gap;
-    const double legendW = LegendWidth(bottom - top);
+    const double legendW = LegendWidth(main.bottom - top);
     right = W - st_.pad - (legendW > 0 ? legendW : s_.TextWidth("0000", st_.tickPoints) / 2);
     if (right - left < 6 * tickH) return out_;
     ChooseXTicks(left, right);
@@ -632,6 +698,10 @@ FigureLayout FigureDrawer::Draw() {
   }
   main.left = resid.left = left;
   main.right = resid.right = right;
+  for (FigureBox& b : stack) {
+    b.left = left;
+    b.right = right;
+  }
 
   if (withResiduals_) {
     Frame(main, y_, false);
@@ -639,6 +709,15 @@ FigureLayout FigureDrawer::Draw() {
     Frame(resid, r_, true);
     Data(resid, r_, true);
     out_.plots = {main, resid};
+  } else if (!stack.empty()) {
+    Frame(main, y_, false);
+    Data(main, y_, false);
+    out_.plots = {main};
+    for (std::size_t k = 0; k < stack.size(); ++k) {
+      Frame(stack[k], r_, k + 1 == stack.size());
+      StackedResiduals(stack[k], stacked_[k]);
+      out_.plots.push_back(stack[k]);
+    }
   } else {
     Frame(main, firstY, true);
     Data(main, firstY, residualsOnly_);
@@ -659,6 +738,7 @@ FigureLayout FigureDrawer::Draw() {
   };
   yTitle(main, firstY);
   if (withResiduals_) yTitle(resid, r_);
+  if (!stack.empty()) yTitle({left, stack.front().top, right, stack.back().bottom}, r_);
   s_.SetLineWidth(0);
   return out_;
 }

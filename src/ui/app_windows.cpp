@@ -15,6 +15,7 @@
 #include "ui/escape_closes.h"
 #include "ui/export_commands.h"
 #include "ui/fit_report_export.h"
+#include "ui/global_fit_window.h"
 #include "ui/graph_window.h"
 #include "ui/grid_model.h"
 #include "ui/help_window.h"
@@ -23,6 +24,7 @@
 #include "ui/settings_dialog.h"
 #include "ui/table_window.h"
 #include "workflows/document_keeper.h"
+#include "workflows/global_decay_command.h"
 #include "workflows/result_table.h"
 #include "workflows/session.h"
 #include "workflows/statistics_text.h"
@@ -123,6 +125,9 @@ AppWindows::AppWindows(Services services)
   });
   comparison_ = std::make_unique<ComparisonWindow>();
   comparison_->Attach(*session_);
+  globalFit_ = std::make_unique<GlobalFitWindow>();
+  globalFit_->Attach(session_.get());
+  globalFit_->compareRequested = [this] { comparison_->CompareRawDecays(); };
   decays_ = std::make_unique<DecaysWindow>();
   decays_->onDecaysChanged = [this] {
     if (keeper_) keeper_->Refresh();
@@ -139,6 +144,8 @@ AppWindows::~AppWindows() {
   // The windows show parts of the session: let go of them first.
   decays_->onDecaysChanged = nullptr;
   decays_->Attach(nullptr, {});
+  globalFit_->compareRequested = nullptr;
+  globalFit_->Attach(nullptr);
   main_->SetKeeper(nullptr);
   main_->Detach();
   settings_->SetSession(nullptr);
@@ -208,6 +215,8 @@ void AppWindows::Connect() {
   });
   connect(main_.get(), &MainWindow::commandFinished, this, &AppWindows::ShowFitStatistics);
   connect(main_.get(), &MainWindow::commandFinished, comparison_.get(), &ComparisonWindow::Refresh);
+  connect(main_.get(), &MainWindow::commandFinished, this, &AppWindows::ShowGlobalFit);
+  globalFit_->SetExportServices(exportFiles_, services_.messages);
   for (GraphWindow* g : {graph1_.get(), graph2_.get()})
     g->SetExportServices(exportFiles_, services_.messages);
   comparison_->SetExportServices(exportFiles_, services_.messages);
@@ -223,13 +232,15 @@ void AppWindows::Connect() {
          std::initializer_list<QWidget*>{graph1_.get(), graph2_.get(), table1_.get(), table2_.get()})
       w->hide();
     for (AnalyzerWindow* w : {decay_.get(), sternVolmer_.get()}) w->Clear();
+    globalFit_->hide();
+    globalFit_->Clear();
     decayStatistics_.reset();
     sternVolmerStatistics_.reset();
   });
   // Escape closes the windows that wait for no answer, unless work runs.
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{graph1_.get(), graph2_.get(), table1_.get(), table2_.get(),
-                                       settings_.get(), help_.get(), comparison_.get(), decays_.get()})
+  for (QWidget* w : std::initializer_list<QWidget*>{graph1_.get(), graph2_.get(), table1_.get(),
+                                                    table2_.get(), settings_.get(), help_.get(),
+                                                    comparison_.get(), decays_.get(), globalFit_.get()})
     new EscapeCloses(w, [this] { return session_->FitRunning(); });
   connect(main_.get(), &MainWindow::decaysRequested, decays_.get(), &DecaysWindow::ShowWindow);
   connect(main_.get(), &MainWindow::documentReplaced, decays_.get(), [this] {
@@ -237,6 +248,15 @@ void AppWindows::Connect() {
   });
   connect(main_.get(), &MainWindow::aboutRequested, this,
           [this] { AboutWindow::ShowAbout(*config_, *launcher_, *services_.messages, main_.get()); });
+}
+
+void AppWindows::ShowGlobalFit() {
+  if (!globalFit_->Refresh()) return;
+  const auto& a = session_->rawAnalyses.LastGlobalAnalysis();
+  if (a && a->resultRow > 0 && a->resultRow <= kMaxResults)
+    statisticsLog_.Add(session_->ws.Results[static_cast<std::size_t>(a->resultRow)],
+                       GlobalFitStatistics(a->result), GlobalFitConstants(a->result));
+  main_->resultModel()->RefreshNotes();
 }
 
 void AppWindows::ShowFitStatistics() {
@@ -343,13 +363,15 @@ void AppWindows::Quit() {
   quitting_ = true;
   for (QWidget* w : std::initializer_list<QWidget*>{
            graph1_.get(), graph2_.get(), table1_.get(), table2_.get(), sternVolmer_.get(), decay_.get(),
-           settings_.get(), help_.get(), comparison_.get(), main_.get()})
+           settings_.get(), help_.get(), comparison_.get(), globalFit_.get(), main_.get()})
     w->hide();
   // A comparison in progress ends before its next model, and shows nothing.
   session_->comparisonProgress = nullptr;
   session_->cmdStopComparison_Click();
-  // So does an estimate, writing nothing.
+  // So does an estimate, writing nothing, and a global fit.
   session_->cmdStopEstimate_Click();
+  session_->rawAnalyses.globalFitProgress = nullptr;
+  session_->rawAnalyses.cmdStopGlobalFit_Click();
   for (AboutWindow* about : main_->findChildren<AboutWindow*>()) about->close();
   // A fit in progress lets events run; it ends after its iteration, and
   // what its command would show then is not shown (quietMessages_).

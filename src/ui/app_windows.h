@@ -27,6 +27,7 @@ class AnalyzerWindow;
 class ComparisonWindow;
 class DecaysWindow;
 class DocumentKeeper;
+class GlobalFitWindow;
 class GraphWindow;
 class HelpWindow;
 class MainWindow;
@@ -64,6 +65,7 @@ class AppWindows : public QObject {
   HelpWindow& helpWindow() { return *help_; }
   ComparisonWindow& comparisonWindow() { return *comparison_; }
   DecaysWindow& decaysWindow() { return *decays_; }
+  GlobalFitWindow& globalFitWindow() { return *globalFit_; }
   DocumentKeeper& keeper() { return *keeper_; }
 
   // Reads the document at `path` into the main window as "Open" does with
@@ -89,6 +91,9 @@ class AppWindows : public QObject {
   // in its analyzer window and, for its result row, in the log behind the
   // result table's tooltips.
   void ShowFitStatistics();
+  // After every command: a new global fit in its window, its statistics
+  // behind its result row's tooltips.
+  void ShowGlobalFit();
   // The panel's profile button of one analyzer window.
   void AddProfile(AnalysisMethod method, AnalyzerWindow& window, std::optional<FitStatistics>& statistics);
   void KeepRecentDocuments();
@@ -113,6 +118,7 @@ class AppWindows : public QObject {
   std::unique_ptr<TableWindow> table2_;
   std::unique_ptr<ComparisonWindow> comparison_;
   std::unique_ptr<DecaysWindow> decays_;
+  std::unique_ptr<GlobalFitWindow> globalFit_;
   std::unique_ptr<HelpWindow> help_;
   std::unique_ptr<MessageBox> ownMessages_;
   std::unique_ptr<MessageBox> quietMessages_;  // the session's: ownMessages_ or the given one

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColor>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "ui/export_commands.h"
 #include "ui/qt_platform.h"
 #include "workflows/compare_command.h"
+#include "workflows/global_decay_command.h"
 #include "workflows/session.h"
 
 namespace morlan {
@@ -85,6 +88,19 @@ ComparisonWindow::ComparisonWindow(QWidget* parent) : QWidget(parent, Qt::Window
   presets->addWidget(homogeneous_);
   presets->addWidget(all_);
   presets->addStretch(1);
+  auto* sourceLabel = new QLabel(QStringLiteral("&Data:"), choice);
+  source_ = new QComboBox(choice);
+  source_->setObjectName(QStringLiteral("cboComparisonData"));
+  source_->addItem(QStringLiteral("Data sheet"));
+  source_->setItemData(
+      0, QStringLiteral("The decay curves once the sheet is normalized, else the Stern-Volmer data"),
+      Qt::ToolTipRole);
+  source_->addItem(QStringLiteral("Raw decays"));
+  source_->setItemData(1, QStringLiteral("Every model with a decay law fitted to all the histograms at once"),
+                       Qt::ToolTipRole);
+  sourceLabel->setBuddy(source_);
+  presets->addWidget(sourceLabel);
+  presets->addWidget(source_);
   presets->addWidget(compare_);
   grid->addLayout(presets, 2, 0, 1, kBoxesPerRow);
   connect(homogeneous_, &QPushButton::clicked, this, [this] { ChooseModels(HomogeneousSolutionModels()); });
@@ -110,7 +126,8 @@ ComparisonWindow::ComparisonWindow(QWidget* parent) : QWidget(parent, Qt::Window
   connect(models_->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { SortBy(column, column == sortColumn_ ? !ascending_ : true); });
   layout->addWidget(models_, 3);
-  layout->addWidget(new QLabel(QStringLiteral("Nested models: extra-sum-of-squares F test"), this));
+  nestedCaption_ = new QLabel(QStringLiteral("Nested models: extra-sum-of-squares F test"), this);
+  layout->addWidget(nestedCaption_);
   nested_ = new QTableWidget(0, 4, this);
   nested_->setHorizontalHeaderLabels(
       {QStringLiteral("Smaller"), QStringLiteral("Larger"), QStringLiteral("F"), QStringLiteral("p")});
@@ -142,15 +159,40 @@ void ComparisonWindow::Attach(Session& session) {
   connect(stop_, &QPushButton::clicked, this, [this] {
     if (session_) session_->cmdStopComparison_Click();
   });
-  connect(compare_, &QPushButton::clicked, this, [this] {
-    if (session_) session_->mnuCompareModels_Click();
-    Refresh();
-  });
+  connect(compare_, &QPushButton::clicked, this, &ComparisonWindow::Compare);
   connect(use_, &QPushButton::clicked, this, [this] {
     const auto rows = models_->selectionModel()->selectedRows();
     if (!session_ || rows.isEmpty()) return;
-    if (const auto index = ModelOfRow(rows.front().row())) session_->cmdUseThisModel_Click(*index);
+    const auto index = ModelOfRow(rows.front().row());
+    if (!index) return;
+    if (raw_) {
+      if (!session_->RefusedWhileRunning()) UseRawComparedModel(*session_, *index);
+    } else {
+      session_->cmdUseThisModel_Click(*index);
+    }
   });
+  OfferRawDecays();
+}
+
+void ComparisonWindow::Compare() {
+  if (!session_) return;
+  if (source_->currentIndex() == 1)
+    session_->CompareModelsOnRawDecays();
+  else
+    session_->mnuCompareModels_Click();
+  Refresh();
+}
+
+void ComparisonWindow::CompareRawDecays() {
+  OfferRawDecays();
+  source_->setCurrentIndex(1);
+  Compare();
+}
+
+void ComparisonWindow::OfferRawDecays() {
+  const bool any = session_ && session_->GlobalAnalysisEnabled();
+  if (auto* items = qobject_cast<QStandardItemModel*>(source_->model())) items->item(1)->setEnabled(any);
+  if (!any && source_->currentIndex() == 1) source_->setCurrentIndex(0);
 }
 
 void ComparisonWindow::SetExportServices(FileDialog* files, MessageBox* messages) {
@@ -195,20 +237,13 @@ void ComparisonWindow::Progress(int done, int total) {
   caption_->setText(QStringLiteral("Comparing the models: %1 of %2").arg(done).arg(total));
 }
 
-void ComparisonWindow::Show(const ModelComparison& c) {
-  stop_->setEnabled(false);
-  caption_->setText(
-      QString::fromUtf8(c.analysis == AnalysisMethod::Decay ? "Decay curves" : "Stern-Volmer data") +
-      (c.stopped ? QStringLiteral(" (stopped)") : QString()) +
-      QStringLiteral(": sorted by AICc; a model whose constants the data do not determine "
-                     "ranks after the others."));
-  data_->setText(QStringLiteral("Compared: ") + Text(c.data) + QStringLiteral("; models ") +
-                 ModelList(c.candidates) + QLatin1Char('.'));
-  table_ = BuildComparisonTable(c);
-  sortColumn_ = -1;
-  ascending_ = true;
-  Fill();
-  nested_->clearContents();
+void ComparisonWindow::ShowNested(const std::string& caption) {
+  nestedCaption_->setText(QString::fromUtf8(caption));
+  nested_->clear();
+  nested_->setColumnCount(static_cast<int>(table_.nestedHeader.size()));
+  QStringList header;
+  for (const std::string& h : table_.nestedHeader) header << Text(h);
+  nested_->setHorizontalHeaderLabels(header);
   nested_->setRowCount(static_cast<int>(table_.nested.size()));
   for (int r = 0; r < static_cast<int>(table_.nested.size()); ++r) {
     const auto& cells = table_.nested[static_cast<std::size_t>(r)];
@@ -216,6 +251,42 @@ void ComparisonWindow::Show(const ModelComparison& c) {
       nested_->setItem(r, col, new QTableWidgetItem(Text(cells[static_cast<std::size_t>(col)])));
   }
   export_->setEnabled(true);
+}
+
+void ComparisonWindow::Show(const RawDecayComparison& c, const std::string& compared) {
+  raw_ = true;
+  ShowTable(BuildComparisonTable(c),
+            QStringLiteral("Raw decays") + (c.stopped ? QStringLiteral(" (stopped)") : QString()) +
+                QStringLiteral(": every model fitted to all the histograms at once, sorted by AICc on the "
+                               "deviance; a model whose constants the data do not determine ranks after "
+                               "the others."),
+            QStringLiteral("Compared: ") + Text(compared) + QLatin1Char('.'),
+            "Nested models: likelihood-ratio test (deviance difference against χ²)");
+}
+
+void ComparisonWindow::Show(const ModelComparison& c) {
+  raw_ = false;
+  ShowTable(BuildComparisonTable(c),
+            QString::fromUtf8(c.analysis == AnalysisMethod::Decay ? "Decay curves" : "Stern-Volmer data") +
+                (c.stopped ? QStringLiteral(" (stopped)") : QString()) +
+                QStringLiteral(": sorted by AICc; a model whose constants the data do not determine "
+                               "ranks after the others."),
+            QStringLiteral("Compared: ") + Text(c.data) + QStringLiteral("; models ") +
+                ModelList(c.candidates) + QLatin1Char('.'),
+            "Nested models: extra-sum-of-squares F test");
+}
+
+void ComparisonWindow::ShowTable(ComparisonTable table, const QString& caption, const QString& compared,
+                                 const std::string& nestedCaption) {
+  stop_->setEnabled(false);
+  source_->setCurrentIndex(raw_ ? 1 : 0);
+  caption_->setText(caption);
+  data_->setText(compared);
+  table_ = std::move(table);
+  sortColumn_ = -1;
+  ascending_ = true;
+  Fill();
+  ShowNested(nestedCaption);
   if (closedWhileRunning_) {
     closedWhileRunning_ = false;
     return;
@@ -225,7 +296,6 @@ void ComparisonWindow::Show(const ModelComparison& c) {
 }
 
 void ComparisonWindow::Fill() {
-  const ModelComparison* c = session_ && session_->LastComparison() ? &*session_->LastComparison() : nullptr;
   models_->clear();
   models_->setColumnCount(static_cast<int>(table_.header.size()));
   QStringList header;
@@ -235,7 +305,7 @@ void ComparisonWindow::Fill() {
   models_->setRowCount(static_cast<int>(table_.determined.size() + table_.undetermined.size()) + separator);
   int r = 0;
   const auto put = [&](const ComparisonRow& row, bool grey) {
-    const bool indistinct = c && row.model < c->models.size() && c->models[row.model].indistinct;
+    const bool indistinct = row.indistinct;
     for (int col = 0; col < static_cast<int>(row.cells.size()); ++col) {
       auto* item = new QTableWidgetItem(Text(row.cells[static_cast<std::size_t>(col)].text));
       item->setData(kModelRole, static_cast<qulonglong>(row.model));
@@ -313,6 +383,7 @@ void ComparisonWindow::keyPressEvent(QKeyEvent* event) {
 
 void ComparisonWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  OfferRawDecays();
   if (!fitted_) FitScreen();
 }
 
@@ -336,7 +407,15 @@ void ComparisonWindow::FitScreen() {
 }
 
 void ComparisonWindow::Refresh() {
-  if (!session_ || session_->ComparisonCount() == shown_ || !session_->LastComparison()) return;
+  if (!session_) return;
+  OfferRawDecays();
+  const RawDecayAnalyses& raw = session_->rawAnalyses;
+  if (raw.ComparisonCount() != shownRaw_ && raw.LastComparison()) {
+    shownRaw_ = raw.ComparisonCount();
+    Show(*raw.LastComparison(), raw.ComparedData());
+    return;
+  }
+  if (session_->ComparisonCount() == shown_ || !session_->LastComparison()) return;
   shown_ = session_->ComparisonCount();
   Show(*session_->LastComparison());
 }

@@ -1,9 +1,14 @@
 // The "Model comparison" window: which data the last comparison compared,
 // the models to compare (a check box per model, the presets "Homogeneous
-// solution" and "All models", remembered from run to run) and "Compare";
+// solution" and "All models", remembered from run to run), the data to
+// compare them on ("Data sheet": the decay curves once the sheet is
+// normalized, else the Stern-Volmer data, as Calc > Compare Models; or
+// "Raw decays", while there are any: the models with a decay law fitted
+// to all the histograms at once) and "Compare";
 // the models ranked by AICc with their constants, standard errors and
 // marks, those whose constants the data do not determine greyed below a
-// separator row with the reason; the F tests of the nested pairs; a
+// separator row with the reason; the F tests of the nested pairs (the
+// likelihood-ratio tests on the raw decays); a
 // progress bar and STOP while a comparison runs; "Use this model" for the
 // selected row, "Export CSV..." for the table. A click on a column
 // heading sorts by it (again: the other way), the separator staying
@@ -22,6 +27,7 @@
 #include "workflows/comparison_table.h"
 
 class QCheckBox;
+class QComboBox;
 class QCloseEvent;
 class QLabel;
 class QProgressBar;
@@ -49,9 +55,14 @@ class ComparisonWindow : public QWidget {
   void Progress(int done, int total);
   // Fills the tables from `comparison` and ends the progress.
   void Show(const ModelComparison& comparison);
-  // Shows the session's last comparison if it is one the window has not
-  // shown yet.
+  // Fills the tables from a comparison on the raw decays (`compared`
+  // names them).
+  void Show(const RawDecayComparison& comparison, const std::string& compared);
+  // Shows the session's last comparison (of the sheet or of the raw
+  // decays) if it is one the window has not shown yet.
   void Refresh();
+  // The source "Raw decays" chosen and compared.
+  void CompareRawDecays();
 
   // The models table as shown (after any sorting), for copy and export.
   const ComparisonTable& Table() const { return table_; }
@@ -74,6 +85,10 @@ class ComparisonWindow : public QWidget {
   QPushButton* allModelsButton() const { return all_; }
   QCheckBox* modelBox(int model) const { return boxes_[static_cast<std::size_t>(model - 1)]; }
   QLabel* caption() const { return caption_; }
+  // "Data": 0 "Data sheet", 1 "Raw decays".
+  QComboBox* sourceBox() const { return source_; }
+  // Whether the tables show a comparison on the raw decays.
+  bool ShowsRawDecays() const { return raw_; }
   // The comparison's model index of a table row; nothing for the separator.
   std::optional<std::size_t> ModelOfRow(int row) const;
 
@@ -88,6 +103,12 @@ class ComparisonWindow : public QWidget {
   void Fill();
   void ChooseModels(const std::vector<int>& models);
   void BoxesChanged();
+  void Compare();
+  void ShowNested(const std::string& caption);
+  void ShowTable(ComparisonTable table, const QString& caption, const QString& compared,
+                 const std::string& nestedCaption);
+  // "Raw decays" offered while the session has raw decays.
+  void OfferRawDecays();
   void FitScreen();
 
   Session* session_ = nullptr;
@@ -95,12 +116,16 @@ class ComparisonWindow : public QWidget {
   FileDialog* files_ = nullptr;
   MessageBox* messages_ = nullptr;
   std::size_t shown_ = 0;
+  std::size_t shownRaw_ = 0;
+  bool raw_ = false;  // the tables show a comparison on the raw decays
   ComparisonTable table_;
   int sortColumn_ = -1;
   bool ascending_ = true;
   bool fitted_ = false;  // placed within the screen once
   QLabel* caption_ = nullptr;
   QLabel* data_ = nullptr;
+  QComboBox* source_ = nullptr;
+  QLabel* nestedCaption_ = nullptr;
   std::array<QCheckBox*, kModelCount> boxes_{};
   QPushButton* homogeneous_ = nullptr;
   QPushButton* all_ = nullptr;

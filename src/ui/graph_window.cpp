@@ -22,6 +22,7 @@
 #include "plotting/figure_builder.h"
 #include "plotting/graph.h"
 #include "plotting/quenching_views.h"
+#include "ui/image_picture.h"
 #include "ui/qt_platform.h"
 
 namespace morlan {
@@ -37,25 +38,6 @@ constexpr int kMinViewWidth = 600;
 const QString kFigureViewKey = QStringLiteral("PlotWindow/figureView");
 const QString kBandKey = QStringLiteral("PlotWindow/confidenceBand");
 
-// Picture1: paints the window's shown image, white where it does not reach.
-class SurfaceView : public QWidget {
- public:
-  SurfaceView(GraphWindow& window, QWidget* parent) : QWidget(parent), window_(window) {
-    setObjectName(QStringLiteral("Picture1"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-  }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QPainter painter(this);
-    painter.fillRect(event->rect(), Qt::white);
-    painter.drawImage(0, 0, window_.ShownImage());
-  }
-
- private:
-  GraphWindow& window_;
-};
-
 }  // namespace
 
 GraphWindow::GraphWindow(QWidget* parent)
@@ -66,7 +48,9 @@ GraphWindow::GraphWindow(QWidget* parent)
       surface_(TwipsPerPixel(this), static_cast<int>(std::ceil(devicePixelRatioF()))),
       figure_(TwipsPerPixel(this), static_cast<int>(std::ceil(devicePixelRatioF()))) {
   setWindowTitle(QStringLiteral("Graph"));
-  picture_ = new SurfaceView(*this, this);
+  // Picture1: the window's shown image.
+  picture_ = new ImagePicture([this]() -> const QImage& { return ShownImage(); }, this);
+  picture_->setObjectName(QStringLiteral("Picture1"));
   button_ = new QPushButton(QStringLiteral("&CopytoClip"), this);
   button_->setObjectName(QStringLiteral("CptoClipBtn"));
   connect(button_, &QPushButton::clicked, this, [this] {

@@ -183,6 +183,8 @@ void MainWindow::BuildMenus() {
       {"Calc", "&Estimate Initial Parameters", kNone, Call<&Session::mnuEstimateInitialParameters_Click>,
        nullptr},
       {"Calc", "Co&mpare Models", kNone, Call<&Session::mnuCompareModels_Click>, nullptr},
+      {"Calc", "&Global Analysis of Raw Decays", kNone, Call<&Session::mnuGlobalAnalysisOfRawDecays_Click>,
+       nullptr},
       {"Settings", "Set &Parameters", kNone, Call<&Session::mnuSetParameters_Click>, nullptr},
       {"Help", "&Help", kNone, Call<&Session::mnuHelp_Click>, nullptr},
       {"Help", "&About Morlan", kNone, nullptr, &MainWindow::aboutRequested},
@@ -202,6 +204,13 @@ void MainWindow::BuildMenus() {
       connect(action, &QAction::triggered, this, item.own);
   }
   mnuDecayCurveAnalysis_ = menuItem(QStringLiteral("Decay Curve Analysis"));
+  mnuGlobalAnalysis_ = menuItem(QStringLiteral("Global Analysis of Raw Decays"));
+  mnuGlobalAnalysis_->setEnabled(false);
+  // The raw decays change in their own window too: the item follows them
+  // whenever its menu opens.
+  for (QAction* calc : menuBar()->actions())
+    if (calc->menu() && calc->menu()->actions().contains(mnuGlobalAnalysis_))
+      connect(calc->menu(), &QMenu::aboutToShow, this, &MainWindow::ShowRawDecayCommands);
   undo_ = new QUndoStack(this);
   undo_->setUndoLimit(200);
   QAction* undo = menuItem(QStringLiteral("Undo"));
@@ -574,6 +583,7 @@ void MainWindow::Attach(Session& session) {
   panelListener_ =
       ws.panel.AddListener([this](Panel::Change change, PanelField field) { ShowPanel(change, field); });
   ShowAllOfPanel();
+  ShowRawDecayCommands();
   LayOut();
 }
 
@@ -654,6 +664,7 @@ void MainWindow::Run(const std::function<void()>& command) {
   if (!session_) return;
   command();
   EndEstimateProgress();
+  ShowRawDecayCommands();
   RecordChange();
   ShowStatusLine();
   emit commandFinished();
@@ -661,6 +672,10 @@ void MainWindow::Run(const std::function<void()>& command) {
   // has hidden the windows already; whatever the command showed since then
   // goes too.
   if (quitting_) emit quitRequested();
+}
+
+void MainWindow::ShowRawDecayCommands() {
+  mnuGlobalAnalysis_->setEnabled(session_ && session_->GlobalAnalysisEnabled());
 }
 
 void MainWindow::ShowReadAs(PanelField field) {

@@ -156,6 +156,8 @@ class MainWindow : public QMainWindow {
   // STOP button; EndEstimateProgress takes them away.
   void ShowEstimateProgress(int steps);
   void EndEstimateProgress();
+  // "Global Analysis of Raw Decays" enabled while the session has raw decays.
+  void ShowRawDecayCommands();
   // A field whose text is not read as typed shows in red, with the
   // reading as its tooltip.
   void ShowReadAs(PanelField field);
@@ -205,6 +207,7 @@ class MainWindow : public QMainWindow {
   QCheckBox* check1_ = nullptr;
   QCheckBox* check2_ = nullptr;
   QAction* mnuDecayCurveAnalysis_ = nullptr;
+  QAction* mnuGlobalAnalysis_ = nullptr;
   QAction* exportResultsCsv_ = nullptr;
   std::vector<QPushButton*> buttons_;
   std::vector<Place> places_;

@@ -141,6 +141,38 @@ TEST(FigureLayout, SkipsPointsThatAreNotFinite) {
   EXPECT_EQ(Calls(surface, "circle").size(), 47u + 1u);
 }
 
+TEST(FigureResiduals, AGlobalFitStacksOneLabelledPanelPerCurveUnderTheDecays) {
+  // An export page, the report window's plot and a wide one.
+  for (const SurfaceSize size : {SurfaceSize{7680, 5760}, SurfaceSize{9000, 7500}, SurfaceSize{14000, 6000}})
+    for (const int columns : {1, 4, 6}) {
+      SCOPED_TRACE(std::to_string(columns) + " curves on " + std::to_string(size.width));
+      RecordingSurface surface(size.width, size.height);
+      const FigureLayout layout = DrawFigure(test::GlobalDecayFigure(columns, 400), surface);
+      ExpectCleanLayout(layout, size.width, size.height, true);
+      ASSERT_EQ(layout.plots.size(), 1u + static_cast<std::size_t>(columns));
+      for (std::size_t k = 1; k < layout.plots.size(); ++k) {
+        const FigureBox& panel = layout.plots[k];
+        EXPECT_GT(panel.top, layout.plots[k - 1].bottom);
+        EXPECT_EQ(panel.left, layout.plots[0].left);
+        // Each panel reads on its own: at least two values on its axis,
+        // the times only under the last.
+        int yLabels = 0, xLabels = 0;
+        for (const FigureText& t : layout.tickLabels) {
+          if (t.box.right <= panel.left && t.box.bottom > panel.top && t.box.top < panel.bottom) ++yLabels;
+          const double centre = (t.box.left + t.box.right) / 2;
+          if (centre > panel.left && centre < panel.right && t.box.top >= panel.bottom &&
+              t.box.top < panel.bottom + (panel.bottom - panel.top) / 2)
+            ++xLabels;
+        }
+        EXPECT_GE(yLabels, 2);
+        EXPECT_EQ(xLabels > 0, k + 1 == layout.plots.size());
+      }
+      std::vector<std::string> titles;
+      for (const FigureText& t : layout.titles) titles.push_back(t.text);
+      EXPECT_EQ(titles, (std::vector<std::string>{"t / ns", "counts", "(y − m)/√m"}));
+    }
+}
+
 TEST(FigureResiduals, PanelOnItsOwnShowsTheResidualsWithAZeroLine) {
   RecordingSurface surface(7680, 5760);
   const Figure f = test::SternVolmerFigure(0.05, 1.6, 6);

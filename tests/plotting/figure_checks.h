@@ -70,6 +70,28 @@ inline Figure SternVolmerFigure(double qMax, double top, int points) {
   return f;
 }
 
+// A global fit's figure: `columns` decays of 1e4 counts at their peak over
+// `channels` channels of 50 ps, each with its fit and residuals of about 1.
+inline Figure GlobalDecayFigure(int columns, int channels) {
+  Figure f;
+  f.kind = FigureKind::GlobalDecay;
+  for (int j = 0; j < columns; ++j) {
+    FigureSeries s;
+    s.concentration = j * 0.02;
+    const double tau = 5e-9 / (1 + j);
+    for (int k = 0; k < channels; ++k) {
+      const double t = (k + 0.5) * 5e-11;
+      const double m = 1e4 * std::exp(-t / tau) + 2;
+      const double noise = std::sin(1.7 * k + j);
+      s.markers.push_back({t, std::log10(m + noise * std::sqrt(m))});
+      s.curve.push_back({t, std::log10(m)});
+      s.residuals.push_back({t, noise * (k % 97 == 0 ? 4.5 : 1.0)});
+    }
+    f.series.push_back(std::move(s));
+  }
+  return f;
+}
+
 inline std::vector<FigureCase> FigureCases() {
   std::vector<FigureCase> cases;
   for (const double tau : {1e-9, 2e-8, 1e-6})

@@ -101,4 +101,19 @@ SimulatedHistograms SimulateDecay(const DecaySimulation& sim) {
   return out;
 }
 
+SimulatedSeries SimulateDynamicSeries(const DecaySimulation& base, double kq,
+                                      const std::vector<double>& concentrations) {
+  SimulatedSeries series;
+  for (std::size_t i = 0; i < concentrations.size(); ++i) {
+    DecaySimulation sim = base;
+    sim.lifetimesNs = {1 / (1 / base.lifetimesNs.front() + kq * 1e-9 * concentrations[i])};
+    sim.seed = base.seed + i;
+    SimulatedHistograms h = SimulateDecay(sim);
+    series.concentrations.push_back(concentrations[i]);
+    series.decays.push_back(std::move(h.decay));
+    if (i == 0) series.irf = std::move(h.irf);
+  }
+  return series;
+}
+
 }  // namespace morlan::test

@@ -44,4 +44,15 @@ struct SimulatedHistograms {
 
 SimulatedHistograms SimulateDecay(const DecaySimulation& sim);
 
+// A dynamic-quenching series: at each concentration Q (M) the decay of
+// `base` with its one lifetime τ0 quenched to 1/(1/τ0 + kq Q) (kq in
+// M-1 s-1), each drawn with its own seed; the response of the first.
+struct SimulatedSeries {
+  std::vector<double> concentrations;
+  std::vector<std::vector<double>> decays;
+  std::vector<double> irf;
+};
+SimulatedSeries SimulateDynamicSeries(const DecaySimulation& base, double kq,
+                                      const std::vector<double>& concentrations);
+
 }  // namespace morlan::test

@@ -114,7 +114,7 @@ void DrawDecays(Graph& g) {
   Figure f;
   f.kind = FigureKind::Decay;
   for (const double q : {0.0, 0.01}) {
-    FigureSeries s{q, {}, {}};
+    FigureSeries s{q, {}, {}, {}};
     for (int k = 0; k <= 48; ++k) s.markers.push_back({k * 1e-9, -k * (1 + 100 * q) / 20.0});
     f.series.push_back(s);
   }

@@ -18,6 +18,7 @@
 #include "ui/analyzer_window.h"
 #include "ui/comparison_window.h"
 #include "ui/decays_window.h"
+#include "ui/global_fit_window.h"
 #include "ui/graph_window.h"
 #include "ui/help_window.h"
 #include "ui/settings_dialog.h"
@@ -141,7 +142,8 @@ TEST(Keyboard, EveryMenuItemAndButtonHasAnAccessKeyOfItsOwn) {
     ExpectUniqueAccessKeys(ButtonTexts(*w), w->windowTitle().toStdString());
   // The comparison and decays windows' push buttons (the comparison's
   // thirteen model boxes are numbers).
-  for (QWidget* w : std::initializer_list<QWidget*>{&f.app->comparisonWindow(), &f.app->decaysWindow()}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{&f.app->comparisonWindow(), &f.app->decaysWindow(),
+                                                    &f.app->globalFitWindow()}) {
     QStringList pushButtons;
     for (const QPushButton* b : w->findChildren<QPushButton*>()) pushButtons << b->text();
     ExpectUniqueAccessKeys(pushButtons, w->windowTitle().toStdString());

@@ -33,19 +33,18 @@ constexpr double kWidthNs = 0.05;
 
 // Four concentrations on one response, 400 channels, Poisson counts.
 RawDecays DynamicSeries() {
+  test::DecaySimulation sim;
+  sim.channels = 400;
+  sim.channelWidthNs = kWidthNs;
+  sim.decayCounts = 3e5;
+  sim.background = 2;
+  sim.lifetimesNs = {kTau0Ns};
+  const test::SimulatedSeries series = test::SimulateDynamicSeries(sim, kKq2, {0.0, 0.02, 0.05, 0.1});
   RawDecays raw;
-  for (const double q : {0.0, 0.02, 0.05, 0.1}) {
-    test::DecaySimulation sim;
-    sim.channels = 400;
-    sim.channelWidthNs = kWidthNs;
-    sim.decayCounts = 3e5;
-    sim.background = 2;
-    sim.lifetimesNs = {1 / (1 / kTau0Ns + kKq2 * 1e-9 * q)};
-    sim.seed = static_cast<std::uint64_t>(1 + 1000 * q);
-    const test::SimulatedHistograms h = test::SimulateDecay(sim);
-    raw.decays.push_back({q, {"d.txt:" + std::to_string(raw.decays.size() + 1), "1", h.decay, kWidthNs, {}}});
-    if (raw.irfs.empty()) raw.irfs.push_back({"irf.txt:1", "1", h.irf, kWidthNs, {}});
-  }
+  for (std::size_t i = 0; i < series.decays.size(); ++i)
+    raw.decays.push_back(
+        {series.concentrations[i], {"d.txt:" + std::to_string(i + 1), "1", series.decays[i], kWidthNs, {}}});
+  raw.irfs.push_back({"irf.txt:1", "1", series.irf, kWidthNs, {}});
   return raw;
 }
 

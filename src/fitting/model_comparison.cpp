@@ -45,7 +45,7 @@ ComparedModel FitOne(Analyzer& analyzer, int model, AnalysisMethod method, const
   ComparedModel m;
   m.model = model;
   const std::int32_t count = ConstantCount(model, method);
-  analyzer.setLogMode(1);
+  analyzer.setLogMode(kLogModeLogs);
   analyzer.setModel(model);
   analyzer.setInitialParameter(count, kPlaceholder, kPlaceholder, kPlaceholder);
   analyzer.setFixation(0, 0, 0);

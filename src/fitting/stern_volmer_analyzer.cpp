@@ -19,7 +19,7 @@ bool IsPointIndex(std::int32_t i) { return i >= 0 && i < kSternVolmerPoints; }
 SternVolmerFit::SternVolmerFit() {
   state_.IterationLimit = 100;
   state_.Tolerance = 0.0001;
-  state_.LogMode = 0;
+  state_.LogMode = kLogModeValues;
   DataWritable_ = 0;
 }
 

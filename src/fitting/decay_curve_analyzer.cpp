@@ -98,6 +98,26 @@ void DecayCurveFit::FittedResiduals(const ParamVector& slots, std::span<const Po
   }
 }
 
+DecayCurveFit::KeptResiduals::KeptResiduals(const DecayCurveFit& decay)
+    : decay_(decay),
+      points_(decay.FittedPoints()),
+      cache_(decay.ws_.DataColumns[1].Time.data(), points_.longest, true) {
+  for (const Points::Span& span : points_.spans) columns_.emplace_back(span.first, span.first + span.count);
+}
+
+std::size_t DecayCurveFit::KeptResiduals::Count() const { return points_.Count(); }
+
+void DecayCurveFit::KeptResiduals::Residuals(const ParamVector& slots, std::size_t begin, std::size_t end,
+                                             double* out) {
+  const ParamVector p = decay_.EffectiveParameters(slots);
+  if (!started_ || p != last_) {
+    cache_.NextPass();
+    last_ = p;
+    started_ = true;
+  }
+  points_.Residuals(p, begin, end, out, cache_);
+}
+
 void DecayCurveFit::Points::Residuals(const ParamVector& slots, std::size_t begin, std::size_t end,
                                       double* out) const {
   DecayCache cache(decay.ws_.DataColumns[1].Time.data(), longest);

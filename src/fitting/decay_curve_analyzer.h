@@ -96,6 +96,33 @@ class DecayCurveFit : public AnalyzerBase, public DecayModelFunction {
   };
   Points FittedPoints() const;
 
+ public:
+  // The residuals of the fitted points at one set of slots after another,
+  // on one thread, with the bits of FittedResiduals: the decays a set of
+  // slots shares with the sets before it (a difference step in one
+  // constant leaves the decays of the others as they were) are kept, not
+  // computed again. Valid while the fit, its model and probe
+  // concentration and the worksheet's columns stay as they are.
+  class KeptResiduals {
+   public:
+    explicit KeptResiduals(const DecayCurveFit& decay);
+    KeptResiduals(const KeptResiduals&) = delete;
+    KeptResiduals& operator=(const KeptResiduals&) = delete;
+    std::size_t Count() const;
+    // The points of each fitted column, in their order.
+    const std::vector<PointRange>& Columns() const { return columns_; }
+    // Residuals of points [begin, end) at `slots` into out[0..end - begin).
+    void Residuals(const ParamVector& slots, std::size_t begin, std::size_t end, double* out);
+
+   private:
+    const DecayCurveFit& decay_;
+    Points points_;
+    std::vector<PointRange> columns_;
+    DecayCache cache_;
+    ParamVector last_{};
+    bool started_ = false;
+  };
+
  private:
   double Evaluate(double t, double Q);
   // log10 of the model intensity at points from..from+n-1 of `column`

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "core/elementary.h"
@@ -46,6 +47,7 @@ struct BlockDecays {
   DecayCache* cache;   // null: everything computed
   std::size_t offset;  // of t in the cache's grid
   const double* Varying(double rate, double* scratch) const {
+    if (cache != nullptr && cache->EveryRate()) return cache->Get(rate) + offset;
     Decay(rate, t, n, scratch);
     return scratch;
   }
@@ -119,10 +121,11 @@ const std::vector<double>& RecentPoissonWeights(double p1, double Q, double E, d
 // one component of models 10 and 11, the n = 0 term's rate chosen by the
 // model. With `finiteDecays` (every e^(-(k + n·kq1)·t) of the block lies
 // in [0, 1]) a term whose weight is 0 (e^-lambda underflowed) adds +0 to
-// a sum of +0 or more: it is left out, with the same bits.
-void AddPoissonSeries(double A, double k, double rate0, bool rate0Fixed, double p2, double E,
-                      const std::vector<double>& weights, bool finiteDecays, const BlockDecays& d,
-                      double* I) {
+// a sum of +0 or more: it is left out, with the same bits. Inlined into
+// each vector form of BlockIntensities, which its sums then take.
+[[gnu::always_inline]] inline void AddPoissonSeries(double A, double k, double rate0, bool rate0Fixed,
+                                                    double p2, double E, const std::vector<double>& weights,
+                                                    bool finiteDecays, const BlockDecays& d, double* I) {
   const std::size_t n = d.n;
   Block sum{}, scratch{};
   const double* e0 = rate0Fixed ? d.Fixed(rate0, scratch.data()) : d.Varying(rate0, scratch.data());
@@ -143,8 +146,9 @@ void AddPoissonSeries(double A, double k, double rate0, bool rate0Fixed, double 
 // Models 12 and 13: two sites with weights 1/(F + 1) and F/(F + 1) take
 // the place of the components; site 2 uses the second component's rate
 // when there is one.
-void TwoSite(const ParamVector& p, const DataColumn& ref, std::int32_t m, const BlockDecays& d, double Q,
-             bool secondSiteQuenched, double* I) {
+[[gnu::always_inline]] inline void TwoSite(const ParamVector& p, const DataColumn& ref, std::int32_t m,
+                                           const BlockDecays& d, double Q, bool secondSiteQuenched,
+                                           double* I) {
   const std::size_t n = d.n;
   if (m != 1 && m != 2) {
     std::fill(I, I + n, 0.0);
@@ -157,8 +161,8 @@ void TwoSite(const ParamVector& p, const DataColumn& ref, std::int32_t m, const 
   Block scratch{};
   const double* site2 =
       secondSiteQuenched ? d.Varying(k2 + p[3] * Q, scratch.data()) : d.Fixed(k2, scratch.data());
-  d.Varying(k1 + p[2] * Q, I);
-  for (std::size_t i = 0; i < n; ++i) I[i] = w1 * I[i] + w2 * site2[i];
+  const double* site1 = d.Varying(k1 + p[2] * Q, I);
+  for (std::size_t i = 0; i < n; ++i) I[i] = w1 * site1[i] + w2 * site2[i];
 }
 
 // v[i] = logs[i] / kLog10Divisor where v[i] > 0, else 0 or the NaN, for
@@ -271,20 +275,84 @@ double Factorial(double n) {
   return product;
 }
 
-DecayCache::DecayCache(const double* grid, std::size_t n) : grid_(grid), n_(n) {}
+DecayCache::DecayCache(const double* grid, std::size_t n, bool everyRate)
+    : grid_(grid), n_(n), everyRate_(everyRate) {
+  Rebuild(64);
+}
+
+std::uint32_t DecayCache::Find(std::uint64_t bits) const {
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t at = (bits * 0x9e3779b97f4a7c15u) >> 40 & mask;; at = (at + 1) & mask) {
+    const std::uint32_t entry = table_[at];
+    if (entry == kEmpty || rates_[entry] == bits) return entry;
+  }
+}
+
+void DecayCache::Rebuild(std::size_t slots) {
+  table_.assign(slots, kEmpty);
+  const std::size_t mask = slots - 1;
+  for (std::uint32_t entry = 0; entry < rates_.size(); ++entry) {
+    if (used_[entry] == kDropped) continue;
+    std::size_t at = (rates_[entry] * 0x9e3779b97f4a7c15u) >> 40 & mask;
+    while (table_[at] != kEmpty) at = (at + 1) & mask;
+    table_[at] = entry;
+  }
+}
+
+void DecayCache::DropOld() {
+  for (std::uint32_t entry = 0; entry < rates_.size(); ++entry) {
+    if (used_[entry] == kDropped || used_[entry] + 1 >= pass_) continue;
+    used_[entry] = kDropped;
+    free_.push_back(entry);
+    --live_;
+  }
+  last_ = kEmpty;
+  std::fill(after_.begin(), after_.end(), kEmpty);
+  Rebuild(table_.size());
+}
+
+std::uint32_t DecayCache::Insert(std::uint64_t bits) {
+  if (free_.empty() && live_ * std::max<std::size_t>(n_, 1) >= kKeptValues) DropOld();
+  std::uint32_t entry;
+  if (!free_.empty()) {
+    entry = free_.back();
+    free_.pop_back();
+    rates_[entry] = bits;
+  } else {
+    entry = static_cast<std::uint32_t>(rates_.size());
+    if (entry % kSlab == 0) slabs_.push_back(std::make_unique_for_overwrite<double[]>(kSlab * n_));
+    rates_.push_back(bits);
+    used_.push_back(pass_);
+    after_.push_back(kEmpty);
+  }
+  used_[entry] = pass_;
+  after_[entry] = kEmpty;
+  ++live_;
+  if (2 * live_ > table_.size()) {
+    Rebuild(2 * table_.size());
+  } else {
+    const std::size_t mask = table_.size() - 1;
+    std::size_t at = (bits * 0x9e3779b97f4a7c15u) >> 40 & mask;
+    while (table_[at] != kEmpty) at = (at + 1) & mask;
+    table_[at] = entry;
+  }
+  Decay(std::bit_cast<double>(bits), grid_, n_, Values(entry));
+  return entry;
+}
 
 const double* DecayCache::Get(double rate) {
   const auto bits = std::bit_cast<std::uint64_t>(rate);
-  if (next_ < entries_.size() && entries_[next_].rate == bits) return entries_[next_++].values.data();
-  if (const auto found = index_.find(bits); found != index_.end()) {
-    next_ = found->second + 1;
-    return entries_[found->second].values.data();
+  // The columns of a pass, and the passes of one iteration, ask for their
+  // rates in the same order.
+  std::uint32_t entry = last_ != kEmpty ? after_[last_] : kEmpty;
+  if (entry == kEmpty || rates_[entry] != bits || used_[entry] == kDropped) {
+    entry = Find(bits);
+    if (entry == kEmpty) entry = Insert(bits);
+    if (last_ != kEmpty) after_[last_] = entry;
   }
-  next_ = entries_.size() + 1;
-  index_.emplace(bits, entries_.size());
-  Entry& e = entries_.emplace_back(Entry{bits, std::vector<double>(n_)});
-  Decay(rate, grid_, n_, e.values.data());
-  return e.values.data();
+  used_[entry] = pass_;
+  last_ = entry;
+  return Values(entry);
 }
 
 void DecayIntensities(std::int32_t model, const ParamVector& p, double Cp, const DataColumn& reference,

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "core/worksheet.h"
@@ -29,27 +29,56 @@ double DecayIntensity(std::int32_t model, const ParamVector& p, double Cp, const
 // e^(-rate·t) over a grid of times, kept per rate. At one set of
 // constants, the decays whose rate does not depend on Q (e^(-(k + kq1)·t),
 // the Poisson terms) are the same in every column, so the columns of a
-// pass share them. Valid for one set of constants and one reference.
+// pass share them; kept from pass to pass, the cache also serves the rates
+// the next set of constants shares with the last (a difference step in one
+// constant leaves the others' decays as they were). A rate's entry depends
+// on the rate and the grid's times alone: the cache serves any constants
+// and reference while the grid's times stay as they are.
 class DecayCache {
  public:
-  DecayCache(const double* grid, std::size_t n);
+  // `everyRate`: a cache kept from pass to pass keeps the decays whose rate
+  // depends on Q as well (one column's, asked for again by the passes that
+  // leave the rate's constants alone); one of a single pass computes them
+  // where they are used.
+  DecayCache(const double* grid, std::size_t n, bool everyRate = false);
+  DecayCache(const DecayCache&) = delete;
+  DecayCache& operator=(const DecayCache&) = delete;
   const double* Grid() const { return grid_; }
-  // e^(-rate·grid[i]) for i < n, computed the first time it is asked for.
+  bool EveryRate() const { return everyRate_; }
+  // e^(-rate·grid[i]) for i < n, computed the first time it is asked for;
+  // valid until NextPass has been called twice more.
   const double* Get(double rate);
+  // Begins the next pass: entries of passes before the last may then be
+  // dropped to make room.
+  void NextPass() { ++pass_; }
 
  private:
-  struct Entry {
-    std::uint64_t rate;  // its bits
-    std::vector<double> values;
-  };
+  static constexpr std::uint32_t kEmpty = 0xffffffffu;
+  static constexpr std::uint64_t kDropped = ~std::uint64_t{0};
+  static constexpr std::size_t kSlab = 32;  // entries per allocation
+  // Values kept before the entries of older passes are dropped (2 MB).
+  static constexpr std::size_t kKeptValues = std::size_t{1} << 18;
+  double* Values(std::uint32_t entry) { return slabs_[entry / kSlab].get() + (entry % kSlab) * n_; }
+  std::uint32_t Find(std::uint64_t bits) const;
+  std::uint32_t Insert(std::uint64_t bits);
+  void Rebuild(std::size_t slots);
+  // Drops the entries no pass since the one before the last asked for.
+  void DropOld();
+
   const double* grid_;
   std::size_t n_;
-  std::vector<Entry> entries_;
-  // Where each rate's entry is (by its bits), and the entry looked at
-  // first: the columns of a pass ask for the same rates in the same order
-  // (the Poisson terms one by one).
-  std::unordered_map<std::uint64_t, std::size_t> index_;
-  std::size_t next_ = 0;
+  bool everyRate_;
+  std::uint64_t pass_ = 0;
+  std::vector<std::unique_ptr<double[]>> slabs_;  // entries never move
+  std::vector<std::uint64_t> rates_;              // each entry's rate (bits)
+  std::vector<std::uint64_t> used_;               // the last pass that asked for it
+  std::vector<std::uint32_t> after_;              // the entry asked for after it last time
+  std::vector<std::uint32_t> free_;               // dropped entries, to be used again
+  std::size_t live_ = 0;
+  // Open addressing by the rate's bits (a power of two, at most half
+  // full): the entry, or kEmpty.
+  std::vector<std::uint32_t> table_;
+  std::uint32_t last_ = kEmpty;  // the entry asked for last
 };
 
 // The same at the n times t[0..n), into I[0..n), bit for bit as

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -115,6 +117,40 @@ struct LogView {
   }
 };
 
+// A view's residuals at one set of logarithms after another, on one
+// thread. The decay curves keep the decays consecutive sets share (a
+// difference step, the next point of the coarse grid, moves one constant):
+// the bits are those of the view's own residuals.
+template <class Analyzer>
+class KeptView {
+ public:
+  explicit KeptView(const LogView<Analyzer>& view) : view_(view), columns_{{0, view.FittedPointCount()}} {}
+  // Pieces of the points a sum can be taken over in turn.
+  std::span<const PointRange> Pieces() const { return columns_; }
+  void Residuals(const ParamVector& logs, std::size_t begin, std::size_t end, double* out) {
+    view_.FittedResiduals(logs, begin, end, out);
+  }
+
+ private:
+  const LogView<Analyzer>& view_;
+  std::vector<PointRange> columns_;
+};
+
+template <>
+class KeptView<DecayCurveFit> {
+ public:
+  explicit KeptView(const LogView<DecayCurveFit>& view) : view_(view), kept_(view.analyzer) {}
+  // The fitted columns.
+  std::span<const PointRange> Pieces() const { return kept_.Columns(); }
+  void Residuals(const ParamVector& logs, std::size_t begin, std::size_t end, double* out) {
+    kept_.Residuals(view_.Slots(logs), begin, end, out);
+  }
+
+ private:
+  const LogView<DecayCurveFit>& view_;
+  DecayCurveFit::KeptResiduals kept_;
+};
+
 // The analyzer's fitted points seen from `base`: iteration slot m + 1
 // holds 1 + the change of the logarithm of the constant in slot free[m].
 template <class Analyzer>
@@ -151,12 +187,15 @@ std::vector<PointRange> CoarseRanges(std::size_t n) {
   return ranges;
 }
 
-// The residual sum over those points, in their order.
-template <class View>
-double CoarseSumAt(const View& view, std::span<const PointRange> ranges, std::size_t points,
+// The residual sum over those points, in their order (r: scratch).
+template <class Kept>
+double CoarseSumAt(Kept& kept, std::span<const PointRange> ranges, std::vector<double>& r,
                    const ParamVector& slots) {
-  std::vector<double> r(points);
-  view.FittedResiduals(slots, ranges, r.data());
+  double* out = r.data();
+  for (const auto& [begin, end] : ranges) {
+    kept.Residuals(slots, begin, end, out);
+    out += end - begin;
+  }
   return SumOfSquares(r);
 }
 
@@ -232,12 +271,27 @@ std::vector<double> SeedsOf(const ModelSlot& slot, bool twoSite, const std::vect
   return seeds;
 }
 
+// The last iteration of a descent that found no damping whose step lowers
+// the sum: its normal equations and the damping factors (their bits) whose
+// steps it refused. Another descent from the same slots computes the same
+// equations and steps and refuses the same.
+struct RefusedSteps {
+  NormalEquations equations;
+  std::vector<std::uint64_t> dampings;
+};
+
 struct Candidate {
+  Candidate() = default;
+  Candidate(double sum, const ParamVector& at, std::int32_t how = kStatusNormal)
+      : S(sum), slots(at), status(how) {}
   double S = 0;
-  ParamVector slots;
+  ParamVector slots{};
   // As the analyzers' Status: 2 when the finishing iteration that gave
   // these slots stopped on its limit.
   std::int32_t status = kStatusNormal;
+  // Where a descent ended at these slots finding no lower step (and held
+  // no constant).
+  std::shared_ptr<const RefusedSteps> refused;
 };
 
 template <class Analyzer>
@@ -364,29 +418,42 @@ class Search {
   // Large problems share their tasks (the sums of the search, the
   // descents) out over the cores; each task is computed alone, so the
   // bits do not depend on the threads. Small ones cost less than a thread.
-  template <class Task>
-  void EachTask(std::size_t count, std::size_t grain, Task&& task) const {
-    auto range = [&](std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end; ++i) task(i);
-    };
+  // `range` takes tasks [begin, end).
+  template <class Range>
+  void EachRange(std::size_t count, std::size_t grain, Range&& range) const {
     if (!Small())
       EvaluateTasks(count, grain, range);
     else
       range(0, count);
   }
+  template <class Task>
+  void EachTask(std::size_t count, std::size_t grain, Task&& task) const {
+    EachRange(count, grain, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) task(i);
+    });
+  }
 
   // The coarse sums at every point of `points`, then Consider of each in
   // their order.
+  // Neighbours on the grid differ in one constant: each run of tasks keeps
+  // the decays they share.
   void ConsiderAll(std::vector<Candidate>& best, const std::vector<ParamVector>& points) {
     std::vector<double> sums(points.size());
-    EachTask(points.size(), kSumsPerTask,
-             [&](std::size_t i) { sums[i] = CoarseSumAt(*view_, coarse_, coarsePoints_, points[i]); });
+    EachRange(points.size(), kSumsPerTask, [&](std::size_t begin, std::size_t end) {
+      KeptView<Analyzer> kept(*view_);
+      std::vector<double> r(coarsePoints_);
+      for (std::size_t i = begin; i < end; ++i) sums[i] = CoarseSumAt(kept, coarse_, r, points[i]);
+    });
     for (std::size_t i = 0; i < points.size(); ++i) Consider(best, points[i], sums[i]);
   }
 
   std::vector<Candidate> DescendAll(const std::vector<Candidate>& starts, int iterations) {
     std::vector<Candidate> descended(starts.size());
-    EachTask(starts.size(), 1, [&](std::size_t i) { descended[i] = Descend(starts[i].slots, iterations); });
+    EachRange(starts.size(), 1, [&](std::size_t begin, std::size_t end) {
+      KeptView<Analyzer> kept(*view_);
+      for (std::size_t i = begin; i < end; ++i)
+        descended[i] = Descend(kept, starts[i].slots, iterations, {}, &starts[i]);
+    });
     return descended;
   }
 
@@ -462,22 +529,37 @@ class Search {
   // The residuals of every point at `slots` into out. A descent runs on
   // one thread: shared out, each range of a pass would compute again the
   // decays the columns share (the Poisson terms of models 10 and 11).
-  void Pass(const ParamVector& slots, double* out) const {
-    view_->FittedResiduals(slots, 0, view_->FittedPointCount(), out);
+  void Pass(KeptView<Analyzer>& kept, const ParamVector& slots, double* out) const {
+    kept.Residuals(slots, 0, view_->FittedPointCount(), out);
+  }
+
+  // Σ r² at `slots`, the residuals into r, taken piece by piece and ended
+  // early once the sum reaches `bound` (or is no number): a sum of squares
+  // only grows from there, so a step measured against `bound` is refused
+  // either way. Below `bound` it is SumOfSquares(r), bit for bit.
+  double SumBelow(KeptView<Analyzer>& kept, const ParamVector& slots, std::vector<double>& r,
+                  double bound) const {
+    double S = 0;
+    for (const auto& [begin, end] : kept.Pieces()) {
+      kept.Residuals(slots, begin, end, r.data() + begin);
+      for (std::size_t i = begin; i < end; ++i) S += r[i] * r[i];
+      if (!(S < bound)) break;
+    }
+    return S;
   }
 
   // The free constants' logarithms as a fit problem (slot j: free_[j]),
   // for the Jacobian of a descent, evaluated in one call as Pass.
-  FitProblem LogProblem() const {
+  FitProblem LogProblem(KeptView<Analyzer>& kept) const {
     FitProblem problem;
     problem.points = view_->FittedPointCount();
     problem.pointCost = view_->FittedPointCost();
     problem.params.resize(free_.size());
-    problem.residuals = [this](std::span<const double> logs, std::size_t begin, std::size_t end,
-                               double* out) {
+    problem.residuals = [this, &kept](std::span<const double> logs, std::size_t begin, std::size_t end,
+                                      double* out) {
       ParamVector slots = work_.Param;
       for (std::size_t j = 0; j < free_.size(); ++j) slots[free_[j]] = logs[j];
-      view_->FittedResiduals(slots, begin, end, out);
+      kept.Residuals(slots, begin, end, out);
     };
     return problem;
   }
@@ -487,11 +569,15 @@ class Search {
   // region where the model cannot be evaluated, which the undamped
   // iteration would take in full.
   // `hold` marks iteration slots (1..) that keep their start values.
+  // `ended`: the candidate the start comes from; where an earlier descent
+  // ended there refusing every step, its last iteration is not computed
+  // again.
   using Held = std::vector<bool>;
-  Candidate Descend(const ParamVector& start, int iterations, const Held& hold = {}) const {
+  Candidate Descend(KeptView<Analyzer>& kept, const ParamVector& start, int iterations, const Held& hold = {},
+                    const Candidate* ended = nullptr) const {
     const std::size_t n = view_->FittedPointCount();
     const std::int32_t p = static_cast<std::int32_t>(free_.size());
-    const FitProblem problem = LogProblem();
+    const FitProblem problem = LogProblem(kept);
     std::vector<std::size_t> columns(free_.size());
     for (std::size_t j = 0; j < columns.size(); ++j) columns[j] = j;
     const std::vector<double> steps(free_.size(), kLogStep);
@@ -499,20 +585,40 @@ class Search {
     for (const auto& [low, high] : limits_) ranges.push_back({low, high});
     // r: the residuals at best.slots; tried: those at the last trial step.
     std::vector<double> r(n), tried(n);
-    Pass(start, r.data());
-    Candidate best{SumOfSquares(r), start};
+    const RefusedSteps* known = ended != nullptr && ended->refused && hold.empty() && ended->slots == start
+                                    ? ended->refused.get()
+                                    : nullptr;
+    Candidate best{0, start};
+    if (known != nullptr) {
+      best.S = ended->S;
+    } else {
+      Pass(kept, start, r.data());
+      best.S = SumOfSquares(r);
+    }
     if (!std::isfinite(best.S)) return best;
     double lambda = 1e-3;
     std::vector<double> at(free_.size());
+    NormalEquations e;
+    std::vector<std::uint64_t> refused;
     for (int iteration = 0; iteration < iterations; ++iteration) {
       for (std::size_t j = 0; j < free_.size(); ++j) at[j] = best.slots[free_[j]];
-      const NormalEquations e = NormalEquationsOf(
-          SlotJacobian(problem, at, columns, steps, Difference::kForward, r, FitProblem::Sharing::kOneCall),
-          r);
-      bool improved = false;
+      const RefusedSteps* again = iteration == 0 ? known : nullptr;
+      e = again != nullptr ? again->equations
+                           : NormalEquationsOf(SlotJacobian(problem, at, columns, steps, Difference::kForward,
+                                                            r, FitProblem::Sharing::kOneCall),
+                                               r);
+      refused.clear();
+      bool improved = false, taken = false;
       while (lambda < kMaxDamping) {
         SlotVector dx;
         if (!DampedStep(e.A, e.g, lambda, at, ranges, hold, dx)) {
+          lambda *= 10;
+          continue;
+        }
+        const auto damping = std::bit_cast<std::uint64_t>(lambda);
+        if (again != nullptr &&
+            std::find(again->dampings.begin(), again->dampings.end(), damping) != again->dampings.end()) {
+          refused.push_back(damping);
           lambda *= 10;
           continue;
         }
@@ -533,19 +639,24 @@ class Search {
           const std::size_t j = static_cast<std::size_t>(k - 1);
           trial[free_[j]] = std::clamp(trial[free_[j]] + scale * dx[k], limits_[j].first, limits_[j].second);
         }
-        Pass(trial, tried.data());
-        const double S = SumOfSquares(tried);
+        const double S = SumBelow(kept, trial, tried, best.S);
         if (std::isfinite(S) && S < best.S) {
           const bool settled = best.S - S <= kSettled * best.S;
           best = {S, trial};
           std::swap(r, tried);
           lambda = std::max(lambda / 10, 1e-12);
           improved = !settled;
+          taken = true;
           break;
         }
+        refused.push_back(damping);
         lambda *= 10;
       }
-      if (!improved) break;
+      if (!improved) {
+        if (!taken && hold.empty())
+          best.refused = std::make_shared<const RefusedSteps>(RefusedSteps{e, refused});
+        break;
+      }
     }
     return best;
   }
@@ -565,7 +676,9 @@ class Search {
         start[free_[j]] = limit;
         Held hold(free_.size() + 1, false);
         hold[j + 1] = true;
-        const Candidate held = Descend(start, kDescentIterations, hold);
+        // Kept for this descent alone: Polish lets events run.
+        KeptView<Analyzer> kept(*view_);
+        const Candidate held = Descend(kept, start, kDescentIterations, hold);
         const Candidate polished = Polish(held);
         const Candidate& tried = polished.S < held.S ? polished : held;
         if (tried.S < best.S) best = tried;

@@ -345,6 +345,49 @@ TEST_F(DecayCurveAnalyzer, GivesTheResidualsOfSeveralRangesInOneCallWithTheSameB
   }
 }
 
+// Slots that change one constant at a time, as difference steps do, then
+// all at once, then back to the first: residuals kept from call to call
+// (over whole passes and over pieces of one) have the bits of a call on
+// their own, in every model with shared or Q-dependent decays and in both
+// log modes.
+TEST_F(DecayCurveAnalyzer, KeepsTheBitsOfItsResidualsFromOneSetOfSlotsToTheNext) {
+  BuildColumns(5, 30);
+  for (const std::int32_t logMode : {0, 1}) {
+    for (const std::int32_t model : {1, 2, 6, 10, 11, 12, 13}) {
+      FillFromTruth(model, 3, 0.5, 1e8, 3e9);
+      Prepare(model, logMode, 3, 2, 1.9e8, 2.2e9);
+      const ParamVector start = decay.SolverState().Param;
+      std::vector<ParamVector> sets = {start};
+      for (int k = 1; k <= 3; ++k) {
+        ParamVector step = start;
+        step[k] = logMode == 1 ? step[k] + 1e-7 : step[k] * (1 + 1e-7);
+        sets.push_back(step);
+      }
+      ParamVector all = start;
+      for (int k = 1; k <= 3; ++k) all[k] = logMode == 1 ? all[k] + 0.3 : all[k] * 1.3;
+      sets.push_back(all);
+      sets.push_back(start);
+      DecayCurveFit::KeptResiduals kept(decay);
+      ASSERT_EQ(kept.Count(), decay.FittedPointCount());
+      ASSERT_EQ(kept.Columns().size(), 4u);
+      for (std::size_t s = 0; s < sets.size(); ++s) {
+        const std::size_t n = kept.Count();
+        std::vector<double> whole(n), pieces(n), alone(n);
+        kept.Residuals(sets[s], 0, n, whole.data());
+        for (const auto& [begin, end] : kept.Columns())
+          kept.Residuals(sets[s], begin, end, pieces.data() + begin);
+        decay.FittedResiduals(sets[s], 0, n, alone.data());
+        for (std::size_t i = 0; i < n; ++i) {
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(whole[i]), std::bit_cast<std::uint64_t>(alone[i]))
+              << "model " << model << " log mode " << logMode << " set " << s << " point " << i;
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(pieces[i]), std::bit_cast<std::uint64_t>(alone[i]))
+              << "model " << model << " log mode " << logMode << " set " << s << " point " << i;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(DecayCurveAnalyzer, GivesTheSameBitsOnAnyNumberOfThreads) {
   // 19 x 60 points, enough to share out; model 10 as the costliest.
   BuildColumns(20, 60);

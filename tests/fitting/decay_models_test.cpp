@@ -224,21 +224,21 @@ TEST(DecayIntensity, IgnoresComponentsBeyondThree) {
 }
 
 // Over more times than one block holds, at every model, with a time list
-// that starts anywhere, with and without the cache that the columns of a
-// pass share: the column form must give each point the bits of the single
-// evaluation.
+// that starts anywhere, without a cache, with the one the columns of a
+// pass share and with one that keeps every rate's decays: the column form
+// must give each point the bits of the single evaluation.
 TEST(DecayIntensities, GiveEachTimeTheBitsOfTheSingleEvaluation) {
   constexpr std::size_t kTimes = 300;
   std::vector<double> t(kTimes);
   for (std::size_t i = 0; i < kTimes; ++i) t[i] = 0.137e-9 * static_cast<double>(i);
   for (const DataColumn& ref : {TwoComponents(), OneComponent()}) {
     for (std::int32_t model = 0; model <= 14; ++model) {
-      DecayCache cache(t.data(), kTimes);
-      for (const bool cached : {false, true}) {
+      DecayCache pass(t.data(), kTimes), kept(t.data(), kTimes, true);
+      for (DecayCache* cache : {static_cast<DecayCache*>(nullptr), &pass, &kept}) {
+        const bool cached = cache != nullptr;
         for (const double Q : {0.0, 0.02, 0.05}) {
           std::vector<double> I(kTimes, -1.0);
-          DecayIntensities(model, kConstants, 5e-5, ref, t.data() + 1, kTimes - 1, Q, I.data(),
-                           cached ? &cache : nullptr);
+          DecayIntensities(model, kConstants, 5e-5, ref, t.data() + 1, kTimes - 1, Q, I.data(), cache);
           std::vector<double> logs = I;
           DecayLogValues(logs.data(), logs.size() - 1);
           for (std::size_t i = 0; i + 1 < kTimes; ++i) {
@@ -253,6 +253,36 @@ TEST(DecayIntensities, GiveEachTimeTheBitsOfTheSingleEvaluation) {
         }
       }
     }
+  }
+}
+
+// A cache kept over thousands of passes at changing constants drops the
+// decays of old passes to make room and computes them again when they are
+// asked for once more: every pass keeps the bits of the evaluation without
+// a cache, also at constants met long before.
+TEST(DecayCache, KeepsTheBitsOverManyPassesWhileItDropsOldRates) {
+  constexpr std::size_t kTimes = 200;
+  std::vector<double> t(kTimes);
+  for (std::size_t i = 0; i < kTimes; ++i) t[i] = 0.25e-9 * static_cast<double>(i);
+  DecayCache cache(t.data(), kTimes, true);
+  const DataColumn ref = TwoComponents();
+  const auto passAt = [&](std::int32_t model, int step) {
+    ParamVector p = kConstants;
+    p[2] = 1e8 * (1 + 0.01 * step);
+    p[3] = 3e9 * (1 + 0.001 * step);
+    cache.NextPass();
+    for (const double Q : {0.01, 0.03}) {
+      std::vector<double> kept(kTimes), alone(kTimes);
+      DecayIntensities(model, p, kCp, ref, t.data(), kTimes, Q, kept.data(), &cache);
+      DecayIntensities(model, p, kCp, ref, t.data(), kTimes, Q, alone.data());
+      for (std::size_t i = 0; i < kTimes; ++i)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(kept[i]), std::bit_cast<std::uint64_t>(alone[i]))
+            << "model " << model << " step " << step << " Q " << Q << " point " << i;
+    }
+  };
+  for (const std::int32_t model : {6, 10}) {
+    for (int step = 0; step < 1500; ++step) passAt(model, step);
+    for (const int step : {0, 1, 750, 1499}) passAt(model, step);
   }
 }
 

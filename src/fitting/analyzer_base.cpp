@@ -3,7 +3,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 
 #include "fitting/analyzer_shell.h"
 #include "fitting/fit_report.h"
@@ -47,15 +46,13 @@ void AnalyzerBase::setAboveZero(std::int32_t z1, std::int32_t z2, std::int32_t z
 
 std::string AnalyzerBase::getError() const { return VerdictText(state_.Status); }
 
-std::int32_t AnalyzerBase::RunIterations(AnalyzerView& view, EventPump& pump, MessageBox& messages,
-                                         std::size_t points, ParamResiduals residuals,
-                                         const std::int16_t* stopRequested, bool passEvents,
-                                         double pointCost) {
+std::int32_t AnalyzerBase::RunProblem(AnalyzerView& view, EventPump& pump, MessageBox& messages,
+                                      const FitProblem& problem, const std::int16_t* stopRequested,
+                                      bool passEvents) {
   view.SetFitRunning(true);
   SolverOptions options = StateOptions(state_, method_);
   options.passEvents = passEvents;
-  summary_ = RunInWindow(state_, StateProblem(state_, points, std::move(residuals), pointCost), options,
-                         view.Progress(), pump, messages, stopRequested);
+  summary_ = RunInWindow(state_, problem, options, view.Progress(), pump, messages, stopRequested);
   view.SetFitRunning(false);
   return static_cast<std::int32_t>(state_.exenum);
 }

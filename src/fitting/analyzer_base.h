@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/analyzer_view.h"
 #include "core/model_catalogue.h"
@@ -78,12 +79,20 @@ class AnalyzerBase {
   // value changed, since a difference step moves one slot at a time.
   ParamVector EffectiveParameters() const;
 
-  // Runs the solver over `points` residuals in the analyzer's window
-  // (RunInWindow with its progress bar, `pump` and `messages`); returns
-  // the completed iterations.
+  // Runs the solver over `points` residuals (callable as a
+  // ParamResiduals) in the analyzer's window (RunInWindow with its
+  // progress bar, `pump` and `messages`); returns the completed
+  // iterations.
+  template <class Residuals>
   std::int32_t RunIterations(AnalyzerView& view, EventPump& pump, MessageBox& messages, std::size_t points,
-                             ParamResiduals residuals, const std::int16_t* stopRequested,
-                             bool passEvents = false, double pointCost = kDefaultPointCost);
+                             Residuals residuals, const std::int16_t* stopRequested, bool passEvents = false,
+                             double pointCost = kDefaultPointCost) {
+    return RunProblem(view, pump, messages, StateProblem(state_, points, std::move(residuals), pointCost),
+                      stopRequested, passEvents);
+  }
+  // The same for a problem made from the state (StateProblem).
+  std::int32_t RunProblem(AnalyzerView& view, EventPump& pump, MessageBox& messages,
+                          const FitProblem& problem, const std::int16_t* stopRequested, bool passEvents);
 
   // Param(1..3) of `slots` as the models read them: e^x in log mode 1.
   ParamVector EffectiveParameters(const ParamVector& slots) const;

@@ -8,11 +8,18 @@ SolverSummary RunInWindow(GaussNewtonState& state, const FitProblem& problem, co
                           ProgressBar& progress, EventPump& pump, MessageBox& messages,
                           const std::int16_t* stopRequested) {
   progress.SetRange(0, options.iterationLimit + 1);
-  const SolverCallback callback = [&](const SolverProgress& at) {
-    pump.ProcessPendingEvents();
+  // One reference captured, which the callback holds without allocating.
+  const struct {
+    ProgressBar& progress;
+    EventPump& pump;
+    const std::int16_t* stopRequested;
+  } window{progress, pump, stopRequested};
+  const SolverCallback callback = [&window](const SolverProgress& at) {
+    window.pump.ProcessPendingEvents();
     if (at.kind == SolverProgress::Kind::kPass) return SolverCommand::kContinue;
-    if (at.iteration <= at.limit) progress.SetValue(at.iteration);
-    return stopRequested != nullptr && *stopRequested != 0 ? SolverCommand::kStop : SolverCommand::kContinue;
+    if (at.iteration <= at.limit) window.progress.SetValue(at.iteration);
+    return window.stopRequested != nullptr && *window.stopRequested != 0 ? SolverCommand::kStop
+                                                                         : SolverCommand::kContinue;
   };
   const SolverSummary summary = RunSolver(problem, options, callback);
   ApplySummary(state, summary);

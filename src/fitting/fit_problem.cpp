@@ -86,6 +86,7 @@ std::vector<double> FitProblem::Starts() const {
 
 std::vector<std::size_t> FitProblem::FreeSlots() const {
   std::vector<std::size_t> free;
+  free.reserve(params.size());
   for (std::size_t k = 0; k < params.size(); ++k)
     if (!params[k].fixed) free.push_back(k);
   return free;

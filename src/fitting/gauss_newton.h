@@ -21,6 +21,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -58,11 +59,19 @@ class SlotDrift {
   void Assign(double p, double h, std::size_t points);
   // The value before point `point` is evaluated (point = points: after
   // the pass).
-  double At(std::size_t point) const { return values_[std::min(point, values_.size() - 1)]; }
-  std::size_t Settled() const { return values_.size() - 1; }
+  double At(std::size_t point) const {
+    const std::size_t i = std::min(point, size_ - 1);
+    return i < kHeld ? held_[i] : more_[i - kHeld];
+  }
+  std::size_t Settled() const { return size_ - 1; }
 
  private:
-  std::vector<double> values_{0.0};
+  // A sequence settles within a point or two: its values stay here, and
+  // only a longer one takes storage of its own.
+  static constexpr std::size_t kHeld = 4;
+  std::array<double, kHeld> held_{};
+  std::vector<double> more_;
+  std::size_t size_ = 1;
 };
 
 // Runs the iteration on `problem` from its start values.

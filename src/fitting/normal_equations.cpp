@@ -16,29 +16,15 @@ __attribute__((target_clones("avx512f", "avx", "default"))) void Differences(con
   for (std::size_t i = 0; i < n; ++i) out[i] = (s[i] - r[i]) / h;
 }
 
-// The columns J(k) of the pass, k = 1..slots.
-const std::vector<std::vector<double>>& Jacobian(const std::vector<double>& r0,
-                                                 const std::vector<std::vector<double>>& stepped,
-                                                 const SlotVector& h, std::size_t slots) {
-  thread_local std::vector<std::vector<double>> J;
-  if (J.size() < slots + 1) J.resize(slots + 1);
-  for (std::size_t k = 1; k <= slots; ++k) {
-    J[k].resize(r0.size());
-    Differences(stepped[k].data(), r0.data(), h[k], J[k].data(), r0.size());
-  }
-  return J;
-}
-
 template <std::size_t P>
-void Add(const std::vector<double>& r0, const std::vector<std::vector<double>>& columns, SlotMatrix& N,
-         SlotVector& g) {
+void Add(std::span<const double> r0, std::span<const double> columns, SlotMatrix& N, SlotVector& g) {
   std::array<std::array<double, P + 1>, P + 1> n{};
   std::array<double, P + 1> b{};
   std::array<const double*, P + 1> J{};
   for (std::size_t k = 1; k <= P; ++k) {
     for (std::size_t l = k; l <= P; ++l) n[k][l] = N[k][l];
     b[k] = g[k];
-    J[k] = columns[k].data();
+    J[k] = columns.data() + (k - 1) * r0.size();
   }
   for (std::size_t i = 0; i < r0.size(); ++i) {
     for (std::size_t k = 1; k <= P; ++k)
@@ -51,32 +37,38 @@ void Add(const std::vector<double>& r0, const std::vector<std::vector<double>>& 
   }
 }
 
-void AddAny(const std::vector<double>& r0, const std::vector<std::vector<double>>& J, std::size_t slots,
-            SlotMatrix& N, SlotVector& g) {
-  for (std::size_t i = 0; i < r0.size(); ++i) {
+void AddAny(std::span<const double> r0, std::span<const double> columns, std::size_t slots, SlotMatrix& N,
+            SlotVector& g) {
+  const std::size_t count = r0.size();
+  for (std::size_t i = 0; i < count; ++i) {
     for (std::size_t k = 1; k <= slots; ++k)
-      for (std::size_t l = 1; l <= slots; ++l) N[k][l] = N[k][l] + J[k][i] * J[l][i];
-    for (std::size_t k = 1; k <= slots; ++k) g[k] = g[k] - r0[i] * J[k][i];
+      for (std::size_t l = 1; l <= slots; ++l)
+        N[k][l] = N[k][l] + columns[(k - 1) * count + i] * columns[(l - 1) * count + i];
+    for (std::size_t k = 1; k <= slots; ++k) g[k] = g[k] - r0[i] * columns[(k - 1) * count + i];
   }
 }
 
 }  // namespace
 
-void AddNormalEquations(const std::vector<double>& r0, const std::vector<std::vector<double>>& stepped,
-                        const SlotVector& h, SlotMatrix& N, SlotVector& g) {
+void AddNormalEquations(std::span<const double> r0, std::span<double> steps, const SlotVector& h,
+                        SlotMatrix& N, SlotVector& g) {
   const std::size_t slots = h.size() - 1;
-  const std::vector<std::vector<double>>& J = Jacobian(r0, stepped, h, slots);
+  const std::size_t count = r0.size();
+  for (std::size_t k = 1; k <= slots; ++k) {
+    double* column = steps.data() + (k - 1) * count;
+    Differences(column, r0.data(), h[k], column, count);
+  }
   switch (slots) {
     case 0:
       return;
     case 1:
-      return Add<1>(r0, J, N, g);
+      return Add<1>(r0, steps, N, g);
     case 2:
-      return Add<2>(r0, J, N, g);
+      return Add<2>(r0, steps, N, g);
     case 3:
-      return Add<3>(r0, J, N, g);
+      return Add<3>(r0, steps, N, g);
     default:
-      return AddAny(r0, J, slots, N, g);
+      return AddAny(r0, steps, slots, N, g);
   }
 }
 

@@ -1,7 +1,5 @@
 #include "fitting/solver_state.h"
 
-#include <utility>
-
 namespace morlan {
 
 const char kSolverFailureMessage[] =
@@ -17,21 +15,15 @@ const char kParameterFaultMessage[] =
     "Gauss-Newton: a parameter has grown beyond the range of numbers.\r\n"
     "Please try other initial values.";
 
-FitProblem StateProblem(const GaussNewtonState& state, std::size_t points, ParamResiduals residuals,
-                        double pointCost) {
+FitProblem StateSlots(const GaussNewtonState& state, std::size_t points, double pointCost) {
   FitProblem problem;
   problem.points = points;
   problem.pointCost = pointCost;
   problem.logMode = state.LogMode;
   const std::int32_t n = state.UsedParams();
+  problem.params.reserve(static_cast<std::size_t>(n));
   for (std::int32_t k = 1; k <= n; ++k)
     problem.params.push_back({state.Param[k], state.Fixed[k] == 1, state.AboveZero[k] == 1});
-  problem.residuals = [base = state.Param, n, residuals = std::move(residuals)](
-                          std::span<const double> slots, std::size_t begin, std::size_t end, double* out) {
-    ParamVector p = base;
-    for (std::int32_t k = 1; k <= n; ++k) p[k] = slots[static_cast<std::size_t>(k - 1)];
-    residuals(p, begin, end, out);
-  };
   return problem;
 }
 

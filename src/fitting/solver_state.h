@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "fitting/fit_problem.h"
 #include "fitting/solver.h"
@@ -54,11 +56,27 @@ extern const char kParameterFaultMessage[];
 using ParamResiduals =
     std::function<void(const ParamVector& slots, std::size_t begin, std::size_t end, double* out)>;
 
-// Slots 1..UsedParams() of `state` as a problem over `points` residuals;
-// the residuals see the other slots of Param as `state` holds them.
-// `pointCost` as FitProblem::pointCost.
-FitProblem StateProblem(const GaussNewtonState& state, std::size_t points, ParamResiduals residuals,
-                        double pointCost = kDefaultPointCost);
+// Slots 1..UsedParams() of `state` as a problem over `points` residuals,
+// without its residuals. `pointCost` as FitProblem::pointCost.
+FitProblem StateSlots(const GaussNewtonState& state, std::size_t points,
+                      double pointCost = kDefaultPointCost);
+
+// StateSlots with the residuals of `residuals` (callable as a
+// ParamResiduals), which see the other slots of Param as `state` holds
+// them. A template, so that a residual call goes through one function
+// object, not two: a small fit makes thousands a second.
+template <class Residuals>
+FitProblem StateProblem(const GaussNewtonState& state, std::size_t points, Residuals residuals,
+                        double pointCost = kDefaultPointCost) {
+  FitProblem problem = StateSlots(state, points, pointCost);
+  problem.residuals = [base = state.Param, n = state.UsedParams(), residuals = std::move(residuals)](
+                          std::span<const double> values, std::size_t begin, std::size_t end, double* out) {
+    ParamVector p = base;
+    for (std::int32_t k = 1; k <= n; ++k) p[k] = values[static_cast<std::size_t>(k - 1)];
+    residuals(std::as_const(p), begin, end, out);
+  };
+  return problem;
+}
 // The state's iteration limit and tolerance as options of `method`.
 SolverOptions StateOptions(const GaussNewtonState& state, SolverMethod method = SolverMethod::kGaussNewton);
 // Writes a run's end into `state`: the slots, exenum and Status.

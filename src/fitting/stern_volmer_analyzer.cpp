@@ -73,9 +73,8 @@ std::size_t SternVolmerFit::Points::Count() const { return static_cast<std::size
 void SternVolmerFit::Points::Residuals(const ParamVector& slots, std::size_t begin, std::size_t end,
                                        double* out) const {
   const ParamVector c = sv.EffectiveParameters(slots);
-  for (std::size_t i = begin; i < end; ++i)
-    out[i - begin] =
-        SternVolmerRelation(sv.model_, c, sv.TauZero_, sv.ConcProbe_, sv.DX_[i + 1]) - sv.DY_[i + 1];
+  SternVolmerRelations(sv.model_, c, sv.TauZero_, sv.ConcProbe_, sv.DX_.data() + begin + 1, end - begin, out);
+  for (std::size_t i = begin; i < end; ++i) out[i - begin] = out[i - begin] - sv.DY_[i + 1];
 }
 
 int SternVolmerFit::PointCount() const {

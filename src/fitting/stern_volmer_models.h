@@ -2,6 +2,7 @@
 // quenching model predicts at total quencher concentration x.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "fitting/solver_state.h"
@@ -17,5 +18,9 @@ namespace morlan {
 // guards the arithmetic: K = 0 in models 2 to 5 gives NaN, a vanishing
 // denominator or an overflowing exponential gives an infinity or NaN.
 double SternVolmerRelation(std::int32_t model, const ParamVector& c, double tau0, double Cp, double x);
+// out[i] = SternVolmerRelation(model, c, tau0, Cp, x[i]) for i < n, bit
+// for bit: the fits evaluate their points a range at a time.
+void SternVolmerRelations(std::int32_t model, const ParamVector& c, double tau0, double Cp, const double* x,
+                          std::size_t n, double* out);
 
 }  // namespace morlan

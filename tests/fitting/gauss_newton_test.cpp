@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/elementary.h"
 #include "fitting/analyzer_shell.h"
 #include "fitting/parallel_passes.h"
 #include "support/recording_platform.h"
@@ -66,10 +67,15 @@ TEST(DifferenceStep, ShrinksOverTheFirstFiveIterations) {
   struct Case {
     double param, exenum, expected;
   };
+  // The last three: counts a fit does not make, 2^(m + 3) as Pow gives it.
   const Case cases[] = {
-      {0, 0, 1.0 / 8}, {0, 4, 1.0 / 128}, {0, 9, 1.0 / 128},  {2, 0, 0.25},
-      {2, 1, 0.125},   {2, 2, 2.0 / 32},  {-3, 3, -3.0 / 64},
+      {0, 0, 1.0 / 8},    {0, 4, 1.0 / 128},
+      {0, 9, 1.0 / 128},  {2, 0, 0.25},
+      {2, 1, 0.125},      {2, 2, 2.0 / 32},
+      {-3, 3, -3.0 / 64}, {3, 1.5, 3 / Pow(2.0, 4.5)},
+      {3, -1, 0.75},      {3, -2.5, 3 / Pow(2.0, 0.5)},
   };
+
   for (const Case& c : cases)
     EXPECT_EQ(DifferenceStep(c.param, c.exenum), c.expected) << c.param << " at " << c.exenum;
 }

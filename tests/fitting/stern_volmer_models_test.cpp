@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace morlan {
 namespace {
@@ -94,6 +97,26 @@ TEST(SternVolmerRelation, HasNoValueForKZeroInTheOneStepModels) {
   for (std::int32_t model : {2, 3, 4, 5})
     EXPECT_TRUE(std::isnan(SternVolmerRelation(model, {0, 0, 1e7, 1e9}, kTau0, kCp, 0.01)))
         << "model " << model;
+}
+
+TEST(SternVolmerRelations, GiveTheBitsOfTheRelationAtEachPointOfARange) {
+  // Ranges longer and shorter than the vectors, with their remainders; a
+  // point at 0, values that overflow, and K = 0 for the NaNs.
+  std::vector<double> x;
+  for (int i = 0; i < 37; ++i) x.push_back(i == 36 ? 1e300 : 0.0031 * i);
+  for (std::int32_t model = -1; model <= 14; ++model) {
+    for (const ParamVector& c : {ConstantsOf(model), ParamVector{0, 0, 1e7, 1e9}}) {
+      for (const std::size_t n : {std::size_t{1}, std::size_t{7}, std::size_t{10}, x.size()}) {
+        std::vector<double> out(n, -1);
+        SternVolmerRelations(model, c, kTau0, kCp, x.data() + x.size() - n, n, out.data());
+        for (std::size_t i = 0; i < n; ++i) {
+          const double one = SternVolmerRelation(model, c, kTau0, kCp, x[x.size() - n + i]);
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(out[i]), std::bit_cast<std::uint64_t>(one))
+              << "model " << model << ", K " << c[1] << ", point " << i << " of " << n;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
 #include "core/number_pattern.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <optional>
+#include <utility>
 
 namespace morlan {
 namespace {
@@ -53,15 +60,101 @@ struct Decimal {
   int point = 0;       // digits before the decimal point
 };
 
-Decimal ToDecimal(double a) {
+// 10^k for k = 0..19, the powers a uint64 holds.
+constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> p{};
+  p[0] = 1;
+  for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+  return p;
+}();
+
+__extension__ typedef unsigned __int128 Uint128;
+
+// a / 10^k as its whole part and whether rounding it to a whole number,
+// halves to even (as to_chars rounds), takes it one up.
+struct Scaled {
+  std::uint64_t whole = 0;
+  bool up = false;
+};
+
+Scaled Divided(std::uint64_t n, std::uint64_t d) {
+  const std::uint64_t q = n / d, r = n % d;
+  return {q, r > d - r || (r == d - r && (q & 1) != 0)};
+}
+
+// a / 10^k for a = m·2^e (m < 2^53) by exact integer arithmetic, where the
+// operands fit in 64 bits (128 for a product); nullopt elsewhere.
+std::optional<Scaled> ScaledBy(std::uint64_t m, int e, int k) {
+  constexpr int kTens = static_cast<int>(kPowersOfTen.size());
+  // 10^-k up to 10^22 in two factors: m·10^22 < 2^127.
+  if (k >= kTens || -k > kTens + 2 || e > 10 || e < -120) return std::nullopt;
+  if (k >= 0) {
+    const std::uint64_t ten = kPowersOfTen[static_cast<std::size_t>(k)];
+    if (e >= 0) return Divided(m << e, ten);  // m·2^e < 2^63
+    if (e < -10 || ten > (std::uint64_t{1} << 52)) return std::nullopt;
+    return Divided(m, ten << -e);  // 10^k·2^-e < 2^63
+  }
+  const int first = std::min(-k, kTens - 1);
+  const Uint128 scaled = static_cast<Uint128>(m) * kPowersOfTen[static_cast<std::size_t>(first)] *
+                         kPowersOfTen[static_cast<std::size_t>(-k - first)];
+  if (e >= 0) {
+    if ((scaled >> (63 - e)) != 0) return std::nullopt;
+    return Scaled{static_cast<std::uint64_t>(scaled) << e, false};
+  }
+  const int s = -e;
+  const Uint128 q = scaled >> s;
+  if ((q >> 63) != 0) return std::nullopt;
+  const Uint128 r = scaled - (q << s), half = static_cast<Uint128>(1) << (s - 1);
+  return Scaled{static_cast<std::uint64_t>(q), r > half || (r == half && (q & 1) != 0)};
+}
+
+// The 15 digits of a normal a > 0 as "%.14e" writes them, by ScaledBy: no
+// table beyond 20 powers of ten, where the general conversion reads large
+// ones (and the first report of a process waits for them to be paged in).
+// nullopt where the operands do not fit.
+std::optional<Decimal> ExactDecimal(double a) {
+  if (!(a >= std::numeric_limits<double>::min())) return std::nullopt;
+  const auto bits = std::bit_cast<std::uint64_t>(a);
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int e = static_cast<int>(bits >> 52) - 1075;
+  constexpr std::uint64_t kLow = 100000000000000, kHigh = 10 * kLow;
+  // floor(log10 a) = p: about log10 2^(e + 52), then where the whole part
+  // of a / 10^(p - 14) has 15 digits (a test without rounding).
+  int p = ((e + 52) * 78913) >> 18;
+  std::optional<Scaled> scaled;
+  for (int tries = 0;; ++tries) {
+    scaled = ScaledBy(m, e, p - 14);
+    if (!scaled || tries == 3) return std::nullopt;
+    if (scaled->whole < kLow)
+      --p;
+    else if (scaled->whole >= kHigh)
+      ++p;
+    else
+      break;
+  }
+  std::uint64_t digits = scaled->whole + (scaled->up ? 1 : 0);
+  if (digits == kHigh) {  // 9.99...95 and above round up to the next power
+    digits = kLow;
+    ++p;
+  }
   Decimal d;
+  d.digits = std::string(15, '0');
+  for (std::size_t i = 15; i-- > 0; digits /= 10) d.digits[i] = static_cast<char>('0' + digits % 10);
+  d.point = p + 1;
+  return d;
+}
+
+Decimal ToDecimal(double a) {
   if (a == 0) {
+    Decimal d;
     d.digits = std::string(15, '0');
     d.point = 1;
     return d;
   }
+  if (std::optional<Decimal> exact = ExactDecimal(a)) return *std::move(exact);
   // The exact value rounded to 15 digits, as "%.14e" writes it, without
   // printf's cost.
+  Decimal d;
   char buf[40] = {};
   std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
   d.digits.push_back(buf[0]);

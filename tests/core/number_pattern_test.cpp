@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace morlan {
 namespace {
@@ -92,6 +97,45 @@ TEST(FormatNumber, NamesNonFiniteValues) {
   EXPECT_EQ(FormatNumber(std::nan(""), "0.000e+00"), "NaN");
   EXPECT_EQ(FormatNumber(INFINITY, "#.###"), "Inf");
   EXPECT_EQ(FormatNumber(-INFINITY, "#.###"), "-Inf");
+}
+
+TEST(FormatNumber, TakesTheFifteenDigitsOfTheExactValueAsPrintfRoundsThem) {
+  // Every digit shown against "%.14e" (to_chars), whose digits the
+  // patterns round: random values over all magnitudes and over the range
+  // of fitted constants, powers of ten and their neighbours, and halves
+  // at the sixteenth digit (which go to the even digit).
+  const auto expected = [](double v) {
+    char buf[40] = {};
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14).ptr;
+    return std::string(buf, end);
+  };
+  std::vector<double> values = {100000000000000.5,
+                                100000000000001.5,
+                                999999999999999.5,
+                                9999999999999995.0,
+                                0.5,
+                                2.5,
+                                1e-5,
+                                9.9999999999999995e-6,
+                                1.7976931348623157e308,
+                                4.9e-324,
+                                2.2250738585072014e-308};
+  for (int k = -30; k <= 30; ++k) {
+    const double ten = std::pow(10.0, k);
+    values.insert(values.end(), {ten, std::nextafter(ten, 0.0), std::nextafter(ten, 1e300),
+                                 ten * 0.99999999999999995, ten * 9.999999999999995});
+  }
+  std::mt19937_64 random(29);
+  for (int i = 0; i < 40000; ++i) {
+    double v = 0;
+    do v = std::bit_cast<double>(random());
+    while (!std::isfinite(v) || v == 0);
+    values.push_back(v);
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 90));
+  }
+  for (const double v : values)
+    for (const double signed_ : {v, -v})
+      EXPECT_EQ(FormatNumber(signed_, "0.00000000000000e+00"), expected(signed_)) << signed_;
 }
 
 }  // namespace

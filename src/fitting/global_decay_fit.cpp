@@ -484,6 +484,7 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in, const GlobalDecayS
                                    double* out) { residuals(x, begin, end, out); };
   SolverOptions options;
   options.method = SolverMethod::kLevenbergMarquardt;
+  options.plainDamping = true;
   options.iterationLimit = in.iterationLimit;
   options.tolerance = kTolerance;
   const SolverSummary summary = RunSolver(problem, options, ReconvolutionCallback(in.progress));

@@ -300,6 +300,7 @@ ReconvolutionResult FitReconvolution(const ReconvolutionInput& in) {
                                    double* out) { residuals(at, begin, end, out); };
   SolverOptions options;
   options.method = SolverMethod::kLevenbergMarquardt;
+  options.plainDamping = true;
   options.iterationLimit = in.iterationLimit;
   options.tolerance = kTolerance;
   const SolverSummary summary = RunSolver(problem, options, ReconvolutionCallback(in.progress));

@@ -29,6 +29,12 @@ struct SolverOptions {
   // only once per iteration: for a model slow enough to keep a window
   // waiting within an iteration.
   bool passEvents = false;
+  // Levenberg-Marquardt only: the plain Marquardt iteration (D the
+  // diagonal of JᵀJ, λ tenfold down after a step taken and up after one
+  // refused, converged on the test on S alone), which the raw-decay fits
+  // run with their tight tolerance; by default the safeguards a fit from
+  // the panel's values needs (levenberg_marquardt.h).
+  bool plainDamping = false;
 };
 
 struct SolverProgress {

@@ -23,6 +23,7 @@
 
 #include "ui/export_commands.h"
 #include "ui/qt_platform.h"
+#include "ui/widget_window_ops.h"
 #include "workflows/compare_command.h"
 #include "workflows/global_decay_command.h"
 #include "workflows/session.h"
@@ -388,22 +389,9 @@ void ComparisonWindow::showEvent(QShowEvent* event) {
 }
 
 void ComparisonWindow::FitScreen() {
-  const QScreen* s = screen();
-  if (!s) return;
+  if (!screen()) return;
   fitted_ = true;
-  // The room the screen leaves, less the window manager's frame (as much
-  // again as the frame already drawn, or a title bar's worth before one).
-  const QRect area = s->availableGeometry();
-  const QRect outer = frameGeometry();
-  const int frameW = std::max(outer.width() - width(), 16);
-  const int frameH = std::max(outer.height() - height(), 40);
-  const int w = std::min(width(), area.width() - frameW);
-  const int h = std::min(height(), area.height() - frameH);
-  if (w != width() || h != height()) resize(std::max(w, 200), std::max(h, 200));
-  QPoint at = outer.topLeft();
-  at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - width() - frameW)));
-  at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height() - frameH)));
-  if (at != outer.topLeft()) move(at);
+  FitWindowToScreen(*this);
 }
 
 void ComparisonWindow::Refresh() {

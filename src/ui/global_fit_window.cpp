@@ -103,7 +103,10 @@ void GlobalFitWindow::SetExportServices(FileDialog* files, MessageBox* messages,
 }
 
 void GlobalFitWindow::Progress(int iteration) {
-  if (!isVisible()) show();
+  if (!isVisible()) {
+    show();
+    FitWindowToScreen(*this);
+  }
   progress_->show();
   stop_->setEnabled(true);
   compare_->setEnabled(false);
@@ -132,7 +135,10 @@ bool GlobalFitWindow::Refresh() {
   figure_ = a->figure;
   dirty_ = true;
   for (QPushButton* b : {copy_, export_}) b->setEnabled(true);
-  if (!isVisible()) show();
+  if (!isVisible()) {
+    show();
+    FitWindowToScreen(*this);
+  }
   layout()->activate();
   FitReport();
   picture_->update();

@@ -121,4 +121,22 @@ void WidgetWindowOps::SetCaption(const std::string& caption) {
 
 std::string WidgetWindowOps::Caption() const { return widget_->windowTitle().toStdString(); }
 
+void FitWindowToScreen(QWidget& window) {
+  const QScreen* s = window.screen();
+  if (!s) return;
+  // The frame: as much again as the one already drawn, or a title bar's
+  // worth before one.
+  const QRect area = s->availableGeometry();
+  const QRect outer = window.frameGeometry();
+  const int frameW = std::max(outer.width() - window.width(), 16);
+  const int frameH = std::max(outer.height() - window.height(), 40);
+  const int w = std::min(window.width(), area.width() - frameW);
+  const int h = std::min(window.height(), area.height() - frameH);
+  if (w != window.width() || h != window.height()) window.resize(std::max(w, 200), std::max(h, 200));
+  QPoint at = outer.topLeft();
+  at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - window.width() - frameW)));
+  at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - window.height() - frameH)));
+  if (at != outer.topLeft()) window.move(at);
+}
+
 }  // namespace morlan

@@ -14,6 +14,9 @@ namespace morlan {
 double TwipsPerPixel(const QWidget* widget);
 int TwipsToPixels(double twips, const QWidget* widget);
 int PixelsToTwips(double pixels, const QWidget* widget);
+// A shown top-level window made no larger than the room its screen leaves
+// (less the window manager's frame) and moved into that room.
+void FitWindowToScreen(QWidget& window);
 
 class WidgetWindowOps : public WindowOps {
  public:

@@ -21,8 +21,9 @@ constexpr Colour kSternVolmerBand = RgbColour(246, 204, 204);
 constexpr Colour kLifetimeColour = RgbColour(30, 80, 200);  // tau0/tau beside I0/I
 constexpr double kResidualShare = 0.3;                      // of the panels' height
 constexpr double kKeyRadii = 5;                             // a legend key's width in marker radii
-constexpr double kDenseMarker = 0.45;  // a channel's marker, in marker radii: thousands share a curve
-constexpr double kDarkerFit = 0.6;     // a global fit's line over its own curve's markers
+constexpr double kDenseMarker = 0.45;      // a channel's marker, in marker radii: thousands share a curve
+constexpr double kDarkerFit = 0.6;         // a global fit's line over its own curve's markers
+constexpr double kLeastWeightedRange = 3;  // of a global fit's weighted residuals
 
 // Sizes of one figure, from its surface: text in points, the rest in twips.
 struct Style {
@@ -277,9 +278,20 @@ void FigureDrawer::SetUpAxes() {
     }
   for (const FigurePoint& p : f_.residuals)
     if (Finite(p)) Extend(rlo, rhi, std::fabs(p.y));
+  // A global fit's weighted residuals: the range of all but the largest
+  // 0.5 % (those stop at the panel's edge), and at least ±3, so that a
+  // misfit's pattern shows beside a few far points and a good fit shows
+  // its noise at the scale of one.
+  std::vector<double> weighted;
   for (const FigureSeries& series : f_.series)
     for (const FigurePoint& p : series.residuals)
-      if (Finite(p)) Extend(rlo, rhi, std::fabs(p.y));
+      if (Finite(p)) weighted.push_back(std::fabs(p.y));
+  if (!weighted.empty()) {
+    const auto at =
+        weighted.begin() + static_cast<std::ptrdiff_t>(0.995 * static_cast<double>(weighted.size() - 1));
+    std::nth_element(weighted.begin(), at, weighted.end());
+    Extend(rlo, rhi, std::max(*at, kLeastWeightedRange));
+  }
   if (!(xlo <= xhi)) xlo = 0, xhi = 1;
   if (!(ylo <= yhi)) ylo = 0, yhi = 1;
   if (!time) xlo = std::min(xlo, 0.0);

@@ -173,6 +173,19 @@ TEST(FigureResiduals, AGlobalFitStacksOneLabelledPanelPerCurveUnderTheDecays) {
     }
 }
 
+TEST(FigureResiduals, AGlobalFitsFewFarResidualsStopAtThePanelsEdge) {
+  Figure f = test::GlobalDecayFigure(2, 400);
+  f.series[1].residuals[7].y = 1000;  // one channel far off keeps the others readable
+  RecordingSurface surface(7680, 5760);
+  const FigureLayout layout = DrawFigure(f, surface);
+  std::vector<std::string> labels;
+  for (const FigureText& t : layout.tickLabels)
+    if (t.box.top > layout.plots[1].top - 200 && t.box.right <= layout.plots[1].left)
+      labels.push_back(t.text);
+  EXPECT_EQ(std::count(labels.begin(), labels.end(), "5"), 2);
+  EXPECT_EQ(std::count(labels.begin(), labels.end(), "1000"), 0);
+}
+
 TEST(FigureResiduals, PanelOnItsOwnShowsTheResidualsWithAZeroLine) {
   RecordingSurface surface(7680, 5760);
   const Figure f = test::SternVolmerFigure(0.05, 1.6, 6);

@@ -100,6 +100,10 @@ ComparisonWindow::ComparisonWindow(QWidget* parent) : QWidget(parent, Qt::Window
   source_->setItemData(1, QStringLiteral("Every model with a decay law fitted to all the histograms at once"),
                        Qt::ToolTipRole);
   sourceLabel->setBuddy(source_);
+  // Only the models with a decay law can be fitted to the raw decays.
+  connect(source_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    for (int m = 1; m <= kModelCount; ++m) modelBox(m)->setEnabled(index != 1 || HasDecayForm(m));
+  });
   presets->addWidget(sourceLabel);
   presets->addWidget(source_);
   presets->addWidget(compare_);

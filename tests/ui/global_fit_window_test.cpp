@@ -4,6 +4,7 @@
 #include "ui/global_fit_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
@@ -84,6 +85,8 @@ TEST(GlobalFitWindow, ShowsTheFitsReportFigureAndRowAndComparesOnTheRawDecays) {
   ASSERT_TRUE(c.isVisible());
   EXPECT_TRUE(c.ShowsRawDecays());
   EXPECT_EQ(c.sourceBox()->currentIndex(), 1);
+  EXPECT_FALSE(c.modelBox(5)->isEnabled());  // no decay law
+  EXPECT_TRUE(c.modelBox(12)->isEnabled());
   EXPECT_EQ(c.models()->rowCount() >= 2, true);
   EXPECT_EQ(c.nested()->columnCount(), 5);
   EXPECT_EQ(f.ws().ResultRowEnd, 2);  // the comparison wrote no row

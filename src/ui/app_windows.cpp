@@ -200,10 +200,9 @@ void AppWindows::Connect() {
   decay_->SetProfileHandler([this] { AddProfile(AnalysisMethod::Decay, *decay_, decayStatistics_); });
   decay_->SetCopyParametersHandler([this] { CopyParameters(decayStatistics_); });
   sternVolmer_->SetCopyParametersHandler([this] { CopyParameters(sternVolmerStatistics_); });
-  decay_->SetSaveReportHandler(
-      [this, &s] { SaveReport(*decay_, s.DecayAnalyzer.Model(), decayStatistics_); });
+  decay_->SetSaveReportHandler([this] { SaveReport(*decay_, decayModel_, decayStatistics_); });
   sternVolmer_->SetSaveReportHandler(
-      [this, &s] { SaveReport(*sternVolmer_, s.SternVolmerAnalyzer.Model(), sternVolmerStatistics_); });
+      [this] { SaveReport(*sternVolmer_, sternVolmerModel_, sternVolmerStatistics_); });
   sternVolmer_->SetProfileHandler(
       [this] { AddProfile(AnalysisMethod::SternVolmer, *sternVolmer_, sternVolmerStatistics_); });
   main_->resultModel()->SetToolTips(
@@ -261,28 +260,30 @@ void AppWindows::ShowGlobalFit() {
 
 void AppWindows::ShowFitStatistics() {
   const RunSummary& run = session_->LastRun();
-  const auto show = [&](AnalyzerWindow& window, std::optional<FitStatistics>& statistics) {
+  const auto show = [&](AnalyzerWindow& window, std::optional<FitStatistics>& statistics, int& model) {
     if (!window.ReportChanged()) return;
     statistics.reset();
     if (run.fitted && run.statistics) {
       statistics = run.statistics;
+      model = run.model;
       if (run.resultRow > 0 && run.resultRow <= kMaxResults)
         statisticsLog_.Add(session_->ws.Results[static_cast<std::size_t>(run.resultRow)], *statistics,
                            run.constants);
     }
     window.SetStatistics(statistics ? &*statistics : nullptr);
   };
-  show(*decay_, decayStatistics_);
-  show(*sternVolmer_, sternVolmerStatistics_);
+  show(*decay_, decayStatistics_, decayModel_);
+  show(*sternVolmer_, sternVolmerStatistics_, sternVolmerModel_);
   main_->resultModel()->RefreshNotes();
 }
 
 void AppWindows::AddProfile(AnalysisMethod method, AnalyzerWindow& window,
                             std::optional<FitStatistics>& statistics) {
-  // The analyzer still stands where the shown fit ended: any later fit or
-  // calculation has written a new report, which hid the panel.
+  // Any later fit or calculation has written a new report, which hid the
+  // panel; a refused command may still have moved the analyzer on, and
+  // then there are no intervals of the shown fit to add.
   if (!statistics || window.ReportChanged()) return;
-  session_->AddProfileIntervals(method, *statistics);
+  if (!session_->AddProfileIntervals(method, *statistics)) return;
   window.SetStatistics(&*statistics);
 }
 

@@ -110,6 +110,8 @@ class AppWindows : public QObject {
   std::unique_ptr<AnalyzerWindow> sternVolmer_;
   std::optional<FitStatistics> decayStatistics_;
   std::optional<FitStatistics> sternVolmerStatistics_;
+  int decayModel_ = 0;  // the model of the fit whose statistics are shown
+  int sternVolmerModel_ = 0;
   FitStatisticsLog statisticsLog_;
   std::unique_ptr<SettingsDialog> settings_;
   std::unique_ptr<GraphWindow> graph1_;

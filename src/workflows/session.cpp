@@ -136,11 +136,35 @@ CommandStatus Session::EstimateAndFitAgain(AnalysisMethod method) {
   return fitted;
 }
 
-void Session::AddProfileIntervals(AnalysisMethod method, FitStatistics& statistics) {
-  if (method == AnalysisMethod::Decay)
-    morlan::AddProfileIntervals(DecayAnalyzer, statistics);
-  else
-    morlan::AddProfileIntervals(SternVolmerAnalyzer, statistics);
+namespace {
+
+// The fit's statistics as they stand now are those handed out: same
+// points, same sum, same constants (the fit gives the same bits each time).
+template <class Fit>
+bool StandsWhereItEnded(Fit& fit, const FitStatistics& handed) {
+  const FitStatistics now = AnalyzerFitStatistics(fit);
+  if (now.n != handed.n || now.p != handed.p || now.sse != handed.sse ||
+      now.parameters.size() != handed.parameters.size())
+    return false;
+  for (std::size_t k = 0; k < now.parameters.size(); ++k)
+    if (now.parameters[k].name != handed.parameters[k].name ||
+        now.parameters[k].value != handed.parameters[k].value)
+      return false;
+  return true;
+}
+
+template <class Fit>
+bool ProfileWhereItEnded(Fit& fit, FitStatistics& statistics) {
+  if (!StandsWhereItEnded(fit, statistics)) return false;
+  morlan::AddProfileIntervals(fit, statistics);
+  return true;
+}
+
+}  // namespace
+
+bool Session::AddProfileIntervals(AnalysisMethod method, FitStatistics& statistics) {
+  return method == AnalysisMethod::Decay ? ProfileWhereItEnded(DecayAnalyzer, statistics)
+                                         : ProfileWhereItEnded(SternVolmerAnalyzer, statistics);
 }
 
 void Session::mnuNew_Click() {

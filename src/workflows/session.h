@@ -50,6 +50,7 @@ struct RunSummary {
   std::string verdict;              // the analyzer's getError: "OK", "not satisfied", "*"
   std::string report;               // the analyzer's report box after the command
   int resultRow = 0;                // result-table row that received the result; 0 for none
+  int model = 0;                    // the model the analyzer fitted or calculated
   // A fit's statistics where it ended (no profile intervals), whether or
   // not its row was written; none for a calculation. The front ends show
   // these and compute none themselves.
@@ -229,9 +230,12 @@ class Session {
   const RunSummary& LastRun() const { return lastRun_; }
   // "Profile intervals" of the statistics panel: adds the 95 %
   // profile-likelihood intervals to `statistics`, which the RunSummary of
-  // the last fit of `method` handed out; that analyzer must still stand
-  // where the fit ended (no fit or calculation of it since).
-  void AddProfileIntervals(AnalysisMethod method, FitStatistics& statistics);
+  // the last fit of `method` handed out. False, with `statistics` as they
+  // were, when that analyzer no longer stands where the fit ended (a
+  // command refused after handing it another model, log mode or start
+  // values, or the data changed under it): its intervals would belong to
+  // no fit.
+  bool AddProfileIntervals(AnalysisMethod method, FitStatistics& statistics);
 
   // The line the main window's status bar shows; empty until a command
   // sets one.

@@ -72,6 +72,7 @@ RunSummary Summarize(CommandStatus status, bool fitted, std::int32_t iterations,
   run.verdict = analyzer.getError();
   run.report = view.ReportText();
   run.resultRow = resultRow;
+  run.model = analyzer.Model();
   return run;
 }
 

@@ -122,5 +122,35 @@ TEST(StatisticsPanel, CopiesTheParametersAndSavesTheReportAsHtmlAndPdf) {
   EXPECT_GT(document.size(), 20000) << "pages with the figure";
 }
 
+// A refused calculation hands the decay analyzer the panel's model and
+// writes no report: the panel keeps the fit's statistics, which get no
+// intervals of another model's, and its report names the fitted model.
+TEST(StatisticsPanel, AfterARefusedCalculationTheShownFitKeepsItsModelAndGetsNoForeignIntervals) {
+  DesktopFixture f;
+  f.app->OpenDocument(std::string(MORLAN_EXAMPLES_DIR) + "/static-dynamic-complex.mrl");
+  f.main().opnModel(3)->click();
+  f.Menu("Normalization");
+  f.Menu("Decay Curve Analysis");
+  AnalyzerWindow& decay = f.app->decayAnalyzer();
+  ASSERT_FALSE(decay.statisticsPanel()->isHidden());
+  f.main().opnModel(5)->click();
+  f.Menu("Calc Decay Curve with input param.");
+  ASSERT_EQ(f.messages.messages, std::vector<std::string>{"Model 5 cannot be analyzed with decay curves."});
+  ASSERT_FALSE(decay.statisticsPanel()->isHidden());
+
+  decay.cmdProfile()->click();
+  EXPECT_EQ(decay.statisticsTable()->columnCount(), 4);
+
+  QTemporaryDir dir;
+  const std::string html = dir.filePath(QStringLiteral("fit.html")).toStdString();
+  f.files.answers = {html};
+  decay.cmdSaveReport()->click();
+  QFile page(QString::fromStdString(html));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(page.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("<p>Model 3 (1-step Quenching)</p>")))
+      << text.left(600).toStdString();
+}
+
 }  // namespace
 }  // namespace morlan

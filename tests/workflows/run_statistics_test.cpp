@@ -47,6 +47,7 @@ TEST(RunStatistics, AFitHandsOutTheStatisticsOfWhereItEndedAndACalculationNone) 
     ASSERT_TRUE(decay.statistics);
     EXPECT_EQ(Everything(*decay.statistics), Everything(AnalyzerFitStatistics(f.session.DecayAnalyzer)));
     EXPECT_EQ(decay.constants, FreeModelConstants(f.session.DecayAnalyzer));
+    EXPECT_EQ(decay.model, c.model);
 
     ASSERT_EQ(f.session.mnuSternVolmerAnalysis_Click(), CommandStatus::Done);
     const RunSummary sv = f.session.LastRun();
@@ -74,23 +75,54 @@ TEST(RunStatistics, AFitWhoseRowCannotBeWrittenStillHandsOutItsStatistics) {
             Everything(AnalyzerFitStatistics(f.session.DecayAnalyzer)));
 }
 
-// Each analysis's intervals come from its own analyzer, whichever ran last.
-TEST(RunStatistics, ProfileIntervalsOnRequestAreThoseOfTheFitOfThatAnalysis) {
-  SessionFixture f;
+// A decay fit, then a Stern-Volmer fit, of model 3 on an example; the
+// statistics each handed out.
+void FitBoth(SessionFixture& f, FitStatistics& decay, FitStatistics& sv) {
   OpenExample(f, "static-dynamic-complex.mrl");
   f.session.opnModel_Click(3);
   f.session.mnuNormalization_Click();
   ASSERT_EQ(f.session.mnuDecayCurveAnalysis_Click(), CommandStatus::Done);
-  FitStatistics decay = *f.session.LastRun().statistics;
+  decay = *f.session.LastRun().statistics;
   ASSERT_EQ(f.session.mnuSternVolmerAnalysis_Click(), CommandStatus::Done);
-  FitStatistics sv = *f.session.LastRun().statistics;
+  sv = *f.session.LastRun().statistics;
+}
 
-  f.session.AddProfileIntervals(AnalysisMethod::Decay, decay);
-  f.session.AddProfileIntervals(AnalysisMethod::SternVolmer, sv);
+// Each analysis's intervals come from its own analyzer, whichever ran last.
+TEST(RunStatistics, ProfileIntervalsOnRequestAreThoseOfTheFitOfThatAnalysis) {
+  SessionFixture f;
+  FitStatistics decay, sv;
+  ASSERT_NO_FATAL_FAILURE(FitBoth(f, decay, sv));
+
+  EXPECT_TRUE(f.session.AddProfileIntervals(AnalysisMethod::Decay, decay));
+  EXPECT_TRUE(f.session.AddProfileIntervals(AnalysisMethod::SternVolmer, sv));
   ASSERT_TRUE(sv.parameters.front().profile);
   EXPECT_EQ(Everything(decay), Everything(AnalyzerFitStatistics(f.session.DecayAnalyzer, {.profile = true})));
   EXPECT_EQ(Everything(sv),
             Everything(AnalyzerFitStatistics(f.session.SternVolmerAnalyzer, {.profile = true})));
+}
+
+// A refused command can leave its analyzer elsewhere without a new
+// report: the calculation hands over the panel's model before it finds
+// that model has no decay curve; the Stern-Volmer analysis its log mode
+// before it finds no probe concentration. The shown statistics then get
+// no intervals, which would be those of no fit.
+TEST(RunStatistics, NoProfileIntervalsOnceARefusedCommandHasMovedTheAnalyzerOn) {
+  SessionFixture f;
+  FitStatistics decay, sv;
+  ASSERT_NO_FATAL_FAILURE(FitBoth(f, decay, sv));
+  const std::string decayBefore = Everything(decay), svBefore = Everything(sv);
+
+  f.session.opnModel_Click(5);
+  ASSERT_EQ(f.session.mnuCalcDecayCurve_Click(), CommandStatus::Refused);
+  f.session.opnModel_Click(3);
+  f.session.opnMethod_Click(1 - f.ws.settings.LogMode);
+  f.TypeField(PanelField::ConcProbe, "0");
+  ASSERT_EQ(f.session.mnuSternVolmerAnalysis_Click(), CommandStatus::Refused);
+
+  EXPECT_FALSE(f.session.AddProfileIntervals(AnalysisMethod::Decay, decay));
+  EXPECT_FALSE(f.session.AddProfileIntervals(AnalysisMethod::SternVolmer, sv));
+  EXPECT_EQ(Everything(decay), decayBefore);
+  EXPECT_EQ(Everything(sv), svBefore);
 }
 
 }  // namespace

@@ -37,6 +37,24 @@ void Decay(double rate, const double* t, std::size_t n, double* out) {
   ExpArray(out, out, n);
 }
 
+// e^x, kept for the last x this thread asked for in each of kRecentExps
+// places (found from its bits): the fraction e^(-K·Q) of a column, asked
+// for again by every pass that leaves K alone (the difference steps of
+// kq1 and kq2), costs as much on its own as a few points.
+constexpr std::size_t kRecentExps = 64;  // a power of two
+double RecentExp(double x) {
+  struct Entry {
+    std::uint64_t x = 0;
+    bool known = false;
+    double value = 0;
+  };
+  thread_local std::array<Entry, kRecentExps> recent;
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  Entry& e = recent[((bits * 0x9e3779b97f4a7c15u) >> 58) & (kRecentExps - 1)];
+  if (!e.known || e.x != bits) e = Entry{bits, true, Exp(x)};
+  return e.value;
+}
+
 // Where the exponentials of one block of times come from: a rate that
 // depends on Q is taken over the block; one that does not (the same for
 // every column at the same constants) comes from the cache when there is
@@ -127,7 +145,7 @@ const std::vector<double>& RecentPoissonWeights(double p1, double Q, double E, d
                                                     double p2, double E, const std::vector<double>& weights,
                                                     bool finiteDecays, const BlockDecays& d, double* I) {
   const std::size_t n = d.n;
-  Block sum{}, scratch{};
+  Block sum, scratch{};  // sum written before it is read
   const double* e0 = rate0Fixed ? d.Fixed(rate0, scratch.data()) : d.Varying(rate0, scratch.data());
   for (std::size_t i = 0; i < n; ++i) sum[i] = E * e0[i];
   double term = 1;
@@ -158,7 +176,7 @@ const std::vector<double>& RecentPoissonWeights(double p1, double Q, double E, d
   const double w2 = 1 - w1;
   const double k1 = ref.Rate[1];
   const double k2 = m == 1 ? ref.Rate[1] : ref.Rate[2];
-  Block scratch{};
+  Block scratch;  // written before it is read
   const double* site2 =
       secondSiteQuenched ? d.Varying(k2 + p[3] * Q, scratch.data()) : d.Fixed(k2, scratch.data());
   const double* site1 = d.Varying(k1 + p[2] * Q, I);
@@ -189,7 +207,7 @@ __attribute__((target_clones("avx512f", "avx", "default"))) void BlockIntensitie
   if (model == 13) return TwoSite(p, ref, m, d, Q, false, I);
 
   std::fill(I, I + n, 0.0);
-  Block s1{}, s2{};
+  Block s1, s2;  // scratch, written before it is read
   switch (model) {
     case 1:
       for (std::int32_t j = 1; j <= m; ++j) {
@@ -220,7 +238,7 @@ __attribute__((target_clones("avx512f", "avx", "default"))) void BlockIntensitie
     }
     case 6:
     case 8: {
-      const double E = Exp(-p[1] * Q);
+      const double E = RecentExp(-p[1] * Q);
       const double Qd = E * Q;
       for (std::int32_t j = 1; j <= m; ++j) {
         const double k = ref.Rate[j];
@@ -231,7 +249,7 @@ __attribute__((target_clones("avx512f", "avx", "default"))) void BlockIntensitie
       break;
     }
     case 7: {
-      const double Qd = Exp(-p[1] * Q) * Q;
+      const double Qd = RecentExp(-p[1] * Q) * Q;
       for (std::int32_t j = 1; j <= m; ++j) {
         const double* e1 = d.Varying(ref.Rate[j] + p[2] * Qd, s1.data());
         for (std::size_t i = 0; i < n; ++i) I[i] = I[i] + ref.A[j] * e1[i];
@@ -240,7 +258,7 @@ __attribute__((target_clones("avx512f", "avx", "default"))) void BlockIntensitie
     }
     case 10:
     case 11: {
-      const double E = Exp(-p[1] * Q);
+      const double E = RecentExp(-p[1] * Q);
       const double Qd = E * Q;
       // Finite rates k + n·kq1 of 0 or more at finite times of 0 or more:
       // decays within [0, 1].
@@ -450,7 +468,7 @@ double DecayIntensity(std::int32_t model, const ParamVector& p, double Cp, const
 double DecayLogValue(double intensity) { return std::isnan(intensity) ? intensity : Log10(intensity); }
 
 void DecayLogValues(double* values, std::size_t n) {
-  Block logs{};
+  Block logs;  // written before it is read
   for (std::size_t at = 0; at < n; at += kBlock) {
     const std::size_t count = std::min(kBlock, n - at);
     double* v = values + at;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <utility>
 
 #include "core/elementary.h"
 #include "core/model_catalogue.h"
@@ -178,10 +179,11 @@ class SeriesModel {
 
 // The signed deviance residual of one channel (0 where nothing is
 // expected and nothing was counted).
-double DevianceResidual(double y, double m) {
+// `logRatio` is Log(y / m), read only where y > 0 and m > 0.
+double DevianceResidual(double y, double m, double logRatio) {
   if (!(m > 0))
     return m <= kNegligibleModel && m >= 0 && y <= 0 ? 0.0 : std::numeric_limits<double>::quiet_NaN();
-  const double d = y > 0 ? 2 * (m - y + y * Log(y / m)) : 2 * m;
+  const double d = y > 0 ? 2 * (m - y + y * logRatio) : 2 * m;
   const double r = std::sqrt(std::max(d, 0.0));
   return m >= y ? r : -r;
 }
@@ -225,9 +227,21 @@ class SeriesResiduals {
       kept = &curves_[c].Insert(key_);
       const std::vector<double>& law = model_.CurveLaw(slots_, c, slots_[s.Shift(c)]);
       const double scale = Exp(slots_[s.LnScale(c)]), b = slots_[s.Background(c)];
+      const std::vector<double>& y = in_.curves[c].decay;
+      // The logarithms of y/m of the curve in vectors (bit for bit Log).
+      m_.resize(PerCurve());
+      logs_.resize(PerCurve());
+      for (std::size_t k = range_.first; k <= range_.last; ++k) {
+        const double m = b + scale * law[k];
+        m_[k - range_.first] = m;
+        logs_[k - range_.first] = y[k] > 0 && m > 0 ? y[k] / m : 1.0;
+      }
+      LogArray(logs_.data(), logs_.data(), logs_.size());
       kept->resize(PerCurve());
-      for (std::size_t k = range_.first; k <= range_.last; ++k)
-        (*kept)[k - range_.first] = DevianceResidual(in_.curves[c].decay[k], b + scale * law[k]);
+      for (std::size_t k = range_.first; k <= range_.last; ++k) {
+        const std::size_t i = k - range_.first;
+        (*kept)[i] = DevianceResidual(y[k], m_[i], logs_[i]);
+      }
     }
     std::copy(kept->begin(), kept->end(), out);
   }
@@ -237,7 +251,7 @@ class SeriesResiduals {
   ChannelRange range_;
   std::vector<SlotKeyedCache<std::vector<double>>> curves_;
   std::mutex mutex_;
-  std::vector<double> slots_, key_;
+  std::vector<double> slots_, key_, m_, logs_;
   std::shared_ptr<const std::vector<double>> r_;
 };
 
@@ -288,6 +302,29 @@ void LabelTwoSites(std::vector<double>& x, const GlobalSlots& slots, const std::
   for (std::size_t i = 0; i < y.size(); ++i)
     if ((params[i].fixed && y[i] != x[i]) || y[i] < params[i].low || y[i] > params[i].high) return;
   x = std::move(y);
+}
+
+// Iterations a fit from another start runs before the lowest of them goes
+// on, and by how much (relative) it must be below the first optimum to go
+// on: one that reached the same optimum leaves the fit as it was.
+constexpr int kTrialIterations = 15;
+constexpr double kBetterOptimum = 1e-6;
+
+bool IsStop(SolverOutcome outcome) {
+  return outcome == SolverOutcome::kStopped || outcome == SolverOutcome::kTimeLimit;
+}
+
+// A run that ended at a point of the model: converged or at its limit.
+bool Ended(SolverOutcome outcome) {
+  return outcome == SolverOutcome::kConverged || outcome == SolverOutcome::kIterationLimit;
+}
+
+// Whether the run ended where the model does not describe the decays: its
+// deviance per degree of freedom above kPoorFit.
+bool DoesNotDescribe(const SolverSummary& summary, const FitProblem& problem) {
+  const std::size_t free = problem.FreeSlots().size();
+  return Ended(summary.outcome) && problem.points > free &&
+         summary.sum / static_cast<double>(problem.points - free) > kPoorFit;
 }
 
 // Why `in` cannot be fitted, in the order the checks are made; empty when
@@ -452,6 +489,14 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in, const GlobalDecayS
   }
   std::vector<double> best = problem.Starts();
   double bestSum = std::numeric_limits<double>::infinity();
+  // The best point at each value of the first free constant: where the
+  // fit starts again when the best point's optimum does not describe the
+  // decays.
+  std::size_t first = 0;
+  while (first < grids.size() && in.held[first + 1]) ++first;
+  std::vector<std::pair<double, std::vector<double>>> basins(
+      first < grids.size() ? grids[first].size() : 0,
+      {std::numeric_limits<double>::infinity(), std::vector<double>{}});
   std::vector<std::size_t> at(grids.size(), 0);
   std::vector<double> r(problem.points);
   for (;;) {
@@ -467,6 +512,7 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in, const GlobalDecayS
       bestSum = sum;
       best = x;
     }
+    if (first < grids.size() && sum < basins[at[first]].first) basins[at[first]] = {sum, x};
     std::size_t d = 0;
     while (d < at.size() && ++at[d] == grids[d].size()) at[d++] = 0;
     if (d == at.size()) break;
@@ -487,7 +533,37 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in, const GlobalDecayS
   options.plainDamping = true;
   options.iterationLimit = in.iterationLimit;
   options.tolerance = kTolerance;
-  const SolverSummary summary = RunSolver(problem, options, ReconvolutionCallback(in.progress));
+  SolverSummary summary = RunSolver(problem, options, ReconvolutionCallback(in.progress));
+  if (DoesNotDescribe(summary, problem)) {
+    // A model that does not describe the decays has optima of its own far
+    // from the best grid point (another K or F). Each other value's best
+    // point runs a few iterations; the lowest, if below this optimum, runs
+    // on. A model that describes them keeps its fit as it was.
+    const double kept = summary.sum;
+    std::optional<SolverSummary> lowest;
+    for (std::size_t b = 0; b < basins.size(); ++b) {
+      if (basins[b].second.empty() || basins[b].second == best) continue;
+      FitProblem trial = problem;
+      for (std::size_t i = 0; i < trial.params.size(); ++i)
+        trial.params[i].start = std::clamp(basins[b].second[i], trial.params[i].low, trial.params[i].high);
+      SolverOptions brief = options;
+      brief.iterationLimit = std::min(options.iterationLimit, static_cast<double>(kTrialIterations));
+      SolverSummary t = RunSolver(trial, brief, ReconvolutionCallback(in.progress));
+      if (IsStop(t.outcome)) {
+        lowest = std::move(t);
+        break;
+      }
+      if (Ended(t.outcome) && t.sum < kept - kBetterOptimum * kept && (!lowest || t.sum < lowest->sum))
+        lowest = std::move(t);
+    }
+    if (lowest && IsStop(lowest->outcome)) {
+      summary = std::move(*lowest);
+    } else if (lowest) {
+      FitProblem on = problem;
+      for (std::size_t i = 0; i < on.params.size(); ++i) on.params[i].start = lowest->values[i];
+      summary = RunSolver(on, options, ReconvolutionCallback(in.progress));
+    }
+  }
   res.iterations = static_cast<int>(summary.iterations);
   res.outcome = ReconvolutionOutcomeOf(summary.outcome);
   if (res.outcome == ReconvolutionOutcome::IterationLimit)

@@ -12,7 +12,11 @@
 // the response per curve; the periodic form when the repetition rate is
 // known. The estimator is Poisson maximum likelihood over all histograms
 // together; the standard errors come from the Fisher information at the
-// optimum.
+// optimum. A fit whose optimum does not describe the decays (deviance/dof
+// above 1.3) also starts from the best grid point of each other value of
+// its first free constant and keeps a lower optimum. Model 12 reports one
+// labelling of its two sites: site 1 the more strongly quenched with one
+// exponential, the longer-lived with two.
 #pragma once
 
 #include <array>

@@ -45,8 +45,10 @@ NormalEquations NormalEquationsOf(const std::vector<std::vector<double>>& J, std
   NormalEquations e{SlotMatrix(p + 1, SlotVector(p + 1)), SlotVector(p + 1)};
   for (std::size_t k = 0; k < p; ++k) {
     for (std::size_t i = 0; i < r.size(); ++i) e.g[k + 1] -= J[k][i] * r[i];
-    for (std::size_t l = 0; l < p; ++l)
+    for (std::size_t l = k; l < p; ++l)
       for (std::size_t i = 0; i < r.size(); ++i) e.A[k + 1][l + 1] += J[k][i] * J[l][i];
+    // The same products in the same order: the lower half is the upper's.
+    for (std::size_t l = 0; l < k; ++l) e.A[k + 1][l + 1] = e.A[l + 1][k + 1];
   }
   return e;
 }

@@ -15,6 +15,7 @@
 #include "app/batch/batch_options.h"
 #include "app/batch/batch_run.h"
 #include "decays/phu_bytes.h"
+#include "fitting/decay_models.h"
 #include "support/decay_simulator.h"
 #include "support/file_bytes.h"
 #include "support/recording_views.h"
@@ -73,12 +74,14 @@ class BatchDecays : public ::testing::Test {
     return sim;
   }
 
-  // Writes the response and one decay per concentration as delimited text
-  // with a time column in ns; returns the batch arguments that read them.
-  std::vector<std::string> WriteSeries() {
+  // Writes the response (of the first) and one decay per concentration as
+  // delimited text with a time column in ns; returns the batch arguments
+  // that read them.
+  std::vector<std::string> WriteCurves(const std::vector<double>& concentrations,
+                                       const std::vector<test::DecaySimulation>& simulations) {
     std::vector<std::string> args;
-    for (std::size_t i = 0; i < kConcentrations.size(); ++i) {
-      const test::SimulatedHistograms h = test::SimulateDecay(Simulation(kConcentrations[i], 11 + i));
+    for (std::size_t i = 0; i < concentrations.size(); ++i) {
+      const test::SimulatedHistograms h = test::SimulateDecay(simulations[i]);
       if (i == 0) {
         WriteColumn("irf.txt", "IRF", h.irf);
         args.insert(args.end(), {"--irf", Path("irf.txt")});
@@ -86,10 +89,17 @@ class BatchDecays : public ::testing::Test {
       const std::string name = "d" + std::to_string(i) + ".txt";
       WriteColumn(name, "counts", h.decay);
       std::ostringstream conc;
-      conc << kConcentrations[i];
+      conc << concentrations[i];
       args.insert(args.end(), {"--decay", conc.str() + "=" + Path(name)});
     }
     return args;
+  }
+
+  std::vector<std::string> WriteSeries() {
+    std::vector<test::DecaySimulation> simulations;
+    for (std::size_t i = 0; i < kConcentrations.size(); ++i)
+      simulations.push_back(Simulation(kConcentrations[i], 11 + i));
+    return WriteCurves(kConcentrations, simulations);
   }
 
   void WriteColumn(const std::string& name, const std::string& header, const std::vector<double>& counts) {
@@ -97,6 +107,32 @@ class BatchDecays : public ::testing::Test {
     out << "Time (ns)\t" << header << "\n";
     for (std::size_t k = 0; k < counts.size(); ++k)
       out << static_cast<double>(k) * 0.05 << "\t" << counts[k] << "\n";
+  }
+
+  // A series of `model` with the constants `truth` (slot 1..3) and the
+  // probe at Cp, unquenched one exponential of kTau0Ns, 3·10^5 counts per
+  // decay over 5 concentrations.
+  std::vector<std::string> WriteModelSeries(int model, const ParamVector& truth, double Cp) {
+    DataColumn reference;
+    reference.Component = 1;
+    reference.A[1] = 1;
+    reference.Rate[1] = 1e9 / kTau0Ns;
+    const std::vector<double> concentrations = {0, 0.02, 0.05, 0.1, 0.2};
+    std::vector<test::DecaySimulation> simulations;
+    for (std::size_t i = 0; i < concentrations.size(); ++i) {
+      test::DecaySimulation& sim = simulations.emplace_back();
+      sim.channels = 320;
+      sim.lifetimesNs.clear();
+      sim.amplitudes.clear();
+      for (const DecayTerm& term : DecayTerms(model, truth, Cp, reference, concentrations[i])) {
+        sim.lifetimesNs.push_back(1e9 / term.rate);
+        sim.amplitudes.push_back(term.weight);
+      }
+      sim.decayCounts = 3e5;
+      sim.background = 2;
+      sim.seed = 60 + static_cast<std::uint64_t>(model) * 10 + i;
+    }
+    return WriteCurves(concentrations, simulations);
   }
 
   // A document whose row 9 holds Phi = tau/tau0 for each concentration.
@@ -207,6 +243,48 @@ TEST_F(BatchDecays, CompareRawRanksTheModelTheSeriesWasMadeFrom) {
   EXPECT_TRUE(oneWithin2) << o.out;
   ASSERT_EQ(comparison["nested"].toArray().size(), 1);  // 1 in 7
   EXPECT_EQ(comparison["nested"].toArray()[0].toObject()["df"].toInt(), 1);
+}
+
+// A static-and-dynamic series fitted globally with model 2 and the probe's
+// concentration gives K, kq1 and kq2 within their errors of the truth.
+TEST_F(BatchDecays, GlobalFitOfAStaticAndDynamicSeriesGivesItsThreeConstants) {
+  const ParamVector truth{0, 20, 5e8, 3e9};
+  std::vector<std::string> args = {"--json"};
+  const std::vector<std::string> series = WriteModelSeries(2, truth, 5e-5);
+  args.insert(args.end(), series.begin(), series.end());
+  args.insert(args.end(), {"--model", "2", "--set", "Cp=5e-5", "--global-fit"});
+  const Outcome o = Batch(args);
+  ASSERT_EQ(o.code, ExitCode::Ok) << o.out << o.err;
+  const QJsonObject fit = Json(o)["global_fit"].toObject();
+  const QJsonObject constants = fit["constants"].toObject(), errors = fit["stderr"].toObject();
+  const std::vector<std::pair<const char*, double>> expected = {
+      {"K", truth[1]}, {"kq1", truth[2]}, {"kq2", truth[3]}};
+  for (const auto& [key, value] : expected) {
+    const double se = errors[key].toDouble();
+    EXPECT_GT(se, 0) << key;
+    EXPECT_LT(std::fabs(constants[key].toDouble() - value), 3 * se)
+        << key << " " << constants[key].toDouble();
+  }
+  EXPECT_TRUE(fit["warnings"].toArray().isEmpty()) << o.out;
+}
+
+// Every mechanism compared on a two-site series: the two-site model comes
+// first or within ΔAICc 2 of the first.
+TEST_F(BatchDecays, CompareRawRanksTheTwoSiteModelOfATwoSiteSeries) {
+  std::vector<std::string> args = {"--json"};
+  const std::vector<std::string> series = WriteModelSeries(12, {0, 1, 2e10, 5e8}, 5e-5);
+  args.insert(args.end(), series.begin(), series.end());
+  args.insert(args.end(), {"--compare", "raw"});
+  const Outcome o = Batch(args);
+  ASSERT_EQ(o.code, ExitCode::Ok) << o.out << o.err;
+  const QJsonArray models = Json(o)["comparison"].toObject()["models"].toArray();
+  ASSERT_EQ(models.size(), 11);
+  bool ranked = false;
+  for (qsizetype i = 0; i < models.size(); ++i) {
+    const QJsonObject row = models[i].toObject();
+    if (row["model"].toInt() == 12) ranked = i == 0 || row["delta_aicc"].toDouble() <= 2;
+  }
+  EXPECT_TRUE(ranked) << o.out;
 }
 
 TEST_F(BatchDecays, ReadsThePhuCurvesWithTheirWidthAndRate) {

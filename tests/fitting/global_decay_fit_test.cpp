@@ -111,6 +111,19 @@ TEST(GlobalDecayFitTwoSites, ReportOneLabellingWhateverTheStart) {
   }
 }
 
+// A model that does not describe the decays starts again from the best
+// grid points of its other K values: model 6 holds model 1 as its K -> 0
+// limit, so on a dynamic series it must end no worse than model 1, where
+// the best grid point alone led it to a deviance twenty times higher.
+TEST(GlobalDecayFitStarts, APoorFitLooksForTheOptimumOfAnotherK) {
+  GlobalDecayInput in = SimulateSeries({"Dynamic", 1, {0, 5e9, 0, 0}, {0, 0.02, 0.05, 0.1, 0.2}}, 1000, 400);
+  const GlobalDecayResult dynamic = FitGlobalDecays(in);
+  in.model = 6;
+  const GlobalDecayResult sphere = FitGlobalDecays(in);
+  ASSERT_EQ(sphere.outcome, ReconvolutionOutcome::Converged) << sphere.error;
+  EXPECT_LT(sphere.deviance, dynamic.deviance * (1 + 1e-4));
+}
+
 // A held constant keeps its value and has no error; the others are
 // fitted around it.
 TEST(GlobalDecayFitHolds, AHeldConstantKeepsItsValue) {

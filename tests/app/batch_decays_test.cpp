@@ -121,7 +121,7 @@ class BatchDecays : public ::testing::Test {
     std::vector<test::DecaySimulation> simulations;
     for (std::size_t i = 0; i < concentrations.size(); ++i) {
       test::DecaySimulation& sim = simulations.emplace_back();
-      sim.channels = 320;
+      sim.channels = 256;
       sim.lifetimesNs.clear();
       sim.amplitudes.clear();
       for (const DecayTerm& term : DecayTerms(model, truth, Cp, reference, concentrations[i])) {

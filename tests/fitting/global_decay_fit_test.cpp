@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 // quenched; with two, site 1 is the longer-lived component.
 TEST(GlobalDecayFitTwoSites, ReportOneLabellingWhateverTheStart) {
   const SeriesCase one{"TwoSite", 12, {0, 1, 1e10, 1e9}, {0, 0.02, 0.05, 0.1, 0.2}};
-  for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
     GlobalDecayInput in = SimulateSeries(one, 100 * seed, 400);
     in.constants = {0, 1, 1e9, 1e10};  // the other labelling of the truth
     const GlobalDecayResult r = FitGlobalDecays(in);

@@ -116,7 +116,6 @@ SolverSummary RunLevenbergMarquardt(const FitProblem& problem, const SolverOptio
         for (std::size_t j = 0; j < p; ++j)
           if (!halved[j + 1] && positive(j) && at[j] + dx[j + 1] <= 0) more = halved[j + 1] = true;
         if (more && !DampedStep(e.A, e.g, lambda, at, bounds, halved, dx, damping)) return false;
-        if (plain) break;
       }
       return true;
     };

@@ -9,9 +9,10 @@
 // actual to the predicted reduction (Nielsen's rule). Slots keep within
 // their bounds, a slot that must stay positive is halved where the step
 // would take it to 0 or below (the others' step solved again with it
-// held), and LimitRange applies as in the Gauss-Newton iteration. Started
-// at a minimum, the solver stays there: no trial lowers the sum, and the
-// run ends converged where it began.
+// held, and so on while that takes another one below 0), and LimitRange
+// applies as in the Gauss-Newton iteration. Started at a minimum, the
+// solver stays there: no trial lowers the sum, and the run ends converged
+// where it began.
 #pragma once
 
 #include <span>

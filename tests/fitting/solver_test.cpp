@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -143,6 +144,34 @@ TEST(LevenbergMarquardt, KeepsASlotWithinItsBoundsAndFixedSlotsWhereTheyAre) {
   EXPECT_LE(s.values[1], 1.1);
   EXPECT_NEAR(s.values[1], 1.1, 1e-6);
   EXPECT_EQ(s.values[4], 0);
+}
+
+// S = (x - t)ᵀH(x - t), H = [[3, 1.5], [1.5, 1]], t = (-1, 2), from (1, 1),
+// both slots held positive: the step takes slot 1 below 0, so it is
+// halved, and the others' step solved again with it held then takes slot
+// 2 below 0 as well (to -1), so it must be halved too. The minimum with
+// x1 >= 0 lies at (0, 0.5).
+TEST(LevenbergMarquardt, KeepsEverySlotThatMustStayPositiveAboveZero) {
+  FitProblem p;
+  p.points = 2;
+  p.params = {{1, false, true}, {1, false, true}};
+  p.residuals = [](std::span<const double> v, std::size_t begin, std::size_t end, double* out) {
+    const double d1 = v[0] + 1, d2 = v[1] - 2;
+    const double r[] = {std::sqrt(3.0) * d1 + 1.5 / std::sqrt(3.0) * d2, 0.5 * d2};
+    for (std::size_t i = begin; i < end; ++i) out[i - begin] = r[i];
+  };
+  SolverOptions options;
+  options.method = SolverMethod::kLevenbergMarquardt;
+  options.tolerance = 1e-12;
+  double lowest = 1;
+  const SolverSummary s = RunSolver(p, options, [&](const SolverProgress& progress) {
+    for (const double v : progress.values) lowest = std::min(lowest, v);
+    return SolverCommand::kContinue;
+  });
+  EXPECT_GT(lowest, 0);
+  EXPECT_GT(s.values[0], 0);
+  EXPECT_LT(s.values[0], 1e-6);
+  EXPECT_NEAR(s.values[1], 0.5, 1e-6);
 }
 
 TEST(LevenbergMarquardt, AResidualItCannotComputeAtTheStartEndsTheRun) {

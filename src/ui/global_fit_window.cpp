@@ -184,6 +184,11 @@ void GlobalFitWindow::Clear() {
 }
 
 const QImage& GlobalFitWindow::ShownImage() {
+  // Concentrations in the unit the settings show now.
+  if (session_ && figure_.unit != session_->ws.settings.ShownConcentrationUnit) {
+    figure_.unit = session_->ws.settings.ShownConcentrationUnit;
+    dirty_ = true;
+  }
   const double tpp = surface_.TwipsPerPixel();
   const double width = picture_->width() * tpp, height = picture_->height() * tpp;
   if (dirty_ || width != surface_.Width() || height != surface_.Height()) {

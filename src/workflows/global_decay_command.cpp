@@ -166,6 +166,7 @@ CommandStatus RunGlobalAnalysis(Session& s) {
   }
   a.report = GlobalFitReport(a.result);
   a.figure = GlobalFitFigure(*in, a.result);
+  a.figure.unit = s.ws.settings.ShownConcentrationUnit;
   CommandStatus status = CommandStatus::Done;
   const ReconvolutionOutcome outcome = a.result.outcome;
   if (outcome == ReconvolutionOutcome::Converged || outcome == ReconvolutionOutcome::IterationLimit) {

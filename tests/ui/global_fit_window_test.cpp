@@ -77,6 +77,10 @@ TEST(GlobalFitWindow, ShowsTheFitsReportFigureAndRowAndComparesOnTheRawDecays) {
   f.files.answers = {csv};
   ASSERT_TRUE(w.ExportFigure());
   EXPECT_TRUE(test::FileBytes(csv).starts_with("t / ns,counts at [Q] = 0 M,"));
+  // The legend follows the settings' concentration unit.
+  f.session().opnConcentrationUnit_Click(1);
+  w.ShownImage();
+  EXPECT_EQ(w.ShownFigure().unit, ConcentrationUnit::mM);
 
   // "Compare models...": the comparison window on the raw decays.
   f.session().SetComparisonCandidates({1, 2});

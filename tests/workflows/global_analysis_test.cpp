@@ -60,7 +60,7 @@ ResultRecord SheetRow(const char* method, int model, double k) {
   return r;
 }
 
-class GlobalAnalysis : public ::testing::Test {
+class GlobalAnalysisCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() / ("morlan-global-" + std::to_string(::getpid()) + "-" +
@@ -73,7 +73,7 @@ class GlobalAnalysis : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(GlobalAnalysis, IsEnabledOnlyWithRawDecaysAndRefusedWithout) {
+TEST_F(GlobalAnalysisCommand, IsEnabledOnlyWithRawDecaysAndRefusedWithout) {
   test::SessionFixture f;
   EXPECT_FALSE(f.session.GlobalAnalysisEnabled());
   EXPECT_EQ(f.session.mnuGlobalAnalysisOfRawDecays_Click(), CommandStatus::Refused);
@@ -89,7 +89,7 @@ TEST_F(GlobalAnalysis, IsEnabledOnlyWithRawDecaysAndRefusedWithout) {
   EXPECT_FALSE(f.session.rawAnalyses.LastGlobalAnalysis());
 }
 
-TEST_F(GlobalAnalysis, WritesARawRowWithTheConstantsReportAndFigure) {
+TEST_F(GlobalAnalysisCommand, WritesARawRowWithTheConstantsReportAndFigure) {
   test::SessionFixture f;
   f.session.decays = DynamicSeries();
   f.session.opnModel_Click(1);
@@ -138,7 +138,7 @@ TEST_F(GlobalAnalysis, WritesARawRowWithTheConstantsReportAndFigure) {
   EXPECT_EQ(GlobalFitConstants(r), std::vector<ModelConstant>{ModelConstant::kq2});
 }
 
-TEST_F(GlobalAnalysis, StopEndsTheFitWithoutARow) {
+TEST_F(GlobalAnalysisCommand, StopEndsTheFitWithoutARow) {
   test::SessionFixture f;
   f.session.decays = DynamicSeries();
   f.session.rawAnalyses.globalFitProgress = [&](int) { f.session.rawAnalyses.cmdStopGlobalFit_Click(); };
@@ -150,7 +150,7 @@ TEST_F(GlobalAnalysis, StopEndsTheFitWithoutARow) {
   EXPECT_EQ(f.session.rawAnalyses.LastGlobalAnalysis()->resultRow, 0);
 }
 
-TEST_F(GlobalAnalysis, TheProjectKeepsRawRowsInPlaceAndTheMrlSaysItDoesNot) {
+TEST_F(GlobalAnalysisCommand, TheProjectKeepsRawRowsInPlaceAndTheMrlSaysItDoesNot) {
   test::SessionFixture f;
   ScriptedSaveQuestion question;
   DocumentKeeper keeper(f.session, question);
@@ -199,7 +199,7 @@ TEST_F(GlobalAnalysis, TheProjectKeepsRawRowsInPlaceAndTheMrlSaysItDoesNot) {
   EXPECT_EQ(test::FileBytes(resaved), test::FileBytes(project));
 }
 
-TEST_F(GlobalAnalysis, TheComparisonWindowsRawSourceComparesTheChosenModelsWithADecayLaw) {
+TEST_F(GlobalAnalysisCommand, TheComparisonWindowsRawSourceComparesTheChosenModelsWithADecayLaw) {
   test::SessionFixture f;
   f.session.decays = DynamicSeries();
   f.session.SetComparisonCandidates({5, 9});  // no decay law

@@ -137,7 +137,6 @@ SolverSummary RunGaussNewton(const FitProblem& problem, const SolverOptions& opt
 
   for (;;) {
     const double S_prev = S;
-    S = 0;
     for (SlotVector& row : N) std::fill(row.begin(), row.end(), 0.0);
     std::fill(g.begin(), g.end(), 0.0);
     std::ranges::copy(start, previousStart.begin());
@@ -152,7 +151,7 @@ SolverSummary RunGaussNewton(const FitProblem& problem, const SolverOptions& opt
     };
 
     pass(r0, slotsBefore);
-    for (std::size_t i = 0; i < count; ++i) S = S + r0[i] * r0[i];
+    S = SumOfSquares(r0);  // in a register: the loop here kept S in memory
     // Where the slots stand after every point has moved them and back.
     slotsBefore(count, afterPass);
 

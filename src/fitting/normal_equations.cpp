@@ -37,6 +37,37 @@ void Add(std::span<const double> r0, std::span<const double> columns, SlotMatrix
   }
 }
 
+// Add<3> with each sum a variable of its own: the compiler keeps all nine
+// in registers, where it left a pair of the array's in memory and every
+// point waited for them.
+void Add3(std::span<const double> r0, std::span<const double> columns, SlotMatrix& N, SlotVector& g) {
+  const std::size_t count = r0.size();
+  const double *J1 = columns.data(), *J2 = J1 + count, *J3 = J2 + count;
+  double n11 = N[1][1], n12 = N[1][2], n13 = N[1][3], n22 = N[2][2], n23 = N[2][3], n33 = N[3][3];
+  double b1 = g[1], b2 = g[2], b3 = g[3];
+  for (std::size_t i = 0; i < count; ++i) {
+    const double j1 = J1[i], j2 = J2[i], j3 = J3[i], r = r0[i];
+    n11 = n11 + j1 * j1;
+    n12 = n12 + j1 * j2;
+    n13 = n13 + j1 * j3;
+    n22 = n22 + j2 * j2;
+    n23 = n23 + j2 * j3;
+    n33 = n33 + j3 * j3;
+    b1 = b1 - r * j1;
+    b2 = b2 - r * j2;
+    b3 = b3 - r * j3;
+  }
+  N[1][1] = n11;
+  N[1][2] = N[2][1] = n12;
+  N[1][3] = N[3][1] = n13;
+  N[2][2] = n22;
+  N[2][3] = N[3][2] = n23;
+  N[3][3] = n33;
+  g[1] = b1;
+  g[2] = b2;
+  g[3] = b3;
+}
+
 void AddAny(std::span<const double> r0, std::span<const double> columns, std::size_t slots, SlotMatrix& N,
             SlotVector& g) {
   const std::size_t count = r0.size();
@@ -66,7 +97,7 @@ void AddNormalEquations(std::span<const double> r0, std::span<double> steps, con
     case 2:
       return Add<2>(r0, steps, N, g);
     case 3:
-      return Add<3>(r0, steps, N, g);
+      return Add3(r0, steps, N, g);
     default:
       return AddAny(r0, steps, slots, N, g);
   }

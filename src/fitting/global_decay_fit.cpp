@@ -540,6 +540,7 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in, const GlobalDecayS
     // point runs a few iterations; the lowest, if below this optimum, runs
     // on. A model that describes them keeps its fit as it was.
     const double kept = summary.sum;
+    double iterations = summary.iterations;
     std::optional<SolverSummary> lowest;
     for (std::size_t b = 0; b < basins.size(); ++b) {
       if (basins[b].second.empty() || basins[b].second == best) continue;
@@ -549,6 +550,7 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in, const GlobalDecayS
       SolverOptions brief = options;
       brief.iterationLimit = std::min(options.iterationLimit, static_cast<double>(kTrialIterations));
       SolverSummary t = RunSolver(trial, brief, ReconvolutionCallback(in.progress));
+      iterations += t.iterations;
       if (IsStop(t.outcome)) {
         lowest = std::move(t);
         break;
@@ -562,7 +564,9 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in, const GlobalDecayS
       FitProblem on = problem;
       for (std::size_t i = 0; i < on.params.size(); ++i) on.params[i].start = lowest->values[i];
       summary = RunSolver(on, options, ReconvolutionCallback(in.progress));
+      iterations += summary.iterations;
     }
+    summary.iterations = iterations;
   }
   res.iterations = static_cast<int>(summary.iterations);
   res.outcome = ReconvolutionOutcomeOf(summary.outcome);

@@ -67,8 +67,8 @@ struct GlobalDecayCurveFit {
 
 struct GlobalDecayResult {
   ReconvolutionOutcome outcome = ReconvolutionOutcome::Refused;
-  std::string error;  // why the input was refused; empty otherwise
-  int iterations = 0;
+  std::string error;   // why the input was refused; empty otherwise
+  int iterations = 0;  // of every run: the first, and any from other starts
   std::int32_t model = 0;
   int constantCount = 0;                           // slots 1..constantCount
   std::array<double, 4> constants{};               // slot 1..3 as the model reads them

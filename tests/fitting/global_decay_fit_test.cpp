@@ -122,6 +122,23 @@ TEST(GlobalDecayFitStarts, APoorFitLooksForTheOptimumOfAnotherK) {
   const GlobalDecayResult sphere = FitGlobalDecays(in);
   ASSERT_EQ(sphere.outcome, ReconvolutionOutcome::Converged) << sphere.error;
   EXPECT_LT(sphere.deviance, dynamic.deviance * (1 + 1e-4));
+
+  // STOP reaches the restarts too: stopped in the first iteration of the
+  // first restart (where the iterations count from 1 again), the fit says
+  // it was stopped, and goes no further.
+  int calls = 0, restart = 0, last = 0;
+  in.progress = [&](int iteration, double) {
+    ++calls;
+    if (restart == 0 && iteration <= last) restart = calls;
+    last = iteration;
+    return true;
+  };
+  FitGlobalDecays(in);
+  ASSERT_GT(restart, 0);
+  calls = 0;
+  in.progress = [&calls, restart](int, double) { return ++calls < restart; };
+  EXPECT_EQ(FitGlobalDecays(in).outcome, ReconvolutionOutcome::Stopped);
+  EXPECT_EQ(calls, restart);
 }
 
 // A held constant keeps its value and has no error; the others are

@@ -11,13 +11,16 @@
   both (bench/side_by_side.py); goals >= 5 (decay model 6), >= 6 (decay
   model 10), >= 120 (Stern-Volmer model 2).
 - comparison: morlan-batch --run normalize --compare decay on every
-  example, median time; goal < 150 ms on one core.
+  example, median time; goal < 150 ms on one core. Beside it SciPy's
+  multi-start of every decay model on the same curves, as
+  tools/compare_reference.py --decay runs it (least_squares from 60 random
+  starts per model), over the comparison's time; goal >= 20.
 
 Prints the load average before and after and the cores the affinity mask
 gives: on a shared machine, run it on a quiet core (taskset -c N) and on
 all of them, and read the figures with the load.
 
-usage: /usr/bin/python3 bench/goals.py BUILD_DIR [--repeat N] [--rounds N]
+usage: /usr/bin/python3 bench/goals.py BUILD_DIR [--repeat N] [--rounds N] [--multistart-rounds N]
 """
 import argparse
 import json
@@ -29,6 +32,8 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tools"))
+import compare_reference  # noqa: E402
 import side_by_side  # noqa: E402
 
 EXAMPLES = sorted((pathlib.Path(__file__).resolve().parent.parent / "examples").glob("*.mrl"))
@@ -89,12 +94,20 @@ def scipy(build, rounds):
               f"  (goal {goal})")
 
 
-def comparison(build, repeat):
-    print("--compare decay (goal < 150 ms on one core)")
+def comparison(build, repeat, rounds):
+    print("--compare decay (goal < 150 ms on one core); SciPy's multi-start of the decay models over it "
+          "(goal >= 20)")
     batch = build + "/src/app/batch/morlan-batch"
+    rng = compare_reference.np.random.default_rng(11)
     for example in EXAMPLES:
         command = [batch, str(example), "--run", "normalize", "--compare", "decay"]
-        print(f"  {example.stem:28} {statistics.median(seconds(command) for _ in range(repeat)) * 1e3:7.1f} ms")
+        problem = compare_reference.decay_problem(batch, example)
+        morlan, multistart = [], []
+        for _ in range(rounds):
+            morlan += [seconds(command) for _ in range(repeat)]
+            multistart.append(compare_reference.decay_multistart(problem, rng)[1])
+        m, s = statistics.median(morlan), statistics.median(multistart)
+        print(f"  {example.stem:28} {m * 1e3:7.1f} ms  SciPy multi-start {s:7.2f} s  ratio {s / m:6.1f}")
 
 
 def main():
@@ -102,12 +115,14 @@ def main():
     parser.add_argument("build", help="a Release build folder with the benchmark programs and morlan-batch")
     parser.add_argument("--repeat", type=int, default=15, help="processes per figure")
     parser.add_argument("--rounds", type=int, default=5, help="rounds of the SciPy comparison")
+    parser.add_argument("--multistart-rounds", type=int, default=1,
+                        help="rounds of SciPy's multi-start beside the model comparison (seconds each)")
     args = parser.parse_args()
     print(f"cores in the affinity mask: {len(os.sched_getaffinity(0))}; load average {os.getloadavg()}")
     first_fits(args.build, args.repeat)
     threads(args.build, args.repeat)
     scipy(args.build, args.rounds)
-    comparison(args.build, max(3, args.repeat // 3))
+    comparison(args.build, max(3, args.repeat // 3), args.multistart_rounds)
     print(f"load average at the end {os.getloadavg()}")
 
 

@@ -32,7 +32,8 @@ using Block = std::array<double, kBlock>;
 
 // out = e^x of the rate sum at each time, the rate formed first, then
 // times -1 and t.
-void Decay(double rate, const double* t, std::size_t n, double* out) {
+__attribute__((target_clones("avx512f", "avx", "default"))) void Decay(double rate, const double* t,
+                                                                       std::size_t n, double* out) {
   for (std::size_t i = 0; i < n; ++i) out[i] = -rate * t[i];
   ExpArray(out, out, n);
 }
@@ -98,8 +99,11 @@ std::vector<double> PoissonWeights(double p1, double Q, double E, double coverag
     return powers[next++];
   };
   double power = powerOf(n);
+  // Factorial(n), its products taken one term further each time.
+  double factorial = 1;
   do {
-    const double P = power * E / Factorial(n);
+    if (n >= 2) factorial = factorial * n;
+    const double P = power * E / factorial;
     weights.push_back(P);
     c = c + P;
     n = n + 1;

@@ -1,5 +1,6 @@
 #include "fitting/jacobian.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -40,9 +41,49 @@ double CentralStep(double v) {
   return RepresentableStep(v, v != 0 ? scale * std::fabs(v) : scale);
 }
 
+namespace {
+
+// The sums of NormalEquationsOf for P columns in one sweep over the points,
+// each in a register of its own and in the order of the points: the same
+// bits as one sum after the other, without waiting on each addition. A's
+// lower triangle is its upper one (a product's factors commute).
+template <std::size_t P>
+void SweepNormalEquations(const std::vector<std::vector<double>>& J, std::span<const double> r,
+                          NormalEquations& e) {
+  std::array<const double*, P> column{};
+  for (std::size_t k = 0; k < P; ++k) column[k] = J[k].data();
+  std::array<double, P> g{};
+  std::array<double, P * P> a{};
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    for (std::size_t k = 0; k < P; ++k) {
+      g[k] -= column[k][i] * r[i];
+      for (std::size_t l = k; l < P; ++l) a[k * P + l] += column[k][i] * column[l][i];
+    }
+  }
+  for (std::size_t k = 0; k < P; ++k) {
+    e.g[k + 1] = g[k];
+    for (std::size_t l = k; l < P; ++l) e.A[k + 1][l + 1] = e.A[l + 1][k + 1] = a[k * P + l];
+  }
+}
+
+}  // namespace
+
 NormalEquations NormalEquationsOf(const std::vector<std::vector<double>>& J, std::span<const double> r) {
   const std::size_t p = J.size();
   NormalEquations e{SlotMatrix(p + 1, SlotVector(p + 1)), SlotVector(p + 1)};
+  switch (p) {
+    case 1:
+      SweepNormalEquations<1>(J, r, e);
+      return e;
+    case 2:
+      SweepNormalEquations<2>(J, r, e);
+      return e;
+    case 3:
+      SweepNormalEquations<3>(J, r, e);
+      return e;
+    default:
+      break;
+  }
   for (std::size_t k = 0; k < p; ++k) {
     for (std::size_t i = 0; i < r.size(); ++i) e.g[k + 1] -= J[k][i] * r[i];
     for (std::size_t l = k; l < p; ++l)

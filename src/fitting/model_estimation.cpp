@@ -437,7 +437,18 @@ class Search {
   // their order.
   // Neighbours on the grid differ in one constant: each run of tasks keeps
   // the decays they share.
+  // A small problem, whose sums are taken one after the other, ends a sum
+  // once it reaches the one Consider would have to beat: Consider of the
+  // part does what it would do with the whole (a sum of squares only
+  // grows).
   void ConsiderAll(std::vector<Candidate>& best, const std::vector<ParamVector>& points) {
+    if (Small()) {
+      KeptView<Analyzer> kept(*view_);
+      std::vector<double> r(coarsePoints_);
+      for (const ParamVector& slots : points)
+        Consider(best, slots, SumBelow(kept, slots, r, ToBeat(best, slots)));
+      return;
+    }
     std::vector<double> sums(points.size());
     EachRange(points.size(), kSumsPerTask, [&](std::size_t begin, std::size_t end) {
       KeptView<Analyzer> kept(*view_);
@@ -445,6 +456,20 @@ class Search {
       for (std::size_t i = begin; i < end; ++i) sums[i] = CoarseSumAt(kept, coarse_, r, points[i]);
     });
     for (std::size_t i = 0; i < points.size(); ++i) Consider(best, points[i], sums[i]);
+  }
+
+  // The sum below which Consider keeps `slots` in `best` (infinity: any).
+  double ToBeat(const std::vector<Candidate>& best, const ParamVector& slots) const {
+    const std::size_t starts = Small() ? kSmallStarts : kStarts;
+    for (const Candidate& c : best)
+      if (Near(c.slots, slots)) return c.S;
+    return best.size() == starts ? best.back().S : std::numeric_limits<double>::infinity();
+  }
+
+  bool Near(const ParamVector& a, const ParamVector& b) const {
+    bool near = true;
+    for (const std::int32_t k : free_) near = near && std::fabs(a[k] - b[k]) < kDistinctStarts;
+    return near;
   }
 
   std::vector<Candidate> DescendAll(const std::vector<Candidate>& starts, int iterations) {
@@ -463,9 +488,7 @@ class Search {
     const std::size_t starts = Small() ? kSmallStarts : kStarts;
     if (!std::isfinite(S)) return;
     for (Candidate& c : best) {
-      bool near = true;
-      for (const std::int32_t k : free_) near = near && std::fabs(c.slots[k] - slots[k]) < kDistinctStarts;
-      if (near) {
+      if (Near(c.slots, slots)) {
         if (S < c.S) c = {S, slots};
         std::sort(best.begin(), best.end(), [](const Candidate& a, const Candidate& b) { return a.S < b.S; });
         return;
@@ -639,7 +662,8 @@ class Search {
           const std::size_t j = static_cast<std::size_t>(k - 1);
           trial[free_[j]] = std::clamp(trial[free_[j]] + scale * dx[k], limits_[j].first, limits_[j].second);
         }
-        const double S = SumBelow(kept, trial, tried, best.S);
+        // A step too short to move any slot gives the sum it started from.
+        const double S = trial == best.slots ? best.S : SumBelow(kept, trial, tried, best.S);
         if (std::isfinite(S) && S < best.S) {
           const bool settled = best.S - S <= kSettled * best.S;
           best = {S, trial};

@@ -1,6 +1,7 @@
 #include "fitting/decay_curve_analyzer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "fitting/decay_models.h"
 #include "fitting/fit_report.h"
@@ -128,6 +129,12 @@ void DecayCurveFit::Points::Residuals(const ParamVector& slots, std::size_t begi
 
 void DecayCurveFit::Points::Residuals(const ParamVector& p, std::size_t begin, std::size_t end, double* out,
                                       DecayCache& cache) const {
+  std::array<double, kMaxDataColumns> Q{};
+  std::size_t columns = 0;
+  for (const Span& span : spans)
+    if (span.first < end && span.first + span.count > begin && columns < Q.size())
+      Q[columns++] = span.column->Qtotal;
+  PrepareDecayColumns(decay.model_, p, Q.data(), columns);
   for (const Span& span : spans) {
     const std::size_t from = std::max(begin, span.first), to = std::min(end, span.first + span.count);
     if (from >= to) continue;

@@ -42,17 +42,20 @@ __attribute__((target_clones("avx512f", "avx", "default"))) void Decay(double ra
 // places (found from its bits): the fraction e^(-K·Q) of a column, asked
 // for again by every pass that leaves K alone (the difference steps of
 // kq1 and kq2), costs as much on its own as a few points.
-constexpr std::size_t kRecentExps = 64;  // a power of two
+constexpr std::size_t kRecentExps = 256;  // a power of two
+struct RecentEntry {
+  std::uint64_t x = 0;
+  bool known = false;
+  double value = 0;
+};
+RecentEntry& RecentPlace(std::uint64_t bits) {
+  thread_local std::array<RecentEntry, kRecentExps> recent;
+  return recent[((bits * 0x9e3779b97f4a7c15u) >> 56) & (kRecentExps - 1)];
+}
 double RecentExp(double x) {
-  struct Entry {
-    std::uint64_t x = 0;
-    bool known = false;
-    double value = 0;
-  };
-  thread_local std::array<Entry, kRecentExps> recent;
   const auto bits = std::bit_cast<std::uint64_t>(x);
-  Entry& e = recent[((bits * 0x9e3779b97f4a7c15u) >> 58) & (kRecentExps - 1)];
-  if (!e.known || e.x != bits) e = Entry{bits, true, Exp(x)};
+  RecentEntry& e = RecentPlace(bits);
+  if (!e.known || e.x != bits) e = RecentEntry{bits, true, Exp(x)};
   return e.value;
 }
 
@@ -323,6 +326,20 @@ bool SingleExponentialLogs(double A, double rate, const double* t, std::size_t n
 }
 
 }  // namespace
+
+void PrepareDecayColumns(std::int32_t model, const ParamVector& p, const double* Q, std::size_t n) {
+  if (model != 6 && model != 7 && model != 8 && model != 10 && model != 11) return;
+  Block x, e;  // written before they are read
+  for (std::size_t at = 0; at < n; at += kBlock) {
+    const std::size_t count = std::min(kBlock, n - at);
+    for (std::size_t i = 0; i < count; ++i) x[i] = -p[1] * Q[at + i];
+    ExpArray(x.data(), e.data(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto bits = std::bit_cast<std::uint64_t>(x[i]);
+      RecentPlace(bits) = RecentEntry{bits, true, e[i]};
+    }
+  }
+}
 
 bool SingleExponential(std::int32_t model, const DataColumn& reference) {
   return (model == 1 || model == 3 || model == 7) && std::clamp(reference.Component, 0, 3) == 1;

@@ -105,6 +105,13 @@ struct DecayTerm {
 std::vector<DecayTerm> DecayTerms(std::int32_t model, const ParamVector& p, double Cp,
                                   const DataColumn& reference, double Q);
 
+// Readies what the columns at the concentrations Q[0..n) share across
+// their points at the constants p (e^(-K·Q) of models 6, 7, 8, 10 and
+// 11) for the DecayIntensities calls that follow on this thread, all in
+// vectors at once where one column at a time would wait for each. Only
+// their speed changes, not their bits.
+void PrepareDecayColumns(std::int32_t model, const ParamVector& p, const double* Q, std::size_t n);
+
 // Whether the intensity of `model` is a single exponential A·e^(-rate·t):
 // models 1, 3 and 7 with a one-component reference.
 bool SingleExponential(std::int32_t model, const DataColumn& reference);

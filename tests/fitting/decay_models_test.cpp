@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "core/elementary.h"
@@ -380,6 +381,29 @@ TEST(DecayLogIntensities, KeepTheLongWayWhereTheIntensityIsNoNormalNumber) {
       EXPECT_TRUE(std::isnan(logs[1])) << c.name;
     else
       EXPECT_EQ(logs[1], longWay) << c.name;
+  }
+}
+
+// The column factors readied in vectors give the columns the bits of a
+// thread that computes them one by one.
+TEST(PrepareDecayColumns, LeavesTheBitsOfTheColumnsAsTheyAre) {
+  const std::vector<double> t = Times(60, 0.3e-9);
+  const std::vector<double> Q = {0, 0.004, 0.01, 0.02, 0.05, 0.2};
+  const DataColumn ref = TwoComponents();
+  for (const std::int32_t model : {2, 6, 7, 8, 10, 11}) {
+    const auto columns = [&] {
+      std::vector<double> I(t.size() * Q.size());
+      for (std::size_t c = 0; c < Q.size(); ++c)
+        DecayIntensities(model, kConstants, kCp, ref, t.data(), t.size(), Q[c], I.data() + c * t.size());
+      return I;
+    };
+    PrepareDecayColumns(model, kConstants, Q.data(), Q.size());
+    const std::vector<double> prepared = columns();
+    std::vector<double> alone;
+    std::thread([&] { alone = columns(); }).join();
+    for (std::size_t i = 0; i < alone.size(); ++i)
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(prepared[i]), std::bit_cast<std::uint64_t>(alone[i]))
+          << "model " << model << " point " << i;
   }
 }
 

@@ -177,12 +177,12 @@ class SeriesModel {
           in_.curves.size(), SlotKeyedCache<std::vector<double>>(slots_.Curve(0) + 2));
 };
 
-// The signed deviance residual of one channel (0 where nothing is
-// expected and nothing was counted).
+// The signed deviance residual of one channel (0 where nothing was
+// counted and nothing, or less than nothing from the noise of the IRF's
+// baseline, is expected: as the single-curve fit has it).
 // `logRatio` is Log(y / m), read only where y > 0 and m > 0.
 double DevianceResidual(double y, double m, double logRatio) {
-  if (!(m > 0))
-    return m <= kNegligibleModel && m >= 0 && y <= 0 ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+  if (!(m > 0)) return m <= kNegligibleModel && y <= 0 ? 0.0 : std::numeric_limits<double>::quiet_NaN();
   const double d = y > 0 ? 2 * (m - y + y * logRatio) : 2 * m;
   const double r = std::sqrt(std::max(d, 0.0));
   return m >= y ? r : -r;

@@ -35,7 +35,7 @@ inline DataColumn Reference(const std::vector<double>& amplitudes, const std::ve
 
 // Curve c drawn with seed + c.
 inline GlobalDecayInput SimulateSeries(const SeriesCase& c, std::uint64_t seed, int channels = 800,
-                                       double counts = 3e5) {
+                                       double counts = 3e5, double background = 2) {
   const DataColumn ref = Reference(c.amplitudes, c.lifetimesNs);
   GlobalDecayInput in;
   in.channelWidthNs = 0.05;
@@ -52,7 +52,7 @@ inline GlobalDecayInput SimulateSeries(const SeriesCase& c, std::uint64_t seed, 
       sim.amplitudes.push_back(term.weight);
     }
     sim.decayCounts = counts;
-    sim.background = 2;
+    sim.background = background;
     sim.shiftNs = 0.01;
     sim.seed = seed++;
     const SimulatedHistograms h = SimulateDecay(sim);

@@ -38,6 +38,20 @@ TEST(DecayTerms, SumToTheIntensityTheDecayAnalysisEvaluates) {
   EXPECT_TRUE(DecayTerms(12, p, 5e-5, Reference({0.5, 0.3, 0.2}, {5, 2, 1}), 0.1).empty());
 }
 
+// Without background, the noise of the IRF's baseline makes the law a
+// little negative before the rise; a channel without counts there adds
+// nothing to the deviance, as in the single-curve fit, and is no reason
+// to fail.
+TEST(GlobalDecayFitWithoutBackground, FindsTheConstantsOfASeriesWithNoBackground) {
+  const SeriesCase c{"Dynamic", 1, {0, 5e9, 0, 0}, {0, 0.02, 0.05, 0.1, 0.2}};
+  const GlobalDecayResult r = FitGlobalDecays(SimulateSeries(c, 5, 800, 3e5, 0));
+  ASSERT_EQ(r.outcome, ReconvolutionOutcome::Converged) << r.error;
+  ASSERT_EQ(r.constantCount, 1);
+  ASSERT_TRUE(r.stderrs[1].has_value());
+  EXPECT_NEAR(r.constants[1], 5e9, 4 * *r.stderrs[1]);
+  EXPECT_TRUE(std::isfinite(r.deviance));
+}
+
 class GlobalDecayFit : public testing::TestWithParam<SeriesCase> {};
 
 // The constants come back within their errors, the errors are in

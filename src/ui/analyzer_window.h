@@ -40,7 +40,7 @@ class AnalyzerWindow : public QWidget, public AnalyzerView {
 
   Kind kind() const { return kind_; }
 
-  // cmdOK_Click and cmdSTOP_Click of the analyzer.
+  // The session's cmdAnalyzerOK_Click and cmdAnalyzerSTOP_Click for this window.
   void SetOkHandler(std::function<void()> handler) { onOk_ = std::move(handler); }
   void SetStopHandler(std::function<void()> handler) { onStop_ = std::move(handler); }
 

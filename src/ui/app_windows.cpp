@@ -178,15 +178,15 @@ void AppWindows::Connect() {
   sternVolmer_->SetOwner(main_.get());
   // Once OK has closed an analyzer window the keyboard is back on the sheet.
   decay_->SetOkHandler([this, &s] {
-    s.DecayAnalyzer.cmdOK_Click();
+    s.cmdAnalyzerOK_Click(AnalysisMethod::Decay);
     if (!decay_->isVisible()) main_->FocusSheet();
   });
-  decay_->SetStopHandler([&s] { s.DecayAnalyzer.cmdSTOP_Click(); });
+  decay_->SetStopHandler([&s] { s.cmdAnalyzerSTOP_Click(AnalysisMethod::Decay); });
   sternVolmer_->SetOkHandler([this, &s] {
-    s.SternVolmerAnalyzer.cmdOK_Click();
+    s.cmdAnalyzerOK_Click(AnalysisMethod::SternVolmer);
     if (!sternVolmer_->isVisible()) main_->FocusSheet();
   });
-  sternVolmer_->SetStopHandler([&s] { s.SternVolmerAnalyzer.cmdSTOP_Click(); });
+  sternVolmer_->SetStopHandler([&s] { s.cmdAnalyzerSTOP_Click(AnalysisMethod::SternVolmer); });
   settings_->SetSession(&s);
   graph1_->SetGraph(&s.Graph1);
   graph2_->SetGraph(&s.Graph2);
@@ -376,10 +376,7 @@ void AppWindows::Quit() {
   for (AboutWindow* about : main_->findChildren<AboutWindow*>()) about->close();
   // A fit in progress lets events run; it ends after its iteration, and
   // what its command would show then is not shown (quietMessages_).
-  if (session_->FitRunning()) {
-    session_->DecayAnalyzer.cmdSTOP_Click();
-    session_->SternVolmerAnalyzer.cmdSTOP_Click();
-  }
+  session_->StopRunningFit();
   // Only a running event loop can end; without one (before it starts) the
   // caller ends the program itself when it sees quitting().
   if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);

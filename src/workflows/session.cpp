@@ -92,6 +92,23 @@ CommandStatus Session::mnuDecayCurveAnalysis_Click() { return RunExclusive(RunDe
 CommandStatus Session::mnuCalcDecayCurve_Click() { return RunExclusive(RunCalcDecayCurve); }
 CommandStatus Session::mnuSternVolmerAnalysis_Click() { return RunExclusive(RunSternVolmerAnalysis); }
 CommandStatus Session::mnuCalcSternVolmer_Click() { return RunExclusive(RunCalcSternVolmer); }
+void Session::cmdAnalyzerOK_Click(AnalysisMethod method) {
+  if (method == AnalysisMethod::Decay)
+    DecayAnalyzer.cmdOK_Click();
+  else
+    SternVolmerAnalyzer.cmdOK_Click();
+}
+void Session::cmdAnalyzerSTOP_Click(AnalysisMethod method) {
+  if (method == AnalysisMethod::Decay)
+    DecayAnalyzer.cmdSTOP_Click();
+  else
+    SternVolmerAnalyzer.cmdSTOP_Click();
+}
+void Session::StopRunningFit() {
+  if (!fitRunning_) return;
+  DecayAnalyzer.cmdSTOP_Click();
+  SternVolmerAnalyzer.cmdSTOP_Click();
+}
 CommandStatus Session::mnuEstimateInitialParameters_Click() {
   return EstimateInitialParameters(EstimateMethod(ws));
 }

@@ -98,6 +98,14 @@ class Session {
   CommandStatus mnuCalcDecayCurve_Click();
   CommandStatus mnuSternVolmerAnalysis_Click();
   CommandStatus mnuCalcSternVolmer_Click();
+  // The analyzer windows' buttons, for the analyzer of `method`. OK hides
+  // its window and gives the focus back to the main window; STOP ends its
+  // running fit after the iteration in progress.
+  void cmdAnalyzerOK_Click(AnalysisMethod method);
+  void cmdAnalyzerSTOP_Click(AnalysisMethod method);
+  // Quit, or a time limit, while a "Calc" command runs: whichever analyzer
+  // fits ends after the iteration in progress. Nothing while none runs.
+  void StopRunningFit();
   // "Estimate Initial Parameters": from the decay curves once the sheet is
   // normalized and the model has a decay-curve form, else from the
   // Stern-Volmer data (estimate_command.h).

@@ -553,11 +553,7 @@ ExitCode RunBatch(const Options& o, std::ostream& out, std::ostream& err) {
       session.MutableLastRun() = RunSummary{};
       const std::size_t messagesBefore = box.entries.size();
       const bool fits = c == Command::Decay || c == Command::SternVolmer;
-      if (o.timeoutSeconds && fits)
-        pump.Arm(*o.timeoutSeconds, [&session] {
-          session.DecayAnalyzer.cmdSTOP_Click();
-          session.SternVolmerAnalyzer.cmdSTOP_Click();
-        });
+      if (o.timeoutSeconds && fits) pump.Arm(*o.timeoutSeconds, [&session] { session.StopRunningFit(); });
       const CommandStatus status = Run(session, c);
       pump.Disarm();
       if (fits && pump.Expired())

@@ -101,8 +101,17 @@ SolverSummary RunLevenbergMarquardt(const FitProblem& problem, const SolverOptio
         SlotJacobian(problem, slots, free, steps, Difference::kForward, r);
     const NormalEquations e = NormalEquationsOf(J, r);
     for (std::size_t j = 0; j < p; ++j) scale[j] = std::max(scale[j], e.A[j + 1][j + 1]);
+    // The largest diagonal so far in log mode 1 only: there a fading
+    // column is a rate saturating the model, and an undamped step would
+    // carry it off. In log mode 0 a constant whose sum falls as it grows
+    // without bound (kq1 of models 2 and 4 on some data) needs the longer
+    // steps its fading column gives, which the largest diagonal would stop.
+    const bool largest = !plain && problem.logMode == kLogModeLogs;
     const std::span<const double> damping =
-        plain ? std::span<const double>() : std::span<const double>(scale);
+        largest ? std::span<const double>(scale) : std::span<const double>();
+    // The acceleration is solved for and measured with the largest
+    // diagonal in both log modes: a column that fades must not make a
+    // step that leaves the linear model look safe.
     const auto metric = [&](std::size_t k) { return scale[k - 1] > 0 ? scale[k - 1] : 1; };
 
     // The damped step at λ with the positive rule: a slot that the step
@@ -172,7 +181,13 @@ SolverSummary RunLevenbergMarquardt(const FitProblem& problem, const SolverOptio
           refuse();
           continue;
         }
-        for (std::size_t k = 1; k <= p; ++k) dx[k] += a[k] / 2;
+        // Not where it would take a slot that must stay positive to 0
+        // or below: the step without it was checked for that.
+        bool crosses = false;
+        for (std::size_t j = 0; j < p; ++j)
+          crosses = crosses || (positive(j) && at[j] + dx[j + 1] + a[j + 1] / 2 <= 0);
+        if (!crosses)
+          for (std::size_t k = 1; k <= p; ++k) dx[k] += a[k] / 2;
       }
       bool finite = true;
       std::vector<double> trial = slots;

@@ -1,13 +1,13 @@
 // The damped (Levenberg-Marquardt) step and the solver built on it.
 //
 // A trial step solves (JᵀJ + λD) dx = -Jᵀr on the free slots, D the
-// largest diagonal of JᵀJ seen so far (so that a constant whose column
-// fades, as a rate does once it saturates the model, keeps its damping),
-// plus half its geodesic acceleration (Transtrum and Sethna,
-// arXiv:1201.5885); it is taken only where it lowers the residual sum and
-// its acceleration is small beside it, and λ follows the ratio of the
-// actual to the predicted reduction (Nielsen's rule). Slots keep within
-// their bounds, a slot that must stay positive is halved where the step
+// diagonal of JᵀJ (in log mode 1 its largest so far, so that a constant
+// whose column fades, as a rate does once it saturates the model, keeps
+// its damping), plus half its geodesic acceleration (Transtrum and
+// Sethna, arXiv:1201.5885); it is taken only where it lowers the
+// residual sum and its acceleration is small beside it, and λ follows the
+// ratio of the actual to the predicted reduction (Nielsen's rule). Slots
+// keep within their bounds, a slot that must stay positive is halved where the step
 // would take it to 0 or below (the others' step solved again with it
 // held, and so on while that takes another one below 0), and LimitRange
 // applies as in the Gauss-Newton iteration. Started at a minimum, the

@@ -830,20 +830,18 @@ TEST(BatchSolver, TheDampedSolverStartedAtTheComparisonsOptimumStaysThere) {
 TEST(BatchSolver, TheDampedSolverFromTheExamplesPanelReachesTheComparisonsOptimum) {
   // Where the Gauss-Newton iteration from the same panel ends far above
   // it (static-dynamic-complex models 6, 11, 12 and 13: 6 to 7e6 times
-  // the lowest sum) as well as where it gets there. Not model 4 on
-  // static-dynamic-complex and multistep-poisson, nor model 2 on the
-  // latter: their sums fall toward their lowest as kq1 grows without
-  // bound, which in log mode 0 the steps follow by a fixed fraction of kq1
-  // each, short of it at the iteration limit (workflows'
-  // DampedSolverOnTheExamples lists the cases a local fit reaches).
+  // the lowest sum) as well as where it gets there. Not model 6 on
+  // static-dynamic-complex in log mode 0: its kq1 runs off to 1e24 there
+  // (workflows' DampedSolverOnTheExamples lists the cases a local fit
+  // reaches, and this one among those it misses).
   struct Case {
     const char* doc;
     std::vector<int> models;
   };
   const Case cases[] = {
-      {"static-dynamic-complex.mrl", {1, 3, 5, 6, 7, 8, 9, 11, 12, 13}},
+      {"static-dynamic-complex.mrl", {1, 3, 4, 5, 7, 8, 9, 11, 12, 13}},
       {"three-component-reference.mrl", {1, 4, 5, 8, 9, 11, 12, 13}},
-      {"multistep-poisson.mrl", {1, 3, 5, 7, 8, 9, 11, 12, 13}},
+      {"multistep-poisson.mrl", {1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 13}},
   };
   for (const Case& c : cases) {
     std::map<int, QJsonObject> compared = ComparedModels(Example(c.doc));

@@ -543,7 +543,13 @@ GlobalDecayResult FitGlobalDecays(const GlobalDecayInput& in, const GlobalDecayS
     double iterations = summary.iterations;
     std::optional<SolverSummary> lowest;
     for (std::size_t b = 0; b < basins.size(); ++b) {
-      if (basins[b].second.empty() || basins[b].second == best) continue;
+      // (The panel's value may repeat one of the grid's.)
+      const auto same = [&](const std::pair<double, std::vector<double>>& o) {
+        return o.second == basins[b].second;
+      };
+      if (basins[b].second.empty() || basins[b].second == best ||
+          std::any_of(basins.begin(), basins.begin() + static_cast<std::ptrdiff_t>(b), same))
+        continue;
       FitProblem trial = problem;
       for (std::size_t i = 0; i < trial.params.size(); ++i)
         trial.params[i].start = std::clamp(basins[b].second[i], trial.params[i].low, trial.params[i].high);

@@ -6,6 +6,18 @@
 
 namespace morlan {
 
+namespace {
+
+// (up - r0) / h over n points, in the widest vectors the CPU has (the same
+// correctly rounded subtraction and division in every width).
+__attribute__((target_clones("avx512f", "avx", "default"))) void ForwardColumn(const double* up,
+                                                                               const double* r0, double h,
+                                                                               double* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = (up[i] - r0[i]) / h;
+}
+
+}  // namespace
+
 std::vector<std::vector<double>> SlotJacobian(const FitProblem& problem, std::span<const double> at,
                                               std::span<const std::size_t> columns,
                                               std::span<const double> steps, Difference difference,
@@ -20,7 +32,7 @@ std::vector<std::vector<double>> SlotJacobian(const FitProblem& problem, std::sp
     moved[k] = at[k] + h;
     problem.ResidualsAt(moved, up, sharing);
     if (difference == Difference::kForward) {
-      for (std::size_t i = 0; i < n; ++i) J[c][i] = (up[i] - r0[i]) / h;
+      ForwardColumn(up.data(), r0.data(), h, J[c].data(), n);
     } else {
       moved[k] = at[k] - h;
       problem.ResidualsAt(moved, down, sharing);

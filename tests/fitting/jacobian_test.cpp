@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace morlan {
@@ -40,6 +41,37 @@ TEST(NormalEquations, SumEachEntryPointByPointInOrder) {
             << p << " " << k << " " << l;
       }
     }
+  }
+}
+
+// A forward difference over more points than any vector holds, with an
+// odd tail: each entry is (r(at + h) - r(at)) / h of that point, bit for
+// bit, whatever width the CPU divides in.
+TEST(SlotJacobian, TakesEachForwardDifferenceOfItsPoint) {
+  constexpr std::size_t kPoints = 301;
+  FitProblem problem;
+  problem.points = kPoints;
+  problem.params.resize(2);
+  problem.residuals = [](std::span<const double> at, std::size_t begin, std::size_t end, double* out) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const double x = 0.01 * static_cast<double>(i);
+      out[i - begin] = std::exp(-at[0] * x) * at[1] - std::sin(x);
+    }
+  };
+  const std::vector<double> at = {1.3, 0.7}, steps = {1e-7, 3e-8};
+  const std::vector<std::size_t> columns = {0, 1};
+  std::vector<double> r0;
+  problem.ResidualsAt(at, r0);
+  const auto J = SlotJacobian(problem, at, columns, steps, Difference::kForward, r0);
+  ASSERT_EQ(J.size(), 2u);
+  for (std::size_t c = 0; c < 2; ++c) {
+    std::vector<double> moved = at, up;
+    moved[c] = at[c] + steps[c];
+    problem.ResidualsAt(moved, up);
+    for (std::size_t i = 0; i < kPoints; ++i)
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(J[c][i]),
+                std::bit_cast<std::uint64_t>((up[i] - r0[i]) / steps[c]))
+          << "column " << c << " point " << i;
   }
 }
 

@@ -46,9 +46,7 @@ std::size_t DecayCurveFit::FittedPointCount() const { return FittedPoints().Coun
 double DecayCurveFit::FittedPointCost() const {
   // About 2 ns for the logarithm and 1.5 ns an exponential (bench/
   // DecayModel6Evaluations, DecayModel10Evaluations); the Poisson series
-  // of models 10 and 11 take a few terms a component. A single
-  // exponential's log needs neither.
-  if (SingleExponential(model_, ws_.DataColumns[1])) return 1;
+  // of models 10 and 11 take a few terms a component.
   const int components = std::clamp(ws_.DataColumns[1].Component, 1, 3);
   int exponentials = components;
   switch (model_) {
@@ -150,15 +148,15 @@ void DecayCurveFit::Points::Residuals(const ParamVector& p, std::size_t begin, s
 void DecayCurveFit::ColumnValues(const ParamVector& p, const DataColumn& column, std::size_t from,
                                  std::size_t n, double* out, DecayCache& cache) const {
   const DataColumn& reference = ws_.DataColumns[1];
-  DecayLogIntensities(model_, p, ConcProbe_, reference, reference.Time.data() + from, n, column.Qtotal, out,
-                      &cache);
+  DecayIntensities(model_, p, ConcProbe_, reference, reference.Time.data() + from, n, column.Qtotal, out,
+                   &cache);
+  DecayLogValues(out, n);
 }
 
 double DecayCurveFit::Evaluate(double t, double Q) {
-  double logI = 0;
-  DecayLogIntensities(model_, EffectiveParameters(), ConcProbe_, ws_.DataColumns[1], &t, 1, Q, &logI);
+  const double I = DecayIntensity(model_, EffectiveParameters(), ConcProbe_, ws_.DataColumns[1], t, Q);
   if (model_ == 10) LetEventsRun();
-  return logI;
+  return DecayLogValue(I);
 }
 
 double DecayCurveFit::f(int i, const DataColumn& column) {

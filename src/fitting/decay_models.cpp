@@ -292,39 +292,6 @@ __attribute__((target_clones("avx512f", "avx", "default"))) void BlockIntensitie
   }
 }
 
-// The rate of the single exponential of models 1, 3 and 7 (one
-// component), formed as BlockIntensities forms it.
-double SingleRate(std::int32_t model, const ParamVector& p, double Cp, const DataColumn& ref, double Q) {
-  switch (model) {
-    case 1:
-      return ref.Rate[1] + p[1] * Q;
-    case 3:
-      return ref.Rate[1] + p[2] * FreeQuencher(p[1], Cp, Q);
-    default:
-      return ref.Rate[1] + p[2] * (RecentExp(-p[1] * Q) * Q);
-  }
-}
-
-// ln(A·e^x) = ln A + x within these bounds is the log of a normal number
-// (e^-708 > 2^-1022), which A·e^x also is: no underflow to 0, no overflow.
-constexpr double kLowestLog = -708, kHighestLog = 709;
-
-// DecayLogIntensities of one block of a single exponential; false (and
-// nothing written) where a point's intensity is not a normal number.
-bool SingleExponentialLogs(double A, double rate, const double* t, std::size_t n, double* out) {
-  if (!(A > 0 && A <= kHuge)) return false;
-  const double lnA = Log(A);
-  Block logs;  // written before it is read
-  bool normal = true;
-  for (std::size_t i = 0; i < n; ++i) {
-    logs[i] = lnA + -rate * t[i];
-    normal = normal && logs[i] >= kLowestLog && logs[i] <= kHighestLog;
-  }
-  if (!normal) return false;
-  for (std::size_t i = 0; i < n; ++i) out[i] = logs[i] / kLog10Divisor;
-  return true;
-}
-
 }  // namespace
 
 void PrepareDecayColumns(std::int32_t model, const ParamVector& p, const double* Q, std::size_t n) {
@@ -338,22 +305,6 @@ void PrepareDecayColumns(std::int32_t model, const ParamVector& p, const double*
       const auto bits = std::bit_cast<std::uint64_t>(x[i]);
       RecentPlace(bits) = RecentEntry{bits, true, e[i]};
     }
-  }
-}
-
-bool SingleExponential(std::int32_t model, const DataColumn& reference) {
-  return (model == 1 || model == 3 || model == 7) && std::clamp(reference.Component, 0, 3) == 1;
-}
-
-void DecayLogIntensities(std::int32_t model, const ParamVector& p, double Cp, const DataColumn& reference,
-                         const double* t, std::size_t n, double Q, double* out, DecayCache* cache) {
-  const bool single = SingleExponential(model, reference);
-  const double rate = single ? SingleRate(model, p, Cp, reference, Q) : 0;
-  for (std::size_t at = 0; at < n; at += kBlock) {
-    const std::size_t count = std::min(kBlock, n - at);
-    if (single && SingleExponentialLogs(reference.A[1], rate, t + at, count, out + at)) continue;
-    DecayIntensities(model, p, Cp, reference, t + at, count, Q, out + at, cache);
-    DecayLogValues(out + at, count);
   }
 }
 

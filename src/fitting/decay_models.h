@@ -112,19 +112,6 @@ std::vector<DecayTerm> DecayTerms(std::int32_t model, const ParamVector& p, doub
 // their speed changes, not their bits.
 void PrepareDecayColumns(std::int32_t model, const ParamVector& p, const double* Q, std::size_t n);
 
-// Whether the intensity of `model` is a single exponential A·e^(-rate·t):
-// models 1, 3 and 7 with a one-component reference.
-bool SingleExponential(std::int32_t model, const DataColumn& reference);
-
-// DecayLogValue of the model intensity at the n times t[0..n), into
-// out[0..n) (the fit's model function; t and cache as DecayIntensities).
-// Where the intensity is a single exponential A·e^x with A > 0 and a
-// normal number, its log is ln A + x, taken without the exp and the log
-// (within an ulp or two of the long way, not its bits); everywhere else
-// DecayLogValues of DecayIntensities, bit for bit.
-void DecayLogIntensities(std::int32_t model, const ParamVector& p, double Cp, const DataColumn& reference,
-                         const double* t, std::size_t n, double Q, double* out, DecayCache* cache = nullptr);
-
 // What the model function hands out for an intensity: Log10 of it (0 for
 // I <= 0), except that NaN stays NaN, so that a fit recognises a model it
 // cannot evaluate instead of reading it as the value 0.

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -12,7 +11,6 @@
 
 #include "core/elementary.h"
 #include "core/number_text.h"
-#include "fitting/free_quencher.h"
 
 namespace morlan {
 namespace {
@@ -289,99 +287,10 @@ TEST(DecayCache, KeepsTheBitsOverManyPassesWhileItDropsOldRates) {
   }
 }
 
-// The fit's model function over a column of times, in place of
-// DecayLogValues of DecayIntensities.
-std::vector<double> LogIntensities(std::int32_t model, const ParamVector& p, const DataColumn& ref,
-                                   const std::vector<double>& t, double Q) {
-  std::vector<double> out(t.size());
-  DecayLogIntensities(model, p, kCp, ref, t.data(), t.size(), Q, out.data());
-  return out;
-}
-
 std::vector<double> Times(std::size_t n, double step) {
   std::vector<double> t(n);
   for (std::size_t i = 0; i < n; ++i) t[i] = step * static_cast<double>(i);
   return t;
-}
-
-// Distance of `value` from `exact` in units of value's last place.
-double Ulps(double value, long double exact) {
-  const double ulp =
-      std::nextafter(std::fabs(value), std::numeric_limits<double>::infinity()) - std::fabs(value);
-  return static_cast<double>(std::fabs(static_cast<long double>(value) - exact) / ulp);
-}
-
-// A single exponential A·e^x (models 1, 3 and 7, one component): its log
-// from ln A + x, within 3 ulp of the exact value (long double, from the
-// same x); with the normalized amplitude 1 exact but for the division,
-// where the long way through exp and log loses the small logs of the
-// early times. More than one term: the long way's bits.
-TEST(DecayLogIntensities, TakeTheLogOfASingleExponentialFromItsExponent) {
-  DataColumn ref = OneComponent();
-  std::vector<double> t = Times(150, 0.2e-9);
-  t[1] = 1e-13, t[2] = 1e-12, t[3] = 1e-11;  // logs near 0
-  constexpr double Q = 0.02;
-  const double k = ref.Rate[1], p1 = kConstants[1], p2 = kConstants[2];
-  // Each rate as the model forms it.
-  const std::pair<std::int32_t, double> singles[] = {
-      {1, k + p1 * Q}, {3, k + p2 * FreeQuencher(p1, kCp, Q)}, {7, k + p2 * (Exp(-p1 * Q) * Q)}};
-  for (const double A : {1.0, 0.37}) {
-    ref.A[1] = A;
-    for (const auto& [model, rate] : singles) {
-      const std::vector<double> logs = LogIntensities(model, kConstants, ref, t, Q);
-      double worst = 0, longWorst = 0;
-      for (std::size_t i = 1; i < t.size(); ++i) {
-        const double x = -rate * t[i];
-        const long double exact =
-            (std::log(static_cast<long double>(A)) + x) / static_cast<long double>(kLog10Divisor);
-        worst = std::max(worst, Ulps(logs[i], exact));
-        longWorst = std::max(
-            longWorst, Ulps(DecayLogValue(DecayIntensity(model, kConstants, kCp, ref, t[i], Q)), exact));
-      }
-      EXPECT_LE(worst, A == 1 ? 0.5 : 3) << "model " << model << " A " << A;
-      if (A == 1) {
-        EXPECT_GT(longWorst, 3) << "model " << model;
-      }
-    }
-  }
-  for (const DataColumn& column : {TwoComponents(), ref}) {
-    std::vector<std::int32_t> models = {0, 2, 4, 5, 6, 8, 10, 11, 12, 13, 14};
-    if (column.Component == 2) models.insert(models.end(), {1, 3, 7});
-    for (const std::int32_t model : models) {
-      const std::vector<double> logs = LogIntensities(model, kConstants, column, t, Q);
-      for (std::size_t i = 0; i < t.size(); ++i)
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(logs[i]),
-                  std::bit_cast<std::uint64_t>(
-                      DecayLogValue(DecayIntensity(model, kConstants, kCp, column, t[i], Q))))
-            << "model " << model << " point " << i;
-    }
-  }
-}
-
-// Where A·e^x is no normal number (underflow, A <= 0, a NaN), the long
-// way's value stands: 0 for no intensity, NaN for none that can be
-// evaluated.
-TEST(DecayLogIntensities, KeepTheLongWayWhereTheIntensityIsNoNormalNumber) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  struct Case {
-    const char* name;
-    double A, p1, t;  // model 1: the rate is k + p1·Q
-  };
-  const Case cases[] = {
-      {"underflow", 1, 50, 3e-6},         {"no amplitude", 0, 50, kT},
-      {"negative amplitude", -1, 50, kT}, {"NaN amplitude", nan, 50, kT},
-      {"NaN rate", 1, nan, kT},           {"infinite time", 1, 50, std::numeric_limits<double>::infinity()}};
-  for (const Case& c : cases) {
-    DataColumn ref = OneComponent();
-    ref.A[1] = c.A;
-    const ParamVector p = {0, c.p1, 1e8, 3e9};
-    const std::vector<double> logs = LogIntensities(1, p, ref, {kT, c.t}, 0.02);
-    const double longWay = DecayLogValue(DecayIntensity(1, p, kCp, ref, c.t, 0.02));
-    if (std::isnan(longWay))
-      EXPECT_TRUE(std::isnan(logs[1])) << c.name;
-    else
-      EXPECT_EQ(logs[1], longWay) << c.name;
-  }
 }
 
 // The column factors readied in vectors give the columns the bits of a

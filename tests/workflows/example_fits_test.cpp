@@ -68,7 +68,7 @@ TEST(ExampleFits, GiveTheSameBitsOnEveryMachine) {
   }
   char text[32];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash.Value()));
-  EXPECT_EQ(std::string(text), "b9eaf7fe3f4fe149");
+  EXPECT_EQ(std::string(text), "ab79ab2945f072bc");
 }
 
 }  // namespace

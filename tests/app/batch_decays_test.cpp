@@ -14,11 +14,13 @@
 
 #include "app/batch/batch_options.h"
 #include "app/batch/batch_run.h"
+#include "batch_outcome.h"
 #include "decays/phu_bytes.h"
 #include "fitting/decay_models.h"
 #include "support/decay_simulator.h"
 #include "support/file_bytes.h"
 #include "support/recording_views.h"
+#include "support/scratch_directory.h"
 #include "workflows/session.h"
 
 namespace morlan::batch {
@@ -34,34 +36,11 @@ constexpr double kConstantRelTol = 0.02;  // 10^6 counts per decay
 
 double LifetimeAt(double q) { return kTau0Ns / (1 + kKq * kTau0Ns * 1e-9 * q); }
 
-struct Outcome {
-  ExitCode code;
-  std::string out, err;
-};
-
-Outcome Batch(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const ExitCode code = BatchMain(args, out, err);
-  return {code, out.str(), err.str()};
-}
-
-QJsonObject Json(const Outcome& o) {
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(o.out), &error);
-  EXPECT_EQ(error.error, QJsonParseError::NoError) << o.out;
-  return doc.object();
-}
-
 class BatchDecays : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("morlan-batch-decays-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  test::ScratchDirectory scratch{"morlan-batch-decays-"};
+  const fs::path dir = scratch.Dir();
+  std::string Path(const std::string& name) const { return scratch.Path(name); }
 
   static test::DecaySimulation Simulation(double q, std::uint64_t seed) {
     test::DecaySimulation sim;
@@ -147,8 +126,6 @@ class BatchDecays : public ::testing::Test {
     EXPECT_TRUE(s.SaveDocument(Path("phi.mrl")));
     return Path("phi.mrl");
   }
-
-  fs::path dir;
 };
 
 TEST_F(BatchDecays, FitsASimulatedSeriesWritesTheSheetAndTheSheetsCommandsGiveItsConstant) {

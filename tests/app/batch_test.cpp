@@ -20,6 +20,7 @@
 #include "app/batch/batch_options.h"
 #include "app/batch/batch_run.h"
 #include "app/batch/json_text.h"
+#include "batch_outcome.h"
 #include "core/numeric_locale.h"
 #include "core/version.h"
 #include "support/file_bytes.h"
@@ -48,24 +49,6 @@ class QtEnvironment : public ::testing::Environment {
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 std::string Example(const char* name) { return std::string(MORLAN_EXAMPLES_DIR) + "/" + name; }
-
-struct Outcome {
-  ExitCode code;
-  std::string out, err;
-};
-
-Outcome Batch(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const ExitCode code = BatchMain(args, out, err);
-  return {code, out.str(), err.str()};
-}
-
-QJsonObject Json(const Outcome& o) {
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(o.out), &error);
-  EXPECT_EQ(error.error, QJsonParseError::NoError) << o.out;
-  return doc.object();
-}
 
 TEST(BatchOptions, EveryTextChoiceReadsBackToItself) {
   for (const Command c : {Command::Normalize, Command::Decay, Command::CalcDecay, Command::SternVolmer,

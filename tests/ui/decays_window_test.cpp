@@ -13,6 +13,7 @@
 #include "app_fixture.h"
 #include "support/decay_simulator.h"
 #include "support/file_bytes.h"
+#include "support/scratch_directory.h"
 #include "ui/decay_plot.h"
 
 namespace morlan {
@@ -51,13 +52,8 @@ std::pair<std::string, std::string> WriteDecays(const fs::path& dir, int exponen
 
 class DecaysWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("morlan-decays-window-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  test::ScratchDirectory scratch{"morlan-decays-window-"};
+  const fs::path dir = scratch.Dir();
   test::DesktopFixture f;
 };
 

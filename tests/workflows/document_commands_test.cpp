@@ -12,6 +12,7 @@
 #include "core/version.h"
 #include "support/file_bytes.h"
 #include "support/recording_platform.h"
+#include "support/scratch_directory.h"
 
 namespace morlan {
 namespace {
@@ -79,14 +80,9 @@ std::string OriginalDocument() {
 
 class DocumentCommands : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("morlan-doc-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    ws.LoadMainWindow();
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  test::ScratchDirectory scratch{"morlan-doc-"};
+  const fs::path dir = scratch.Dir();
+  void SetUp() override { ws.LoadMainWindow(); }
 
   std::string File(const std::string& name, const std::string& bytes) const {
     const fs::path p = dir / name;
@@ -110,7 +106,6 @@ class DocumentCommands : public ::testing::Test {
     ws.panel.SetWindowCaption("Morlan 2002.01.18---old.mrl");
   }
 
-  fs::path dir;
   Worksheet ws;
   RecordingMessageBox messages;
 };

@@ -11,6 +11,7 @@
 #include "document/document.h"
 #include "quenching_sheets.h"
 #include "session_fixture.h"
+#include "support/scratch_directory.h"
 
 namespace morlan {
 namespace {
@@ -19,15 +20,10 @@ namespace fs = std::filesystem;
 
 class Keeper : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("morlan-keeper-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  test::ScratchDirectory scratch{"morlan-keeper-"};
+  const fs::path dir = scratch.Dir();
 
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  std::string Path(const std::string& name) const { return scratch.Path(name); }
   // A saved document with 7 in cell (1, 1).
   std::string SavedDocument(const std::string& name) {
     test::SessionFixture other;
@@ -37,7 +33,6 @@ class Keeper : public ::testing::Test {
     return path;
   }
 
-  fs::path dir;
   test::SessionFixture f;
   ScriptedSaveQuestion question;
   DocumentKeeper keeper{f.session, question};

@@ -14,6 +14,7 @@
 #include "session_fixture.h"
 #include "support/decay_simulator.h"
 #include "support/file_bytes.h"
+#include "support/scratch_directory.h"
 #include "workflows/compare_command.h"
 #include "workflows/comparison_table.h"
 #include "workflows/document_keeper.h"
@@ -62,15 +63,9 @@ ResultRecord SheetRow(const char* method, int model, double k) {
 
 class GlobalAnalysisCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("morlan-global-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-  fs::path dir;
+  test::ScratchDirectory scratch{"morlan-global-"};
+  const fs::path dir = scratch.Dir();
+  std::string Path(const std::string& name) const { return scratch.Path(name); }
 };
 
 TEST_F(GlobalAnalysisCommand, IsEnabledOnlyWithRawDecaysAndRefusedWithout) {

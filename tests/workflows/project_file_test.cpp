@@ -10,6 +10,7 @@
 #include "document/document.h"
 #include "session_fixture.h"
 #include "support/file_bytes.h"
+#include "support/scratch_directory.h"
 #include "workflows/document_keeper.h"
 #include "workflows/project_commands.h"
 
@@ -20,16 +21,9 @@ namespace fs = std::filesystem;
 
 class ProjectFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("morlan-project-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-
-  fs::path dir;
+  test::ScratchDirectory scratch{"morlan-project-"};
+  const fs::path dir = scratch.Dir();
+  std::string Path(const std::string& name) const { return scratch.Path(name); }
 };
 
 // Two decays on one response, the first fitted, with every kind of value.

@@ -13,6 +13,7 @@
 #include "core/elementary.h"
 #include "core/model_catalogue.h"
 #include "fitting/decay_models.h"
+#include "fitting/deviance_residual.h"
 #include "fitting/exponential_convolution.h"
 #include "fitting/irf_profile.h"
 #include "fitting/positive_definite.h"
@@ -22,7 +23,6 @@ namespace morlan {
 namespace {
 
 constexpr double kTolerance = 1e-10;
-constexpr double kNegligibleModel = 1e-300;
 // Deviance per degree of freedom above which the model is said not to
 // describe the decays.
 constexpr double kPoorFit = 1.3;
@@ -176,17 +176,6 @@ class SeriesModel {
       std::vector<SlotKeyedCache<std::vector<double>>>(
           in_.curves.size(), SlotKeyedCache<std::vector<double>>(slots_.Curve(0) + 2));
 };
-
-// The signed deviance residual of one channel (0 where nothing was
-// counted and nothing, or less than nothing from the noise of the IRF's
-// baseline, is expected: as the single-curve fit has it).
-// `logRatio` is Log(y / m), read only where y > 0 and m > 0.
-double DevianceResidual(double y, double m, double logRatio) {
-  if (!(m > 0)) return m <= kNegligibleModel && y <= 0 ? 0.0 : std::numeric_limits<double>::quiet_NaN();
-  const double d = y > 0 ? 2 * (m - y + y * logRatio) : 2 * m;
-  const double r = std::sqrt(std::max(d, 0.0));
-  return m >= y ? r : -r;
-}
 
 // The residuals of every fitted channel of every curve, computed once for
 // each slot vector asked for; a curve whose own slots and the shared ones

@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "core/elementary.h"
+#include "fitting/deviance_residual.h"
 #include "fitting/fit_problem.h"
 #include "fitting/fit_uncertainty.h"
 #include "fitting/irf_profile.h"
@@ -21,9 +22,6 @@
 namespace morlan {
 namespace {
 
-// Below this a model value counts as 0: a channel with no counts there
-// fits exactly and carries no information.
-constexpr double kNegligibleModel = 1e-300;
 constexpr double kTolerance = 1e-10;
 constexpr double kChi2Warning = 1.3;
 constexpr double kCorrelationWarning = 0.95;
@@ -150,16 +148,7 @@ class ChannelResiduals {
       logs[i - begin] = y[i] > 0 && model[i] > 0 ? y[i] / model[i] : 1.0;
     LogArray(logs.data(), logs.data(), logs.size());
     for (std::size_t i = begin; i < end; ++i) {
-      const double yi = y[i], mi = model[i];
-      double& r = out[i - begin];
-      if (yi <= 0) {
-        r = mi <= kNegligibleModel ? 0.0 : std::sqrt(2 * mi);
-      } else if (!(mi > 0)) {
-        r = std::numeric_limits<double>::quiet_NaN();
-      } else {
-        const double D = std::max(2 * (mi - yi + yi * logs[i - begin]), 0.0);
-        r = mi >= yi ? std::sqrt(D) : -std::sqrt(D);
-      }
+      out[i - begin] = DevianceResidual(y[i], model[i], logs[i - begin]);
     }
   }
 
